@@ -1,0 +1,99 @@
+#pragma once
+// The tracker's whole knowledge as one value, and its JSON form.
+// The JSON form keeps the field names and order below; fractional seconds pass unchanged.
+
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+namespace pendra {
+
+using Json = nlohmann::ordered_json;
+
+// Date key → seconds; an absent key means 0.
+using DaySeconds = std::map<std::string, double>;
+
+struct DayWeight {
+    std::string date;
+    double weight = 1;
+    bool operator==(const DayWeight&) const = default;
+};
+
+inline constexpr std::string_view STATUS_ACTIVE = "active";
+inline constexpr std::string_view STATUS_PAUSED = "paused";
+inline constexpr std::string_view STATUS_HISTORICAL = "historical";
+
+struct TrackedRequest {
+    std::string id;
+    std::string tno;
+    std::string project;
+    std::string desc;
+    std::optional<std::string> task;
+    double held = 0;
+    double logged = 0;
+    std::vector<DayWeight> days;
+    std::string status{STATUS_ACTIVE};
+
+    bool isActive() const { return status == STATUS_ACTIVE; }
+    bool isHistorical() const { return status == STATUS_HISTORICAL; }
+    bool operator==(const TrackedRequest&) const = default;
+};
+
+struct HistoryEntry {
+    std::string tno;
+    std::string project;
+    std::string desc;
+    std::optional<std::string> task;
+    double logged = 0;
+    std::string completedDate;
+    bool operator==(const HistoryEntry&) const = default;
+};
+
+struct TrackerState {
+    std::vector<TrackedRequest> requests;
+    std::vector<HistoryEntry> history;
+    bool paused = false;
+    std::optional<double> snoozeUntil;  // epoch milliseconds
+    DaySeconds idleDays;
+    double idleLive = 0;
+    bool away = false;
+    DaySeconds awayDays;
+    double pauseLive = 0;
+    DaySeconds pauseDays;
+    bool operator==(const TrackerState&) const = default;
+};
+
+TrackerState emptyState();
+
+// A version-4 UUID from the system's random source; the timestamp form when that source fails.
+std::string newId();
+
+inline constexpr std::string_view REQUEST_COLORS[] = {"#3ddc84", "#4d7cff", "#ff7a3c", "#c46bff", "#ffd23c", "#34d3c0"};
+std::string_view requestColor(int index);
+
+// A number as JavaScript would write it: whole values without a fraction.
+Json jsonNumber(double value);
+void appendJsonNumber(std::string& out, double value);
+// A JSON string literal; bytes that are not valid UTF-8 become U+FFFD so the text always parses again.
+void appendJsonString(std::string& out, std::string_view text);
+
+Json toJson(const DaySeconds& days);
+Json toJson(const TrackedRequest& request);
+Json toJson(const HistoryEntry& entry);
+Json toJson(const TrackerState& state);
+
+// Strict readers: a value of the wrong shape gives nothing; missing optional fields take their defaults.
+std::optional<DaySeconds> daySecondsFromJson(const Json& value);
+std::optional<TrackedRequest> requestFromJson(const Json& value);
+std::optional<HistoryEntry> historyEntryFromJson(const Json& value);
+std::optional<TrackerState> stateFromJson(const Json& value);
+std::optional<TrackerState> stateFromJson(const nlohmann::json& value);
+
+// The saved and broadcast text: the same as toJson(state).dump(), written directly for speed.
+std::string serializeState(const TrackerState& state);
+
+}  // namespace pendra
