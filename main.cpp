@@ -1,0 +1,10 @@
+#include <QtQml/qqmlextensionplugin.h>
+
+#include "startup.h"
+
+Q_IMPORT_QML_PLUGIN(PendraPlugin)
+
+int main(int argc, char** argv)
+{
+    return pendra::shell::run(argc, argv);
+}

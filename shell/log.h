@@ -1,0 +1,49 @@
+#pragma once
+// The log: standard output and "Pendra.log", info and above, lines of the form
+// "[YYYY-MM-DD][HH:MM:SS][target][LEVEL] message" in UTC, rotated at a size limit.
+
+#include <QDateTime>
+#include <QString>
+#include <mutex>
+#include <cstdio>
+
+namespace pendra::shell {
+
+enum class LogLevel { Trace = 1, Debug = 2, Info = 3, Warn = 4, Error = 5 };
+
+struct LogSettings {
+    QString dir;
+    QString fileName = "Pendra.log";
+    qint64 maxBytes = 5'000'000;
+    int keptRotations = 3;
+    bool toStdout = true;
+};
+
+QString logLine(const QDateTime& utc, const QString& target, LogLevel level, const QString& message);
+
+// Safe to use from any thread.
+class Log {
+public:
+    explicit Log(LogSettings settings);
+    ~Log();
+    Log(const Log&) = delete;
+    Log& operator=(const Log&) = delete;
+
+    void write(LogLevel level, const QString& target, const QString& message);
+    QString filePath() const;
+
+    void info(const QString& message) { write(LogLevel::Info, "pendra", message); }
+    void warn(const QString& message) { write(LogLevel::Warn, "pendra", message); }
+    void error(const QString& message) { write(LogLevel::Error, "pendra", message); }
+
+private:
+    void rotate();
+    bool openFile();
+
+    LogSettings m_settings;
+    std::mutex m_mutex;
+    std::FILE* m_file = nullptr;
+    qint64 m_size = 0;
+};
+
+}  // namespace pendra::shell

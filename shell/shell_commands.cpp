@@ -1,0 +1,103 @@
+#include "shell_commands.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QPromise>
+#include <QTimer>
+
+#include "log.h"
+#include "state_file.h"
+#include "windows.h"
+#include "work_area.h"
+
+namespace pendra::shell {
+namespace {
+
+Json workAreaJson(const WorkArea& area)
+{
+    return Json::array({area[0], area[1], area[2], area[3]});
+}
+
+}  // namespace
+
+void registerShellCommands(CommandTable& table, ShellServices s)
+{
+    WindowSet& windows = s.windows;
+    auto windowCommand = [&table](const QString& name, std::function<void()> steps) {
+        table.addSync(name, [steps = std::move(steps)](const CommandArgs&) {
+            steps();
+            return CommandResult::ok();
+        });
+    };
+    windowCommand("show_panel", [&windows] { windows.showPanel(); });
+    for (const char* label : {"finish", "send", "update"})
+        windowCommand(QStringLiteral("show_") + label, [&windows, label] { windows.showDialog(label); });
+    windowCommand("show_add", [&windows] { windows.showAdd(); });
+    for (const char* label : {"settings", "main"})
+        windowCommand(QStringLiteral("show_") + label, [&windows, label] { windows.showRestoring(label); });
+    for (const char* label : {"panel", "finish", "send", "add", "update", "settings"})
+        windowCommand(QStringLiteral("hide_") + label, [&windows, label] { windows.hide(label); });
+
+    table.addSync("monitor_work_area", [](const CommandArgs& args) {
+        const qint32 x = args.int32("x");
+        const qint32 y = args.int32("y");
+        return CommandResult::ok(workAreaJson(workAreaAt({x, y})));
+    });
+    table.addSync("primary_work_area", [](const CommandArgs&) { return CommandResult::ok(workAreaJson(primaryWorkArea())); });
+
+    const auto openUrl = s.openUrl;
+    table.addSync("open_request", [openUrl](const CommandArgs& args) {
+        // The ticket number goes to the work-log application as it is given.
+        openUrl(QUrl("kvarn://" + args.text("tno"), QUrl::TolerantMode));
+        return CommandResult::ok();
+    });
+    table.addSync("open_external", [openUrl](const CommandArgs& args) {
+        openUrl(QUrl(args.text("url"), QUrl::TolerantMode));
+        return CommandResult::ok();
+    });
+    table.addSync("open_log", [openUrl, logDir = s.logDir](const CommandArgs&) {
+        if (logDir.isEmpty())
+            return CommandResult::fail("the log directory is unknown");
+        QString target = logDir + "/Pendra.log";
+        if (!QFileInfo::exists(target)) {
+            QDir().mkpath(logDir);
+            target = logDir;
+        }
+        if (!openUrl(QUrl::fromLocalFile(target)))
+            return CommandResult::fail(QStringLiteral("cannot open %1").arg(target));
+        return CommandResult::ok();
+    });
+    table.addSync("quit_app", [quit = s.quit](const CommandArgs&) {
+        QTimer::singleShot(0, quit);
+        return CommandResult::ok();
+    });
+    Log& log = s.log;
+    table.addSync("show_error_dialog", [&log](const CommandArgs& args) {
+        const QString title = args.text("title");
+        const QString message = args.text("message");
+        log.warn(title + ": " + message);
+        return CommandResult::ok();
+    });
+    table.addSync("register_url_scheme", [](const CommandArgs&) { return CommandResult::ok(URL_SCHEME_ANSWER.toStdString()); });
+    table.addSync("is_url_scheme_registered", [](const CommandArgs&) { return CommandResult::ok(true); });
+
+    StateFileStore& stateFile = s.stateFile;
+    table.addSync("state_file_read", [&stateFile](const CommandArgs&) {
+        const FileReadResult read = stateFile.read();
+        if (!read.error.isEmpty())
+            return CommandResult::fail(read.error);
+        return CommandResult::ok(read.text ? Json(read.text->toStdString()) : Json(nullptr));
+    });
+    table.add("state_file_write", [&stateFile](const CommandArgs& args) {
+        const QString json = args.text("json");
+        auto promise = std::make_shared<QPromise<CommandResult>>();
+        promise->start();
+        stateFile.write(json, [promise](const QString& error) {
+            promise->addResult(error.isEmpty() ? CommandResult::ok() : CommandResult::fail(error));
+            promise->finish();
+        });
+        return promise->future();
+    });
+}
+
+}  // namespace pendra::shell

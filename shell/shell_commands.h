@@ -1,0 +1,30 @@
+#pragma once
+// The native commands of the shell: windows, work areas, opening URLs, the log, quitting,
+// the error notice, the URL scheme pair and the state file.
+
+#include <QString>
+#include <QUrl>
+#include <functional>
+
+#include "command_table.h"
+
+namespace pendra::shell {
+
+class Log;
+class StateFileStore;
+class WindowSet;
+
+struct ShellServices {
+    WindowSet& windows;
+    Log& log;
+    StateFileStore& stateFile;
+    QString logDir;
+    std::function<bool(const QUrl&)> openUrl;  // the system's default handler; never waits for it
+    std::function<void()> quit;
+};
+
+inline const QString URL_SCHEME_ANSWER = QStringLiteral("Na tomto systému řeší schéma instalace aplikace.");
+
+void registerShellCommands(CommandTable& table, ShellServices services);
+
+}  // namespace pendra::shell

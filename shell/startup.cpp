@@ -1,0 +1,112 @@
+#include "startup.h"
+
+#include <QApplication>
+#include <QDesktopServices>
+#include <QDir>
+#include <QQmlEngine>
+#include <QQuickWindow>
+
+#include "activity_monitor.h"
+#include "autostart.h"
+#include "build_config.h"
+#include "command_table.h"
+#include "event_bus.h"
+#include "instance.h"
+#include "local_storage.h"
+#include "log.h"
+#include "paths.h"
+#include "shell_commands.h"
+#include "state_file.h"
+#include "stop_signals.h"
+#include "tray.h"
+#include "windows.h"
+
+namespace pendra::shell {
+namespace {
+
+// Chooses the platform before the application object exists: X11 when both X11 and Wayland are
+// there (Wayland lets no program place its own windows or keep them on top), and the offscreen
+// platform on a machine without a display, so that ticking, saving and deep links still work.
+QString choosePlatform()
+{
+    if (!qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        return {};
+    const bool x11 = !qEnvironmentVariableIsEmpty("DISPLAY");
+    const bool wayland = !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
+    const QString platform = x11 ? "xcb" : wayland ? "" : "offscreen";
+    if (!platform.isEmpty())
+        qputenv("QT_QPA_PLATFORM", platform.toLatin1());
+    return platform;
+}
+
+}  // namespace
+
+int run(int argc, char** argv)
+{
+    const QString platform = choosePlatform();
+    QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+    QApplication app(argc, argv);
+    app.setApplicationName(config::PRODUCT_NAME);
+    app.setApplicationVersion(config::VERSION);
+    app.setQuitOnLastWindowClosed(false);
+
+    const AppPaths paths = AppPaths::forApplication(config::APP_ID);
+    Log log({paths.logDir});
+
+    QStringList ignored;
+    const QStringList urls = deepLinkArguments(app.arguments(), &ignored);
+    if (!ignored.isEmpty())
+        log.info("ignoring arguments that are not pendra: URLs: " + ignored.join(' '));
+    SingleInstance instance(paths.dataDir + "/pendra.lock", SingleInstance::defaultSocketName(config::APP_ID));
+    QDir().mkpath(paths.dataDir);
+    if (!instance.acquire()) {
+        if (!instance.handOver(urls)) {
+            log.error("another Pendra holds the instance lock but does not answer");
+            return 1;
+        }
+        return 0;
+    }
+    if (platform == "offscreen")
+        log.info("no display found: running with the offscreen platform");
+
+    const auto openUrl = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
+    Autostart autostart(paths.autostartDir, config::APP_ID, QCoreApplication::applicationFilePath());
+
+    SqliteStorage storage(paths.dataDir + "/storage.sqlite3", [&log](const QString& notice) { log.warn(notice); });
+    StateFileStore stateFile(paths.dataDir);
+    EventBus bus;
+
+    QQmlEngine engine;
+    engine.addImportPath("qrc:/qt/qml");
+    WindowSet windows(engine, QUrl("qrc:/qt/qml/Pendra/entry/AppWindow.qml"));
+
+    CommandTable commands;
+    registerShellCommands(commands, {windows, log, stateFile, paths.logDir, openUrl, [] { QCoreApplication::quit(); }});
+
+    // The setup step.
+    windows.placeOverlaysInitially();
+    windows.makeStripIgnoreMouse();
+    TrayMenu tray({
+        [&windows] { windows.showRestoring("main"); },
+        [&bus] { bus.post("cs:action", Json{{"name", "togglePause"}, {"args", Json::object()}}); },
+        [&bus] { bus.post("cs:reset-positions", nullptr); },
+        [&windows] { windows.reassertTopmost(); },
+        [&windows] { windows.showRestoring("settings"); },
+        [] { QCoreApplication::quit(); },
+    });
+    if (!tray.show())
+        log.warn("the desktop has no system tray: Pendra runs without its tray menu");
+    ActivityMonitor activity(bus);
+
+    QObject::connect(&instance, &SingleInstance::urlsReceived, &app,
+                     [&log](const QStringList& received) { log.info("deep links handed over: " + received.join(' ')); });
+
+    quitOnStopSignals([] { QCoreApplication::quit(); });
+    log.info(QStringLiteral("Pendra %1 started").arg(config::VERSION));
+    const int code = app.exec();
+    stateFile.flush();
+    log.info("Pendra stopped");
+    return code;
+}
+
+}  // namespace pendra::shell

@@ -1,0 +1,9 @@
+#pragma once
+// Start-up of the pendra executable: the services in their order, the windows, the setup step,
+// then the event loop until quit.
+
+namespace pendra::shell {
+
+int run(int argc, char** argv);
+
+}  // namespace pendra::shell

@@ -1,0 +1,69 @@
+#include "tray.h"
+
+#include <QMenu>
+#include <QSystemTrayIcon>
+
+namespace pendra::shell {
+
+const std::vector<TrayItem>& trayItems()
+{
+    static const std::vector<TrayItem> items = {
+        {"open", "Otevřít aplikaci"},
+        {"toggle_pause", "Pauza / Pokračovat"},
+        {"reset_positions", "Reset pozic oken"},
+        {"reassert_topmost", "Vrátit lišty navrch (always-on-top)"},
+        {"settings", "Nastavení"},
+        {"", ""},
+        {"quit", "Konec"},
+    };
+    return items;
+}
+
+TrayMenu::TrayMenu(Actions actions, QObject* parent)
+    : QObject(parent), m_actions(std::move(actions)), m_menu(std::make_unique<QMenu>())
+{
+    for (const TrayItem& item : trayItems()) {
+        if (item.id.isEmpty()) {
+            m_menu->addSeparator();
+            continue;
+        }
+        QAction* action = m_menu->addAction(item.text);
+        action->setObjectName(item.id);
+        connect(action, &QAction::triggered, this, [this, id = item.id] { handle(id); });
+    }
+}
+
+TrayMenu::~TrayMenu() = default;
+
+bool TrayMenu::show()
+{
+    if (!QSystemTrayIcon::isSystemTrayAvailable())
+        return false;
+    m_icon = std::make_unique<QSystemTrayIcon>(QIcon(":/pendra/tray.png"));
+    m_icon->setToolTip("Pendra");
+    m_icon->setContextMenu(m_menu.get());
+    // The menu opens on a left click too.
+    connect(m_icon.get(), &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
+        if (reason == QSystemTrayIcon::Trigger)
+            m_menu->popup(QCursor::pos());
+    });
+    m_icon->show();
+    return true;
+}
+
+void TrayMenu::handle(const QString& id) const
+{
+    const std::map<QString, const std::function<void()>*> handlers = {
+        {"open", &m_actions.openMain},
+        {"toggle_pause", &m_actions.togglePause},
+        {"reset_positions", &m_actions.resetPositions},
+        {"reassert_topmost", &m_actions.reassertTopmost},
+        {"settings", &m_actions.openSettings},
+        {"quit", &m_actions.quit},
+    };
+    const auto it = handlers.find(id);
+    if (it != handlers.end() && *it->second)
+        (*it->second)();
+}
+
+}  // namespace pendra::shell

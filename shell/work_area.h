@@ -1,0 +1,20 @@
+#pragma once
+// Work areas of the real screens in physical pixels, as the work-area commands answer them.
+
+#include <QPoint>
+#include <QRect>
+#include <array>
+
+class QScreen;
+
+namespace pendra::shell {
+
+using WorkArea = std::array<int, 4>;  // x, y, width, height; all 0 when unknown
+
+// Qt keeps a screen's top-left corner in device pixels and measures sizes in logical ones.
+QRect physicalRect(const QRect& logical, const QRect& screenGeometry, qreal scale);
+WorkArea physicalWorkArea(const QScreen& screen);
+WorkArea workAreaAt(QPoint physicalPoint);
+WorkArea primaryWorkArea();
+
+}  // namespace pendra::shell
