@@ -28,11 +28,8 @@ QString logLine(const QDateTime& utc, const QString& target, LogLevel level, con
         .arg(t.toString("yyyy-MM-dd"), t.toString("HH:mm:ss"), target, QString::fromLatin1(levelText(level)), message);
 }
 
-Log::Log(LogSettings settings) : m_settings(std::move(settings))
-{
-    std::lock_guard lock(m_mutex);
-    openFile();
-}
+// The file is opened with the first record, so that the folder holds no empty log before that.
+Log::Log(LogSettings settings) : m_settings(std::move(settings)) {}
 
 Log::~Log()
 {

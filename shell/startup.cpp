@@ -80,6 +80,11 @@ int run(int argc, char** argv)
     engine.addImportPath("qrc:/qt/qml");
     WindowSet windows(engine, QUrl("qrc:/qt/qml/Pendra/entry/AppWindow.qml"));
 
+    QStringList labels;
+    for (const WindowSpec& spec : windowSpecs())
+        labels << spec.label;
+    log.info("windows: " + labels.join(' '));
+
     CommandTable commands;
     registerShellCommands(commands, {windows, log, stateFile, paths.logDir, openUrl, [] { QCoreApplication::quit(); }});
 

@@ -1,0 +1,61 @@
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QtTest/QtTest>
+
+#include "log.h"
+
+using pendra::shell::Log;
+using pendra::shell::LogLevel;
+
+class LogTest : public QObject {
+    Q_OBJECT
+private slots:
+    void lineForm()
+    {
+        const QDateTime moment(QDate(2026, 3, 29), QTime(1, 30, 5), Qt::LocalTime);  // 00:30:05 UTC
+        QCOMPARE(pendra::shell::logLine(moment, "pendra", LogLevel::Warn, "Pendra — obnova dat: x"),
+                 QString("[2026-03-29][00:30:05][pendra][WARN] Pendra — obnova dat: x"));
+        QVERIFY(pendra::shell::logLine(moment, "webview", LogLevel::Error, "").endsWith("[webview][ERROR] "));
+    }
+
+    void infoAndAboveOnly()
+    {
+        QTemporaryDir dir;
+        Log log({dir.path() + "/logs", "Pendra.log", 5'000'000, 3, false});
+        log.write(LogLevel::Debug, "webview", "hidden");
+        log.write(LogLevel::Trace, "webview", "hidden");
+        log.write(LogLevel::Info, "webview", "shown");
+        log.write(LogLevel::Warn, "webview", "warned");
+        QFile file(log.filePath());
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QStringList lines = QString::fromUtf8(file.readAll()).split('\n', Qt::SkipEmptyParts);
+        QCOMPARE(lines.size(), 2);
+        const QRegularExpression form(R"(^\[\d{4}-\d\d-\d\d\]\[\d\d:\d\d:\d\d\]\[webview\]\[(INFO|WARN)\] \w+$)");
+        for (const QString& line : lines)
+            QVERIFY2(form.match(line).hasMatch(), qPrintable(line));
+        QVERIFY(lines[1].contains("[WARN] warned"));
+    }
+
+    void rotationKeepsThreeFiles()
+    {
+        QTemporaryDir dir;
+        Log log({dir.path(), "Pendra.log", 1000, 3, false});
+        const QString line(100, 'x');
+        for (int i = 0; i < 200; ++i) {
+            log.info(line);
+            if (i % 20 == 0)
+                QTest::qWait(2);  // distinct rotation names
+        }
+        const QStringList rotated = QDir(dir.path()).entryList({"Pendra.*.log"}, QDir::Files);
+        QCOMPARE(rotated.size(), 3);
+        QVERIFY(QFile::exists(log.filePath()));
+        QVERIFY(QFileInfo(log.filePath()).size() <= 1000);
+        for (const QString& name : rotated)
+            QVERIFY(QFileInfo(dir.path() + "/" + name).size() <= 1000);
+    }
+};
+
+QTEST_MAIN(LogTest)
+#include "tst_log.moc"

@@ -1,0 +1,128 @@
+#include <QGuiApplication>
+#include <QScreen>
+#include <QtTest/QtTest>
+
+#include "shell_fixture.h"
+#include "work_area.h"
+
+using pendra::shell::WindowSpec;
+
+class WindowsTest : public QObject {
+    Q_OBJECT
+private slots:
+    void tenWindowsWithTheirFlags_data()
+    {
+        QTest::addColumn<QString>("label");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<bool>("visible");
+        QTest::addColumn<bool>("onTop");
+        QTest::addColumn<bool>("tool");
+        QTest::addColumn<bool>("resizable");
+        QTest::newRow("strip") << "strip" << "Pendra" << QSize(760, 24) << true << true << true << false;
+        QTest::newRow("hotspot") << "hotspot" << "hotspot" << QSize(120, 3) << true << true << true << false;
+        QTest::newRow("panel") << "panel" << "panel" << QSize(580, 340) << false << true << true << false;
+        QTest::newRow("finish") << "finish" << "Dokončit požadavek" << QSize(480, 420) << false << true << true << false;
+        QTest::newRow("send") << "send" << "Odeslat čas" << QSize(820, 560) << false << true << true << false;
+        QTest::newRow("add") << "add" << "Přidat požadavek" << QSize(1320, 720) << false << false << false << true;
+        QTest::newRow("settings") << "settings" << "Nastavení" << QSize(480, 560) << false << false << true << false;
+        QTest::newRow("update") << "update" << "Nová verze" << QSize(440, 220) << false << true << true << false;
+        QTest::newRow("alert") << "alert" << "alert" << QSize(100, 100) << false << true << true << false;
+        QTest::newRow("main") << "main" << "Pendra" << QSize(900, 640) << false << false << false << true;
+    }
+    void tenWindowsWithTheirFlags()
+    {
+        QFETCH(QString, label);
+        QFETCH(QString, title);
+        QFETCH(QSize, size);
+        QFETCH(bool, visible);
+        QFETCH(bool, onTop);
+        QFETCH(bool, tool);
+        QFETCH(bool, resizable);
+        support::ShellFixture shell;
+        QCOMPARE(shell.windows->all().size(), std::size_t(10));
+        QQuickWindow* w = shell.windows->window(label);
+        QVERIFY(w);
+        QCOMPARE(w->title(), title);
+        QCOMPARE(w->size(), size);
+        QCOMPARE(w->isVisible(), visible);
+        QCOMPARE(w->color(), QColor(Qt::transparent));
+        QVERIFY(w->flags().testFlag(Qt::FramelessWindowHint));
+        QCOMPARE(w->flags().testFlag(Qt::WindowStaysOnTopHint), onTop);
+        QCOMPARE((w->flags() & Qt::WindowType_Mask) == Qt::Tool, tool);
+        QCOMPARE(w->minimumSize() != w->maximumSize(), resizable);
+        QCOMPARE(w->property("label").toString(), label);
+    }
+
+    void initialPlacement()
+    {
+        support::ShellFixture shell;
+        QCOMPARE(QGuiApplication::primaryScreen()->geometry(), QRect(0, 0, 1440, 900));
+        QCOMPARE(shell.windows->window("main")->position(), QPoint(270, 130));
+        QCOMPARE(shell.windows->window("add")->minimumSize(), QSize(720, 480));
+        shell.windows->placeOverlaysInitially();
+        shell.windows->makeStripIgnoreMouse();
+        QCOMPARE(shell.windows->window("strip")->position(), QPoint(340, 0));
+        QCOMPARE(shell.windows->window("hotspot")->position(), QPoint(660, 0));
+        QCOMPARE(shell.windows->window("panel")->position(), QPoint(430, 0));
+        QVERIFY(shell.windows->window("strip")->flags().testFlag(Qt::WindowTransparentForInput));
+        QVERIFY(!shell.windows->window("hotspot")->flags().testFlag(Qt::WindowTransparentForInput));
+        QCOMPARE(pendra::shell::centredOverlayX(700, 760), 0);
+    }
+
+    void showAndHideCommands()
+    {
+        support::ShellFixture shell;
+        QQuickWindow* add = shell.windows->window("add");
+        pendra::shell::WindowSet::setOnTop(add, true);
+        QVERIFY(shell.call("show_add").succeeded());
+        QVERIFY(add->isVisible());
+        QVERIFY(!add->flags().testFlag(Qt::WindowStaysOnTopHint));
+
+        QVERIFY(shell.call("show_panel").succeeded());
+        QVERIFY(shell.call("show_panel").succeeded());
+        QQuickWindow* panel = shell.windows->window("panel");
+        QVERIFY(panel->isVisible());
+        QVERIFY(panel->flags().testFlag(Qt::WindowStaysOnTopHint));
+
+        QVERIFY(shell.call("hide_send").value.is_null());
+        QVERIFY(!shell.windows->window("send")->isVisible());
+        QVERIFY(shell.call("show_send").succeeded());
+        QVERIFY(shell.windows->window("send")->isVisible());
+        QVERIFY(shell.call("hide_send").succeeded());
+        QVERIFY(!shell.windows->window("send")->isVisible());
+
+        QQuickWindow* main = shell.windows->window("main");
+        main->showMinimized();
+        QVERIFY(shell.call("show_main").succeeded());
+        QVERIFY(!(main->windowStates() & Qt::WindowMinimized));
+
+        shell.windows->window("alert")->setFlag(Qt::WindowStaysOnTopHint, false);
+        shell.windows->reassertTopmost();
+        QVERIFY(shell.windows->window("alert")->flags().testFlag(Qt::WindowStaysOnTopHint));
+    }
+
+    void physicalRects_data()
+    {
+        QTest::addColumn<QRect>("logical");
+        QTest::addColumn<QRect>("screen");
+        QTest::addColumn<double>("scale");
+        QTest::addColumn<QRect>("physical");
+        QTest::newRow("scale 1") << QRect(0, 30, 1440, 870) << QRect(0, 0, 1440, 900) << 1.0 << QRect(0, 30, 1440, 870);
+        QTest::newRow("scale 2, second screen")
+            << QRect(2880, 0, 1280, 700) << QRect(2880, 0, 1280, 720) << 2.0 << QRect(2880, 0, 2560, 1400);
+        QTest::newRow("scale 1.25 with top bar")
+            << QRect(0, 24, 1536, 840) << QRect(0, 0, 1536, 864) << 1.25 << QRect(0, 30, 1920, 1050);
+    }
+    void physicalRects()
+    {
+        QFETCH(QRect, logical);
+        QFETCH(QRect, screen);
+        QFETCH(double, scale);
+        QFETCH(QRect, physical);
+        QCOMPARE(pendra::shell::physicalRect(logical, screen, scale), physical);
+    }
+};
+
+QTEST_MAIN(WindowsTest)
+#include "tst_windows.moc"
