@@ -7,6 +7,11 @@
 #include <QQuickWindow>
 
 #include "activity_monitor.h"
+#include "app_context.h"
+#include "backend.h"
+#include "deep_links.h"
+#include "settings_service.h"
+#include "store.h"
 #include "autostart.h"
 #include "build_config.h"
 #include "command_table.h"
@@ -75,36 +80,59 @@ int run(int argc, char** argv)
     SqliteStorage storage(paths.dataDir + "/storage.sqlite3", [&log](const QString& notice) { log.warn(notice); });
     StateFileStore stateFile(paths.dataDir);
     EventBus bus;
+    TrackerStateFile trackerFile(stateFile);
+
+    CommandTable commands;
+    SettingsService settings(storage, &bus);
+    DemoBackend backend;
+    Store store({storage, &trackerFile, &bus, [] { return nowMs(); }, [] { return newId(); },
+                 [&settings] { return idleThresholdSecs(settings.current()); },
+                 [&commands](const RecoveryNotice& notice) {
+                     commands.invoke("show_error_dialog",
+                                     {{"title", notice.title}, {"message", notice.message}});
+                 },
+                 {}});
+    std::unique_ptr<WindowSet> windows;
+    AppContext context({store, settings, commands, bus,
+                        [&windows](const QString& label) { return windows ? windows->window(label) : nullptr; }});
 
     QQmlEngine engine;
     engine.addImportPath("qrc:/qt/qml");
-    WindowSet windows(engine, QUrl("qrc:/qt/qml/Pendra/entry/AppWindow.qml"));
+    windows = std::make_unique<WindowSet>(engine, QUrl("qrc:/qt/qml/Pendra/entry/AppWindow.qml"));
 
     QStringList labels;
     for (const WindowSpec& spec : windowSpecs())
         labels << spec.label;
     log.info("windows: " + labels.join(' '));
 
-    CommandTable commands;
-    registerShellCommands(commands, {windows, log, stateFile, paths.logDir, openUrl, [] { QCoreApplication::quit(); }});
+    registerShellCommands(commands, {*windows, log, stateFile, paths.logDir, openUrl, [] { QCoreApplication::quit(); }});
 
     // The setup step.
-    windows.placeOverlaysInitially();
-    windows.makeStripIgnoreMouse();
+    windows->placeOverlaysInitially();
+    windows->makeStripIgnoreMouse();
     TrayMenu tray({
-        [&windows] { windows.showRestoring("main"); },
+        [&windows] { windows->showRestoring("main"); },
         [&bus] { bus.post("cs:action", Json{{"name", "togglePause"}, {"args", Json::object()}}); },
         [&bus] { bus.post("cs:reset-positions", nullptr); },
-        [&windows] { windows.reassertTopmost(); },
-        [&windows] { windows.showRestoring("settings"); },
+        [&windows] { windows->reassertTopmost(); },
+        [&windows] { windows->showRestoring("settings"); },
         [] { QCoreApplication::quit(); },
     });
     if (!tray.show())
         log.warn("the desktop has no system tray: Pendra runs without its tray menu");
     ActivityMonitor activity(bus);
 
-    QObject::connect(&instance, &SingleInstance::urlsReceived, &app,
-                     [&log](const QStringList& received) { log.info("deep links handed over: " + received.join(' ')); });
+    store.start();
+    QObject::connect(&app, &QCoreApplication::aboutToQuit, &store, &Store::saveNow);
+
+    // Deep links: those handed over by later starts, then those this start was given.
+    RequestActivator activator({store, backend, {}});
+    DeepLinkHandler deepLinks(activator, [&settings] { return settings.current().deepLinkMode == "solo"; });
+    QObject::connect(&instance, &SingleInstance::urlsReceived, &app, [&log, &deepLinks](const QStringList& received) {
+        log.info("deep links handed over: " + received.join(' '));
+        deepLinks.handleAll(received);
+    });
+    deepLinks.handleAll(urls);
 
     quitOnStopSignals([] { QCoreApplication::quit(); });
     log.info(QStringLiteral("Pendra %1 started").arg(config::VERSION));

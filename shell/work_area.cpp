@@ -4,15 +4,11 @@
 #include <QScreen>
 #include <cmath>
 
+#include "placement.h"
+
 namespace pendra::shell {
 
-QRect physicalRect(const QRect& logical, const QRect& screenGeometry, qreal scale)
-{
-    const QPoint origin = screenGeometry.topLeft();
-    const QPoint offset = logical.topLeft() - origin;
-    return {origin + QPoint(int(std::lround(offset.x() * scale)), int(std::lround(offset.y() * scale))),
-            QSize(int(std::lround(logical.width() * scale)), int(std::lround(logical.height() * scale)))};
-}
+using placement::physicalRect;
 
 WorkArea physicalWorkArea(const QScreen& screen)
 {

@@ -11,8 +11,6 @@ namespace pendra::shell {
 
 using WorkArea = std::array<int, 4>;  // x, y, width, height; all 0 when unknown
 
-// Qt keeps a screen's top-left corner in device pixels and measures sizes in logical ones.
-QRect physicalRect(const QRect& logical, const QRect& screenGeometry, qreal scale);
 WorkArea physicalWorkArea(const QScreen& screen);
 WorkArea workAreaAt(QPoint physicalPoint);
 WorkArea primaryWorkArea();

@@ -7,70 +7,151 @@
 #include <QtTest/QtTest>
 
 #include <csignal>
+#include <nlohmann/json.hpp>
 
-class ProcessTest : public QObject {
-    Q_OBJECT
+#include "local_storage.h"
 
-    QTemporaryDir m_home;
-    QProcessEnvironment m_env;
+using Json = nlohmann::ordered_json;
 
-    QString logText() const
+namespace {
+
+struct Home {
+    QTemporaryDir dir;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+
+    Home()
     {
-        QFile file(m_home.path() + "/state/cz.pendra.desktop/Pendra.log");
+        for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+            env.remove(name);
+        const QString home = dir.path();
+        env.insert("HOME", home);
+        env.insert("XDG_DATA_HOME", home + "/data");
+        env.insert("XDG_STATE_HOME", home + "/state");
+        env.insert("XDG_CONFIG_HOME", home + "/config");
+        env.insert("XDG_CACHE_HOME", home + "/cache");
+        env.insert("XDG_RUNTIME_DIR", home + "/run");
+        QDir().mkpath(home + "/run");
+        QFile::setPermissions(home + "/run", QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        QDir().mkpath(dataDir());
+    }
+    QString dataDir() const { return dir.path() + "/data/cz.pendra.desktop"; }
+
+    QString log() const
+    {
+        QFile file(dir.path() + "/state/cz.pendra.desktop/Pendra.log");
         return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
     }
-
-    void start(QProcess& process, const QStringList& args = {})
+    Json state() const
     {
-        process.setProcessEnvironment(m_env);
+        QFile file(dataDir() + "/state.json");
+        if (!file.open(QIODevice::ReadOnly))
+            return nullptr;
+        return Json::parse(file.readAll().toStdString(), nullptr, false);
+    }
+    void start(QProcess& process, const QStringList& args = {}) const
+    {
+        process.setProcessEnvironment(env);
         process.setProgram(PENDRA_EXECUTABLE);
         process.setArguments(args);
         process.start();
         QVERIFY(process.waitForStarted());
     }
-
-private slots:
-    void initTestCase()
+    // A second start hands its link over and ends at once with 0.
+    void handOver(const QString& url) const
     {
-        m_env = QProcessEnvironment::systemEnvironment();
-        for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
-            m_env.remove(name);
-        const QString home = m_home.path();
-        m_env.insert("HOME", home);
-        m_env.insert("XDG_DATA_HOME", home + "/data");
-        m_env.insert("XDG_STATE_HOME", home + "/state");
-        m_env.insert("XDG_CONFIG_HOME", home + "/config");
-        m_env.insert("XDG_CACHE_HOME", home + "/cache");
-        m_env.insert("XDG_RUNTIME_DIR", home + "/run");
-        QVERIFY(QDir().mkpath(home + "/run"));
-        QFile::setPermissions(home + "/run", QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    }
-
-    void startsHandsOverAndStopsOnSigterm()
-    {
-        QProcess pendra;
-        start(pendra);
-        QTRY_VERIFY_WITH_TIMEOUT(logText().contains("Pendra 2.5.1 started"), 15000);
-        QVERIFY(logText().contains("no display found: running with the offscreen platform"));
-        QVERIFY(logText().contains("windows: strip hotspot panel finish send add settings update alert main"));
-        const QRegularExpression form(R"(^\[\d{4}-\d\d-\d\d\]\[\d\d:\d\d:\d\d\]\[\w+\]\[(INFO|WARN|ERROR)\] .*$)");
-        for (const QString& line : logText().split('\n', Qt::SkipEmptyParts))
-            QVERIFY2(form.match(line).hasMatch(), qPrintable(line));
-
         QProcess second;
-        start(second, {"pendra://T124720", "--not-a-link"});
+        start(second, {url});
         QVERIFY(second.waitForFinished(10000));
         QCOMPARE(second.exitStatus(), QProcess::NormalExit);
         QCOMPARE(second.exitCode(), 0);
-        QTRY_VERIFY(logText().contains("deep links handed over: pendra://T124720"));
-        QVERIFY(logText().contains("ignoring arguments that are not pendra: URLs: --not-a-link"));
-        QCOMPARE(pendra.state(), QProcess::Running);
+    }
+    static void stop(QProcess& process)
+    {
+        ::kill(process.processId(), SIGTERM);
+        QVERIFY(process.waitForFinished(10000));
+        QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(process.exitCode(), 0);
+    }
+};
 
-        ::kill(pendra.processId(), SIGTERM);
-        QVERIFY(pendra.waitForFinished(10000));
-        QCOMPARE(pendra.exitStatus(), QProcess::NormalExit);
-        QCOMPARE(pendra.exitCode(), 0);
-        QVERIFY(logText().contains("Pendra stopped"));
+double heldOf(const Json& state, const char* tno)
+{
+    if (!state.is_object())
+        return -1;
+    for (const Json& r : state["requests"])
+        if (r["tno"] == tno)
+            return r["held"].get<double>();
+    return -1;
+}
+
+}  // namespace
+
+class ProcessTest : public QObject {
+    Q_OBJECT
+private slots:
+    void firstStartDeepLinkAndStop()
+    {
+        Home home;
+        QProcess pendra;
+        home.start(pendra, {"--not-a-link"});
+        QTRY_VERIFY_WITH_TIMEOUT(home.log().contains("Pendra 2.5.1 started"), 15000);
+        QVERIFY(home.log().contains("no display found: running with the offscreen platform"));
+        QVERIFY(home.log().contains("windows: strip hotspot panel finish send add settings update alert main"));
+        QVERIFY(home.log().contains("ignoring arguments that are not pendra: URLs: --not-a-link"));
+        const QRegularExpression form(R"(^\[\d{4}-\d\d-\d\d\]\[\d\d:\d\d:\d\d\]\[\w+\]\[(INFO|WARN|ERROR)\] .*$)");
+        for (const QString& line : home.log().split('\n', Qt::SkipEmptyParts))
+            QVERIFY2(form.match(line).hasMatch(), qPrintable(line));
+
+        // The autosave writes the empty state; nothing is active, so a pause is being counted.
+        QTRY_VERIFY_WITH_TIMEOUT(home.state().is_object(), 15000);
+        Json saved = home.state();
+        QVERIFY(saved["pauseLive"].get<double>() >= 9);
+        saved["pauseLive"] = 0;
+        QCOMPARE(QString::fromStdString(saved.dump()),
+                 QString(R"({"requests":[],"history":[],"paused":false,"snoozeUntil":null,"idleDays":{},)"
+                         R"("idleLive":0,"away":false,"awayDays":{},"pauseLive":0,"pauseDays":{}})"));
+
+        home.handOver("pendra://T124720");
+        QTRY_VERIFY_WITH_TIMEOUT(heldOf(home.state(), "T124720") >= 0, 5000);
+        const Json request = home.state()["requests"][0];
+        QCOMPARE(request["project"], Json("Ukázkový projekt"));
+        QCOMPARE(request["desc"], Json("Ukázkový požadavek"));
+        QCOMPARE(request["task"], Json("Ukázkový úkol"));
+        QCOMPARE(request["status"], Json("active"));
+        QTest::qWait(2500);
+
+        Home::stop(pendra);
+        const double held = heldOf(home.state(), "T124720");
+        QVERIFY2(held >= 2, qPrintable(QString::number(held)));  // counted up to the end, saved at quit
+        QVERIFY(home.log().contains("Pendra stopped"));
+    }
+
+    void recoveryFromTheFileAndSoloLinks()
+    {
+        Home home;
+        {
+            pendra::shell::SqliteStorage storage(home.dataDir() + "/storage.sqlite3");
+            QVERIFY(storage.write("pendra.state.v1", "{broken"));
+            QVERIFY(storage.write("cs:settings", R"({"deepLinkMode":"solo"})"));
+        }
+        QFile file(home.dataDir() + "/state.json");
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(R"({"requests":[{"id":"a","tno":"T1","project":"P","desc":"D","held":100,"logged":0,)"
+                   R"("days":[{"date":"2026-01-01","weight":1}],"status":"active"},{"id":"b","tno":"T2","project":"P",)"
+                   R"("desc":"D","held":5,"logged":0,"days":[{"date":"2026-01-01","weight":1}],"status":"active"}]})");
+        file.close();
+
+        QProcess pendra;
+        home.start(pendra);
+        QTRY_VERIFY_WITH_TIMEOUT(home.log().contains("Pendra 2.5.1 started"), 15000);
+        QVERIFY(home.log().contains("[WARN] Pendra — obnova dat: Uložená data se nepodařilo načíst z hlavního úložiště, "
+                                    "ale Pendra je obnovil ze zálohy (souboru state.json)."));
+        home.handOver("pendra://T5");
+        QTRY_VERIFY_WITH_TIMEOUT(heldOf(home.state(), "T5") >= 0, 5000);
+        for (const Json& r : home.state()["requests"])
+            QCOMPARE(r["status"], Json(r["tno"] == "T5" ? "active" : "paused"));
+        QVERIFY(heldOf(home.state(), "T1") >= 100);
+        Home::stop(pendra);
     }
 };
 

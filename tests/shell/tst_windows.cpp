@@ -3,7 +3,6 @@
 #include <QtTest/QtTest>
 
 #include "shell_fixture.h"
-#include "work_area.h"
 
 using pendra::shell::WindowSpec;
 
@@ -100,27 +99,6 @@ private slots:
         shell.windows->window("alert")->setFlag(Qt::WindowStaysOnTopHint, false);
         shell.windows->reassertTopmost();
         QVERIFY(shell.windows->window("alert")->flags().testFlag(Qt::WindowStaysOnTopHint));
-    }
-
-    void physicalRects_data()
-    {
-        QTest::addColumn<QRect>("logical");
-        QTest::addColumn<QRect>("screen");
-        QTest::addColumn<double>("scale");
-        QTest::addColumn<QRect>("physical");
-        QTest::newRow("scale 1") << QRect(0, 30, 1440, 870) << QRect(0, 0, 1440, 900) << 1.0 << QRect(0, 30, 1440, 870);
-        QTest::newRow("scale 2, second screen")
-            << QRect(2880, 0, 1280, 700) << QRect(2880, 0, 1280, 720) << 2.0 << QRect(2880, 0, 2560, 1400);
-        QTest::newRow("scale 1.25 with top bar")
-            << QRect(0, 24, 1536, 840) << QRect(0, 0, 1536, 864) << 1.25 << QRect(0, 30, 1920, 1050);
-    }
-    void physicalRects()
-    {
-        QFETCH(QRect, logical);
-        QFETCH(QRect, screen);
-        QFETCH(double, scale);
-        QFETCH(QRect, physical);
-        QCOMPARE(pendra::shell::physicalRect(logical, screen, scale), physical);
     }
 };
 

@@ -1,5 +1,5 @@
-pragma ComponentBehavior: Bound
 import QtQuick
+import Pendra
 
 // One of the ten windows; its label selects the view it shows.
 Window {
@@ -9,10 +9,24 @@ Window {
 
     color: "transparent"
 
-    Text {
-        anchors.centerIn: parent
-        text: root.label
-        color: "#eef1f4"
-        font.pixelSize: 11
+    Loader {
+        id: view
+
+        anchors.fill: root.label === "strip" ? undefined : parent
+        sourceComponent: {
+            switch (root.label) {
+            case "strip": return stripView
+            case "hotspot": return hotspotView
+            case "panel": case "alert": case "finish": case "send": case "add":
+            case "settings": case "update": case "main": return pending
+            default: return desktopPreview
+            }
+        }
     }
+
+    Component { id: stripView; StripView {} }
+    Component { id: hotspotView; HotspotView {} }
+    Component { id: desktopPreview; DesktopPreview {} }
+    // Windows whose views are not built yet show nothing.
+    Component { id: pending; Item {} }
 }

@@ -1,0 +1,123 @@
+#include "store.h"
+
+#include <QCoreApplication>
+
+#include "accounting.h"
+#include "actions.h"
+#include "event_bus.h"
+
+namespace pendra {
+
+Store::Store(StoreServices services, StoreTimings timings, QObject* parent)
+    : QObject(parent), m_services(std::move(services)), m_timings(timings)
+{
+    m_saveDebounce.setSingleShot(true);
+    m_saveDebounce.setInterval(m_timings.saveDebounceMs);
+    connect(&m_saveDebounce, &QTimer::timeout, this, &Store::saveNow);
+    m_tick.setInterval(m_timings.tickMs);
+    connect(&m_tick, &QTimer::timeout, this, [this] { dispatch("tick"); });
+    m_autosave.setInterval(m_timings.autosaveMs);
+    connect(&m_autosave, &QTimer::timeout, this, &Store::scheduleSave);
+    m_nameRefresh.setInterval(m_timings.nameRefreshMs);
+    connect(&m_nameRefresh, &QTimer::timeout, this, [this] {
+        if (m_services.refreshNames)
+            m_services.refreshNames("auto");
+    });
+}
+
+Store::~Store() = default;
+
+Context Store::context() const
+{
+    const EpochMs now = m_services.clock();
+    return {now, todayKey(now), m_services.newId, m_vars};
+}
+
+void Store::start()
+{
+    if (m_started)
+        return;
+    m_started = true;
+    const LoadResult loaded = loadState(m_services.storage, m_services.stateFile);
+    const Step step = startUp(loaded.state, context());
+    m_state = *step.next;
+    m_vars = step.vars;
+    if (const auto notice = recoveryNotice(loaded); notice && m_services.showRecovery)
+        m_services.showRecovery(*notice);
+    if (m_services.bus)
+        connect(m_services.bus, &EventBus::event, this, &Store::onBusEvent);
+    m_tick.start();
+    m_autosave.start();
+    m_nameRefresh.start();
+    scheduleNotify();
+    if (m_services.refreshNames)
+        m_services.refreshNames("auto");
+}
+
+void Store::onBusEvent(const QString& name, const Json& payload)
+{
+    if (name == "cs:action") {
+        if (payload.is_object() && payload.contains("name") && payload["name"].is_string())
+            dispatch(payload["name"].get<std::string>(), payload.value("args", Json::object()));
+    } else if (name == "idle-secs" && payload.is_number()) {
+        onIdleSecs(payload.get<double>());
+    } else if (name == "away-secs" && payload.is_number()) {
+        onAwaySecs(payload.get<double>());
+    } else if (name == "cs:refresh-names" && m_services.refreshNames) {
+        const bool hasScope = payload.is_object() && payload.contains("scope") && payload["scope"].is_string();
+        m_services.refreshNames(hasScope ? QString::fromStdString(payload["scope"].get<std::string>()) : "manual");
+    }
+}
+
+void Store::dispatch(const std::string& name, const Json& args)
+{
+    adopt(pendra::dispatch(m_state, name, args, context()), savesSoon(name));
+}
+
+void Store::onIdleSecs(double seconds)
+{
+    adopt(pendra::onIdleSecs(m_state, seconds, m_services.idleThresholdSecs(), context()), false);
+}
+
+void Store::onAwaySecs(double seconds)
+{
+    adopt(pendra::onAwaySecs(m_state, seconds, context()), false);
+}
+
+void Store::adopt(const Step& step, bool persist)
+{
+    m_vars = step.vars;
+    if (!step.next)
+        return;
+    m_state = *step.next;
+    if (persist)
+        scheduleSave();
+    scheduleNotify();
+}
+
+void Store::scheduleSave()
+{
+    m_saveDebounce.start();
+}
+
+void Store::saveNow()
+{
+    m_saveDebounce.stop();
+    saveState(m_state, m_services.storage, m_services.stateFile);
+}
+
+void Store::scheduleNotify()
+{
+    if (m_notifyPending)
+        return;
+    m_notifyPending = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_notifyPending = false;
+            emit changed();
+        },
+        Qt::QueuedConnection);
+}
+
+}  // namespace pendra

@@ -1,0 +1,79 @@
+#pragma once
+// The one owner of the tracker state at run time: it runs the core's rules, ticks every second,
+// saves 400 ms after a saving action and every 10 s, and tells its listeners about a change at
+// most once per turn of the event loop.
+
+#include <QObject>
+#include <QTimer>
+#include <functional>
+
+#include "context.h"
+#include "persistence.h"
+
+namespace pendra {
+
+class EventBus;
+
+struct StoreTimings {
+    int tickMs = 1000;
+    int autosaveMs = 10'000;
+    int saveDebounceMs = 400;
+    int nameRefreshMs = 300'000;
+};
+
+struct StoreServices {
+    KeyValueStorage& storage;
+    StateFile* stateFile = nullptr;
+    EventBus* bus = nullptr;
+    std::function<EpochMs()> clock = [] { return nowMs(); };
+    std::function<std::string()> newId = [] { return pendra::newId(); };
+    std::function<double()> idleThresholdSecs = [] { return 1200.0; };
+    std::function<void(const RecoveryNotice&)> showRecovery;
+    std::function<void(const QString& scope)> refreshNames;
+};
+
+class Store : public QObject {
+    Q_OBJECT
+public:
+    explicit Store(StoreServices services, StoreTimings timings = {}, QObject* parent = nullptr);
+    ~Store() override;
+
+    // The owner's start-up: load, drop undecided time, start a pause period if not logging,
+    // the recovery notice, the event listeners, the timers, the first name refresh.
+    void start();
+    bool started() const { return m_started; }
+
+    const TrackerState& state() const { return m_state; }
+    const OwnerVars& ownerVars() const { return m_vars; }
+
+    // Runs a named action against the current state; an unknown name is ignored.
+    void dispatch(const std::string& name, const Json& args = Json::object());
+    void onIdleSecs(double seconds);
+    void onAwaySecs(double seconds);
+    // Saves the current state at once (the final save at quit).
+    void saveNow();
+
+signals:
+    // At most once per turn of the event loop; read state() for the state as it is then.
+    void changed();
+
+private:
+    Context context() const;
+    void adopt(const Step& step, bool persist);
+    void scheduleSave();
+    void scheduleNotify();
+    void onBusEvent(const QString& name, const Json& payload);
+
+    StoreServices m_services;
+    StoreTimings m_timings;
+    TrackerState m_state;
+    OwnerVars m_vars;
+    bool m_started = false;
+    bool m_notifyPending = false;
+    QTimer m_tick;
+    QTimer m_autosave;
+    QTimer m_saveDebounce;
+    QTimer m_nameRefresh;
+};
+
+}  // namespace pendra

@@ -1,0 +1,159 @@
+#include <QSignalSpy>
+#include <QtTest/QtTest>
+
+#include "core_support.h"
+#include "event_bus.h"
+#include "memory_storage.h"
+#include "store.h"
+
+using namespace pendra;
+
+namespace {
+
+// A store over in-memory storage with a clock the test moves by hand and short timers.
+struct Fixture {
+    support::MemoryStorage storage;
+    support::MemoryStateFile file;
+    EventBus bus;
+    EpochMs now = support::localMs(2026, 3, 10, 9);
+    std::vector<RecoveryNotice> notices;
+    QStringList refreshes;
+    int ids = 0;
+    Store store{{storage, &file, &bus, [this] { return now; }, [this] { return "id" + std::to_string(++ids); },
+                 [] { return 300.0; }, [this](const RecoveryNotice& n) { notices.push_back(n); },
+                 [this](const QString& scope) { refreshes << scope; }},
+                {60'000, 300, 50, 60'000}};
+};
+
+TrackerState withRequest(const char* status = "active")
+{
+    TrackerState s;
+    s.requests = {support::request("a", 10, status)};
+    return s;
+}
+
+}  // namespace
+
+class StoreTest : public QObject {
+    Q_OBJECT
+private slots:
+    void startLoadsAndDropsUndecidedTime()
+    {
+        Fixture f;
+        TrackerState saved = withRequest();
+        saved.idleDays = {{"2026-03-09", 5}};
+        saved.away = true;
+        f.storage.entries[STATE_KEY] = "{broken";
+        f.file.text = serializeState(saved);
+        QSignalSpy changed(&f.store, &Store::changed);
+        f.store.start();
+        QCOMPARE(f.store.state(), withRequest());
+        QCOMPARE(f.notices.size(), std::size_t(1));
+        QVERIFY(QString::fromStdString(f.notices[0].message).contains("(souboru state.json)"));
+        QCOMPARE(f.refreshes, QStringList{"auto"});
+        QVERIFY(!f.store.ownerVars().pauseStart);
+        QVERIFY(changed.wait(1000));  // the loaded state is announced
+    }
+
+    void twoDispatchesInOneTurnNotifyOnce()
+    {
+        Fixture f;
+        f.store.start();
+        QSignalSpy changed(&f.store, &Store::changed);
+        QVERIFY(changed.wait(1000));
+        changed.clear();
+        f.store.dispatch("activateAssignable", {{"tno", "T1"}});
+        f.store.dispatch("snooze", {{"minutes", 5}});
+        QCOMPARE(changed.size(), 0);  // not before the turn ends
+        QVERIFY(changed.wait(1000));
+        QTest::qWait(20);
+        QCOMPARE(changed.size(), 1);
+        QCOMPARE(f.store.state().requests.size(), std::size_t(1));
+        QVERIFY(f.store.state().snoozeUntil);
+        f.store.dispatch("explode");
+        QTest::qWait(20);
+        QCOMPARE(changed.size(), 1);  // an unknown action changes nothing
+    }
+
+    void savingActionsAreDebouncedOthersWaitForTheAutosave()
+    {
+        Fixture f;
+        f.store.start();
+        f.store.dispatch("activateAssignable", {{"tno", "T1"}});
+        f.store.dispatch("togglePause");
+        QVERIFY(!f.storage.entries.contains(STATE_KEY));
+        QTRY_VERIFY_WITH_TIMEOUT(f.storage.entries.contains(STATE_KEY), 1000);
+        QCOMPARE(f.storage.writes, 1);  // both changes in one save
+        QVERIFY(f.storage.entries[STATE_KEY].find("\"paused\":true") != std::string::npos);
+        QCOMPARE(f.file.text, std::optional(f.storage.entries[STATE_KEY]));
+
+        f.store.dispatch("dismissPause");  // not a saving action: the autosave takes it
+        const int writes = f.storage.writes;
+        QTest::qWait(150);
+        QCOMPARE(f.storage.writes, writes);
+        QTRY_VERIFY_WITH_TIMEOUT(f.storage.writes > writes, 1000);
+    }
+
+    void pauseTransitionsFollowTheClock()
+    {
+        Fixture f;
+        f.store.start();
+        QCOMPARE(f.store.ownerVars().pauseStart, std::optional(f.now));  // nothing active: a pause runs
+        f.now += 95'000;
+        f.store.dispatch("tick");
+        QCOMPARE(f.store.state().pauseLive, 95.0);
+        f.store.dispatch("activateAssignable", {{"tno", "T1"}});
+        QCOMPARE(f.store.state().pauseDays, (DaySeconds{{"2026-03-10", 95}}));
+        f.store.dispatch("tick");
+        QCOMPARE(f.store.state().requests[0].held, 1.0);
+        f.store.dispatch("togglePause");
+        f.now += 1'000;
+        f.store.dispatch("tick");
+        QCOMPARE(f.store.state().pauseLive, 1.0);
+        QCOMPARE(f.store.state().requests[0].held, 1.0);
+    }
+
+    void busEventsReachTheStore()
+    {
+        Fixture f;
+        f.storage.entries[STATE_KEY] = serializeState(withRequest());
+        f.store.start();
+        f.bus.post("cs:action", Json{{"name", "pauseRow"}, {"args", {{"id", "a"}}}});
+        QCOMPARE(f.store.state().requests[0].status, std::string("paused"));
+        f.bus.post("cs:action", Json{{"name", "resumeRow"}, {"args", {{"id", "a"}}}});
+        f.bus.post("idle-secs", 400);
+        QCOMPARE(f.store.state().idleLive, 400.0);
+        f.bus.post("idle-secs", 0);
+        QCOMPARE(f.store.state().idleDays, (DaySeconds{{"2026-03-10", 400}}));
+        f.bus.post("away-secs", 30);
+        QVERIFY(f.store.state().away);
+        f.bus.post("away-secs", 0);
+        QCOMPARE(f.store.state().awayDays, (DaySeconds{{"2026-03-10", 30}}));
+        f.bus.post("cs:refresh-names", Json::object());
+        f.bus.post("cs:refresh-names", Json{{"scope", "auto"}});
+        QCOMPARE(f.refreshes, (QStringList{"auto", "manual", "auto"}));
+        f.bus.post("cs:action", Json{{"name", 5}});  // malformed: ignored
+    }
+
+    void ticksRunOnTheTimer()
+    {
+        Fixture f;
+        f.storage.entries[STATE_KEY] = serializeState(withRequest());
+        Store fast({f.storage, nullptr, nullptr, [&f] { return f.now; }, [] { return newId(); }, [] { return 1200.0; }, {}, {}},
+                   {20, 60'000, 50, 60'000});
+        fast.start();
+        QTRY_VERIFY_WITH_TIMEOUT(fast.state().requests[0].held >= 13, 2000);
+    }
+
+    void saveNowWritesAtOnce()
+    {
+        Fixture f;
+        f.store.start();
+        f.store.dispatch("activateAssignable", {{"tno", "T1"}});
+        f.store.saveNow();
+        QVERIFY(f.storage.entries[STATE_KEY].find("T1") != std::string::npos);
+    }
+};
+
+QTEST_GUILESS_MAIN(StoreTest)
+#include "tst_store.moc"

@@ -1,0 +1,48 @@
+#pragma once
+// The runtime and the views as the program assembles them, over in-memory storage.
+
+#include <QQmlEngine>
+#include <QQuickWindow>
+#include <QtQml/qqmlextensionplugin.h>
+#include <memory>
+
+#include "app_context.h"
+#include "command_table.h"
+#include "event_bus.h"
+#include "memory_storage.h"
+#include "settings_service.h"
+#include "store.h"
+
+Q_IMPORT_QML_PLUGIN(PendraPlugin)
+
+namespace support {
+
+struct AppFixture {
+    MemoryStorage storage;
+    pendra::EventBus bus;
+    pendra::CommandTable commands;
+    pendra::SettingsService settings{storage, &bus};
+    pendra::Store store{{storage, nullptr, &bus}};
+    std::map<QString, QQuickWindow*> windows;
+    pendra::AppContext context{{store, settings, commands, bus, [this](const QString& label) {
+                                    const auto it = windows.find(label);
+                                    return it == windows.end() ? nullptr : it->second;
+                                }}};
+    QQmlEngine engine;
+
+    AppFixture() { engine.addImportPath("qrc:/qt/qml"); }
+
+    // A window of the program showing the view of its label.
+    std::unique_ptr<QQuickWindow> window(const QString& label)
+    {
+        QQmlComponent component(&engine, QUrl("qrc:/qt/qml/Pendra/entry/AppWindow.qml"));
+        std::unique_ptr<QQuickWindow> w(qobject_cast<QQuickWindow*>(component.createWithInitialProperties({{"label", label}})));
+        if (!w)
+            qFatal("%s", qPrintable(component.errorString()));
+        w->setFlags(Qt::FramelessWindowHint | Qt::Tool);
+        windows[label] = w.get();
+        return w;
+    }
+};
+
+}  // namespace support

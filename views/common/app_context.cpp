@@ -1,0 +1,71 @@
+#include "app_context.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include "command_table.h"
+#include "settings_service.h"
+#include "store.h"
+
+namespace pendra {
+namespace {
+
+AppContext* current = nullptr;
+
+Json jsonOf(const QVariantMap& args)
+{
+    return Json::parse(QJsonDocument(QJsonObject::fromVariantMap(args)).toJson(QJsonDocument::Compact).toStdString());
+}
+
+}  // namespace
+
+AppContext::AppContext(Services services, QObject* parent) : QObject(parent), m_services(std::move(services))
+{
+    current = this;
+    connect(&m_services.settings, &SettingsService::changed, this, &AppContext::settingsChanged);
+    connect(&m_services.store, &Store::changed, this, &AppContext::stateChanged);
+}
+
+AppContext::~AppContext()
+{
+    if (current == this)
+        current = nullptr;
+}
+
+AppContext* AppContext::instance()
+{
+    return current;
+}
+
+AppContext* AppContext::create(QQmlEngine*, QJSEngine*)
+{
+    QJSEngine::setObjectOwnership(current, QJSEngine::CppOwnership);
+    return current;
+}
+
+QQuickWindow* AppContext::window(const QString& label) const
+{
+    return m_services.window ? m_services.window(label) : nullptr;
+}
+
+QString AppContext::theme() const
+{
+    return QString::fromStdString(m_services.settings.current().theme);
+}
+
+int AppContext::hotspotShowDelayMs() const
+{
+    return int(m_services.settings.current().hotspotShowDelayMs);
+}
+
+void AppContext::dispatch(const QString& name, const QVariantMap& args)
+{
+    m_services.store.dispatch(name.toStdString(), jsonOf(args));
+}
+
+void AppContext::command(const QString& name, const QVariantMap& args)
+{
+    m_services.commands.invoke(name, jsonOf(args));
+}
+
+}  // namespace pendra

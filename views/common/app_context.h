@@ -1,0 +1,60 @@
+#pragma once
+// The program's services as the views see them: one instance, handed to QML as the singleton App.
+
+#include <QObject>
+#include <QQmlEngine>
+#include <QQuickWindow>
+#include <QVariantMap>
+#include <functional>
+
+namespace pendra {
+
+class CommandTable;
+class EventBus;
+class SettingsService;
+class Store;
+
+class AppContext : public QObject {
+    Q_OBJECT
+    QML_NAMED_ELEMENT(App)
+    QML_SINGLETON
+    Q_PROPERTY(QString theme READ theme NOTIFY settingsChanged)
+    Q_PROPERTY(int hotspotShowDelayMs READ hotspotShowDelayMs NOTIFY settingsChanged)
+
+public:
+    struct Services {
+        Store& store;
+        SettingsService& settings;
+        CommandTable& commands;
+        EventBus& bus;
+        std::function<QQuickWindow*(const QString& label)> window;
+    };
+
+    explicit AppContext(Services services, QObject* parent = nullptr);
+    ~AppContext() override;
+
+    static AppContext* instance();
+    static AppContext* create(QQmlEngine*, QJSEngine*);
+
+    Store& store() const { return m_services.store; }
+    SettingsService& settings() const { return m_services.settings; }
+    EventBus& bus() const { return m_services.bus; }
+    QQuickWindow* window(const QString& label) const;
+
+    QString theme() const;
+    int hotspotShowDelayMs() const;
+
+    Q_INVOKABLE void dispatch(const QString& name, const QVariantMap& args = {});
+    // Runs a native command; its answer is not awaited.
+    Q_INVOKABLE void command(const QString& name, const QVariantMap& args = {});
+    CommandTable& commands() const { return m_services.commands; }
+
+signals:
+    void settingsChanged();
+    void stateChanged();
+
+private:
+    Services m_services;
+};
+
+}  // namespace pendra

@@ -1,0 +1,45 @@
+import QtQuick
+import Pendra
+
+// The fallback view: a mock desktop with the strip along its top.
+Item {
+    id: root
+
+    Rectangle {
+        anchors.fill: parent
+        gradient: Gradient {
+            GradientStop { position: 0; color: Theme.deskFrom }
+            GradientStop { position: 1; color: Theme.deskTo }
+        }
+    }
+
+    MockWindow { x: root.width * .07; y: root.height * .24; width: root.width * .38; height: root.height * .42; opacity: .5 }
+    MockWindow { x: root.width * (1 - .09 - .30); y: root.height * .38; width: root.width * .30; height: root.height * .40; opacity: .4 }
+
+    Item {
+        z: 90
+        width: root.width
+        height: strip.height
+        StripView {
+            id: strip
+            anchors.horizontalCenter: parent.horizontalCenter
+        }
+    }
+
+    Text {
+        anchors.horizontalCenter: parent.horizontalCenter
+        y: strip.height + 1
+        text: "CLICK-THROUGH · NAJEĎ MYŠÍ"
+        color: Theme.text3
+        opacity: .55
+        font.pointSize: Theme.pt(8)
+        font.letterSpacing: .08 * 8
+    }
+
+    component MockWindow: Rectangle {
+        radius: 10
+        color: Theme.surface
+        border.width: 1
+        border.color: Theme.border
+    }
+}

@@ -1,0 +1,69 @@
+#pragma once
+// Ticket numbers in text and "pendra:" links, and turning a named request into an action.
+
+#include <QObject>
+#include <QString>
+#include <functional>
+#include <optional>
+#include <stdexcept>
+
+#include <QCoro/QCoroTask>
+
+namespace pendra {
+
+class Backend;
+class Store;
+
+// "T" and the digits that follow the first t or T with digits; else "T" and the text when it is
+// only digits; else nothing. Leading zeros are kept.
+std::optional<QString> extractTno(const QString& text);
+
+inline const QString TNO_NOT_FOUND = QStringLiteral("V textu se nepodařilo najít číslo požadavku (Txxxxx).");
+
+struct ActivationError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+// The ticket number or ActivationError with TNO_NOT_FOUND.
+QString requireTno(const QString& text);
+
+// The ticket text of a "pendra:" link, percent-decoded and trimmed, or nothing.
+std::optional<QString> parseDeepLink(const QString& url);
+
+// Activates requests named by number: looks their names up first (signing in when needed).
+class RequestActivator {
+public:
+    struct Services {
+        Store& store;
+        Backend& backend;
+        // Signs in when sign-in is configured; throws its failure. Empty: nothing to do.
+        std::function<QCoro::Task<>()> ensureAuthenticated;
+    };
+
+    explicit RequestActivator(Services services) : m_services(std::move(services)) {}
+
+    QCoro::Task<> activateByNumber(QString text);
+    QCoro::Task<> activateFromLink(QString text, bool solo);
+
+private:
+    Services m_services;
+};
+
+// The deep-link handler: every URL handed to the program goes through `handle`; failures only
+// leave a warning in the console.
+class DeepLinkHandler : public QObject {
+    Q_OBJECT
+public:
+    DeepLinkHandler(RequestActivator& activator, std::function<bool()> solo, QObject* parent = nullptr);
+
+    void handle(const QString& url);
+    void handleAll(const QStringList& urls);
+
+private:
+    QCoro::Task<> run(QString url, QString tno);
+
+    RequestActivator& m_activator;
+    std::function<bool()> m_solo;
+};
+
+}  // namespace pendra

@@ -1,0 +1,123 @@
+#include "placement.h"
+
+#include <cmath>
+#include <nlohmann/json.hpp>
+
+namespace pendra::placement {
+namespace {
+
+constexpr int MAIN_WIDTH = 900;
+constexpr int MAIN_HEIGHT = 640;
+
+int roundHalfUp(qreal value)
+{
+    return int(std::floor(value + 0.5));
+}
+
+QSize physicalSize(const QSizeF& logical, qreal scale)
+{
+    const qreal w = std::ceil(logical.width());
+    const qreal h = std::ceil(logical.height());
+    return {int(std::ceil(w * scale)), int(std::ceil(h * scale))};
+}
+
+}  // namespace
+
+QRect physicalRect(const QRect& logical, const QRect& screenGeometry, qreal scale)
+{
+    const QPoint origin = screenGeometry.topLeft();
+    const QPoint offset = logical.topLeft() - origin;
+    return {origin + QPoint(int(std::lround(offset.x() * scale)), int(std::lround(offset.y() * scale))),
+            QSize(int(std::lround(logical.width() * scale)), int(std::lround(logical.height() * scale)))};
+}
+
+QRect logicalRect(const QRect& physical, const QRect& screenGeometry, qreal scale)
+{
+    const QPoint origin = screenGeometry.topLeft();
+    const QPoint offset = physical.topLeft() - origin;
+    return {origin + QPoint(int(std::lround(offset.x() / scale)), int(std::lround(offset.y() / scale))),
+            QSize(int(std::ceil(physical.width() / scale)), int(std::ceil(physical.height() / scale)))};
+}
+
+std::optional<Display> chosenDisplay(const std::vector<Display>& displays, int primaryIndex,
+                                     const std::optional<QString>& preferred)
+{
+    if (preferred)
+        for (const Display& d : displays)
+            if (!d.name.isEmpty() && d.name == *preferred)
+                return d;
+    if (primaryIndex >= 0 && primaryIndex < int(displays.size()))
+        return displays[std::size_t(primaryIndex)];
+    return std::nullopt;
+}
+
+QPoint workAreaProbe(const Display& display)
+{
+    return {display.bounds.x() + display.bounds.width() / 2, display.bounds.y() + display.bounds.height() / 2};
+}
+
+QRect effectiveWorkArea(const Display& display, const QRect& reported)
+{
+    return reported.width() > 0 && reported.height() > 0 ? reported : display.bounds;
+}
+
+Geometry edgePlacement(const QSizeF& contentLogical, const Display& display, const QRect& workArea, bool bottom)
+{
+    const QSize size = physicalSize(contentLogical, display.scale);
+    const int x = roundHalfUp(workArea.x() + (workArea.width() - size.width()) / 2.0);
+    const int y = bottom ? workArea.y() + workArea.height() - size.height() : workArea.y();
+    return {{x, y}, size};
+}
+
+Geometry hotspotPlacement(qreal scale, const QRect& strip, qreal timeLeftLogical, qreal timeWidthLogical,
+                          bool fullWidth, bool bottom)
+{
+    const int height = std::max(3, roundHalfUp(3 * scale));
+    int width = strip.width();
+    int x = strip.x();
+    if (!fullWidth) {
+        width = std::max(roundHalfUp(40 * scale), int(std::ceil((timeWidthLogical + 8) * scale)));
+        x = roundHalfUp(strip.x() + (timeLeftLogical - 4) * scale);
+    }
+    const int y = bottom ? strip.y() + strip.height() - height : strip.y();
+    return {{x, y}, {width, height}};
+}
+
+Geometry centredPlacement(const QSizeF& contentLogical, const Display& display)
+{
+    const QSize size = physicalSize(contentLogical, display.scale);
+    const QRect& d = display.bounds;
+    return {{roundHalfUp(d.x() + (d.width() - size.width()) / 2.0), roundHalfUp(d.y() + (d.height() - size.height()) / 2.0)},
+            size};
+}
+
+std::optional<LogicalGeometry> restoredMainGeometry(const std::string& stored)
+{
+    const auto value = nlohmann::json::parse(stored, nullptr, false);
+    if (!value.is_object() || !value.contains("x") || !value.contains("y") || !value["x"].is_number() ||
+        !value["y"].is_number())
+        return std::nullopt;
+    const auto dimension = [&](const char* key, int fallback) {
+        const double v = value.contains(key) && value[key].is_number() ? value[key].get<double>() : 0;
+        return v == 0 ? fallback : int(std::lround(v));
+    };
+    return LogicalGeometry{{int(std::lround(value["x"].get<double>())), int(std::lround(value["y"].get<double>()))},
+                           {std::max(560, dimension("w", MAIN_WIDTH)), std::max(420, dimension("h", MAIN_HEIGHT))}};
+}
+
+std::string mainGeometryText(const LogicalGeometry& g)
+{
+    return nlohmann::ordered_json{{"x", g.position.x()}, {"y", g.position.y()}, {"w", g.size.width()}, {"h", g.size.height()}}
+        .dump();
+}
+
+LogicalGeometry resetMainGeometry(const Display& display)
+{
+    const QRect& d = display.bounds;
+    const qreal s = display.scale;
+    return {{roundHalfUp(d.x() / s + (d.width() / s - MAIN_WIDTH) / 2),
+             roundHalfUp(d.y() / s + (d.height() / s - MAIN_HEIGHT) / 2)},
+            {MAIN_WIDTH, MAIN_HEIGHT}};
+}
+
+}  // namespace pendra::placement

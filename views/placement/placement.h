@@ -1,0 +1,60 @@
+#pragma once
+// Where the windows go: the arithmetic of edge, hotspot, centred and main-window placement.
+// Positions and sizes are physical pixels unless a name says logical.
+
+#include <QPoint>
+#include <QRect>
+#include <QSize>
+#include <QString>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace pendra::placement {
+
+struct Display {
+    QString name;
+    qreal scale = 1;
+    QRect bounds;  // physical
+};
+
+struct Geometry {
+    QPoint position;
+    QSize size;
+    bool operator==(const Geometry&) const = default;
+};
+
+// Qt keeps a screen's top-left corner in device pixels and measures sizes in logical ones;
+// this gives a logical rectangle on that screen in physical pixels.
+QRect physicalRect(const QRect& logical, const QRect& screenGeometry, qreal scale);
+// And back: a physical rectangle as Qt's window geometry on that screen.
+QRect logicalRect(const QRect& physical, const QRect& screenGeometry, qreal scale);
+
+// The preferred display when it is connected, else the primary one (index 0 when none is marked).
+std::optional<Display> chosenDisplay(const std::vector<Display>& displays, int primaryIndex,
+                                     const std::optional<QString>& preferred);
+// The centre point that the work-area query is asked about.
+QPoint workAreaProbe(const Display& display);
+// The reported work area when it has a size, else the display's bounds.
+QRect effectiveWorkArea(const Display& display, const QRect& reported);
+
+// Strip and panel: sized to the content, centred on the work area, along the top or bottom edge.
+Geometry edgePlacement(const QSizeF& contentLogical, const Display& display, const QRect& workArea, bool bottom);
+// The hotspot band along the strip's outer edge: over the time, or the full width.
+Geometry hotspotPlacement(qreal scale, const QRect& strip, qreal timeLeftLogical, qreal timeWidthLogical,
+                          bool fullWidth, bool bottom);
+// Dialogs: sized to the content, centred on the display's whole bounds.
+Geometry centredPlacement(const QSizeF& contentLogical, const Display& display);
+
+struct LogicalGeometry {
+    QPoint position;
+    QSize size;
+    bool operator==(const LogicalGeometry&) const = default;
+};
+// The main window's saved geometry ("cs:winstate:main"), or nothing when it is unusable.
+std::optional<LogicalGeometry> restoredMainGeometry(const std::string& stored);
+std::string mainGeometryText(const LogicalGeometry& geometry);
+// The default size centred on a display.
+LogicalGeometry resetMainGeometry(const Display& display);
+
+}  // namespace pendra::placement

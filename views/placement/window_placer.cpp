@@ -1,0 +1,173 @@
+#include "window_placer.h"
+
+#include <QCursor>
+#include <QGuiApplication>
+#include <QQuickWindow>
+#include <QScreen>
+#include <cmath>
+
+#include "app_context.h"
+#include "command_table.h"
+#include "event_bus.h"
+#include "settings_service.h"
+
+namespace pendra {
+namespace {
+
+using placement::Display;
+
+QRect reportedWorkArea(const Display& display)
+{
+    const AppContext* app = AppContext::instance();
+    if (!app)
+        return {};
+    const QPoint probe = placement::workAreaProbe(display);
+    auto answer = app->commands().invoke("monitor_work_area", {{"x", probe.x()}, {"y", probe.y()}});
+    if (!answer.isFinished() || !answer.result().succeeded())
+        return {};
+    const Json& area = answer.result().value;
+    if (!area.is_array() || area.size() != 4)
+        return {};
+    return {area[0].get<int>(), area[1].get<int>(), area[2].get<int>(), area[3].get<int>()};
+}
+
+const QScreen* screenOf(const Display& display)
+{
+    for (const QScreen* screen : QGuiApplication::screens())
+        if (screen->name() == display.name)
+            return screen;
+    return QGuiApplication::primaryScreen();
+}
+
+void apply(QWindow* window, const Display& display, const placement::Geometry& g)
+{
+    const QScreen* screen = screenOf(display);
+    if (!window || !screen)
+        return;
+    const QRect r = placement::logicalRect({g.position, g.size}, screen->geometry(), display.scale);
+    window->resize(r.size());
+    window->setPosition(r.topLeft());
+}
+
+const Settings* settings()
+{
+    const AppContext* app = AppContext::instance();
+    return app ? &app->settings().current() : nullptr;
+}
+
+bool anchoredBottom(const Display& display)
+{
+    const Settings* s = settings();
+    return s && anchorFor(*s, display.name.toStdString()) == "bottom";
+}
+
+}  // namespace
+
+WindowPlacer::WindowPlacer(QObject* parent) : QObject(parent)
+{
+    m_keepOnTop.setInterval(10'000);
+    connect(&m_keepOnTop, &QTimer::timeout, this, [] {
+        const AppContext* app = AppContext::instance();
+        if (!app)
+            return;
+        for (const char* label : {"strip", "hotspot", "panel", "alert"}) {
+            if (QQuickWindow* w = app->window(label)) {
+                w->setFlag(Qt::WindowStaysOnTopHint, false);
+                w->setFlag(Qt::WindowStaysOnTopHint, true);
+            }
+        }
+    });
+    if (const AppContext* app = AppContext::instance()) {
+        connect(&app->bus(), &EventBus::event, this, [this](const QString& name, const Json&) {
+            if (name == "cs:reset-positions" || name == "cs:overlay-reapply" || name == "cs:displays-changed")
+                emit overlaysMoved();
+        });
+    }
+}
+
+std::vector<Display> WindowPlacer::displays(int* primaryIndex)
+{
+    std::vector<Display> list;
+    *primaryIndex = -1;
+    for (const QScreen* screen : QGuiApplication::screens()) {
+        if (screen == QGuiApplication::primaryScreen())
+            *primaryIndex = int(list.size());
+        list.push_back({screen->name(), screen->devicePixelRatio(),
+                        placement::physicalRect(screen->geometry(), screen->geometry(), screen->devicePixelRatio())});
+    }
+    return list;
+}
+
+std::optional<Display> WindowPlacer::chosenDisplay()
+{
+    int primary = -1;
+    const auto list = displays(&primary);
+    const Settings* s = settings();
+    const auto preferred = s && s->preferredDisplay ? std::optional(QString::fromStdString(*s->preferredDisplay))
+                                                    : std::nullopt;
+    return placement::chosenDisplay(list, primary, preferred);
+}
+
+void WindowPlacer::placeAtEdge(QQuickItem* content)
+{
+    if (!content || !content->window())
+        return;
+    const QSizeF size(content->width(), content->height());
+    const auto display = chosenDisplay();
+    if (!display) {
+        content->window()->resize(int(std::ceil(size.width())), int(std::ceil(size.height())));
+        return;
+    }
+    const QRect area = placement::effectiveWorkArea(*display, reportedWorkArea(*display));
+    apply(content->window(), *display, placement::edgePlacement(size, *display, area, anchoredBottom(*display)));
+}
+
+void WindowPlacer::placeHotspot(QQuickItem* strip, QQuickItem* timeGroup)
+{
+    const AppContext* app = AppContext::instance();
+    QQuickWindow* hotspot = app ? app->window("hotspot") : nullptr;
+    if (!strip || !timeGroup || !strip->window() || !hotspot)
+        return;
+    const auto display = chosenDisplay();
+    const QScreen* screen = strip->window()->screen();
+    if (!display || !screen)
+        return;
+    const qreal scale = strip->window()->devicePixelRatio();
+    const QRect stripRect = placement::physicalRect(strip->window()->geometry(), screen->geometry(), scale);
+    const QPointF timeLeft = timeGroup->mapToItem(strip->window()->contentItem(), QPointF(0, 0));
+    const Settings* s = settings();
+    const auto g = placement::hotspotPlacement(scale, stripRect, timeLeft.x(), timeGroup->width(),
+                                               s && s->hotspotFullWidth, anchoredBottom(*display));
+    apply(hotspot, {screen->name(), scale, {}}, g);
+}
+
+void WindowPlacer::placeCentered(QQuickItem* content)
+{
+    if (!content || !content->window())
+        return;
+    const QSizeF size(content->width(), content->height());
+    const auto display = chosenDisplay();
+    if (!display) {
+        content->window()->resize(int(std::ceil(size.width())), int(std::ceil(size.height())));
+        return;
+    }
+    apply(content->window(), *display, placement::centredPlacement(size, *display));
+}
+
+void WindowPlacer::keepOnTop()
+{
+    if (!m_keepOnTop.isActive())
+        m_keepOnTop.start();
+}
+
+bool cursorInWindow(const QQuickItem* item)
+{
+    if (!item || !item->window())
+        return true;
+    const QRect frame = item->window()->frameGeometry();
+    const QPoint p = QCursor::pos(item->window()->screen());
+    return p.x() >= frame.left() && p.y() >= frame.top() && p.x() < frame.left() + frame.width() &&
+           p.y() < frame.top() + frame.height();
+}
+
+}  // namespace pendra

@@ -1,0 +1,44 @@
+#pragma once
+// Applies the placement arithmetic to the real windows and screens, and keeps the overlays on top.
+
+#include <QObject>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QTimer>
+
+#include "placement.h"
+
+namespace pendra {
+
+// Whether the pointer lies inside the item's window, left and top edges included; true when that
+// cannot be known.
+bool cursorInWindow(const QQuickItem* item);
+
+class WindowPlacer : public QObject {
+    Q_OBJECT
+    QML_NAMED_ELEMENT(Placement)
+    QML_SINGLETON
+
+public:
+    explicit WindowPlacer(QObject* parent = nullptr);
+    static WindowPlacer* create(QQmlEngine*, QJSEngine*) { return new WindowPlacer; }
+
+    static std::vector<placement::Display> displays(int* primaryIndex);
+    static std::optional<placement::Display> chosenDisplay();
+
+    // Strip and panel along the chosen edge; then, for the strip, the hotspot over its time.
+    Q_INVOKABLE void placeAtEdge(QQuickItem* content);
+    Q_INVOKABLE void placeHotspot(QQuickItem* strip, QQuickItem* timeGroup);
+    Q_INVOKABLE void placeCentered(QQuickItem* content);
+    // Every 10 s the overlays are put back above other windows.
+    Q_INVOKABLE void keepOnTop();
+
+signals:
+    // "cs:reset-positions", "cs:overlay-reapply" or "cs:displays-changed": place the overlays again.
+    void overlaysMoved();
+
+private:
+    QTimer m_keepOnTop;
+};
+
+}  // namespace pendra
