@@ -8,8 +8,13 @@
 
 #include "activity_monitor.h"
 #include "app_context.h"
+#include "auth_service.h"
 #include "backend.h"
 #include "deep_links.h"
+#include "live_backend.h"
+#include "name_refresh.h"
+#include "oauth_receiver.h"
+#include "signin_commands.h"
 #include "settings_service.h"
 #include "store.h"
 #include "autostart.h"
@@ -83,15 +88,30 @@ int run(int argc, char** argv)
     TrackerStateFile trackerFile(stateFile);
 
     CommandTable commands;
+    OauthState oauth;
+    QNetworkAccessManager network;
+    registerSigninCommands(commands, oauth, network);
+    AuthService auth({config::SERVER_BASE_URL, config::OAUTH_CLIENT_ID, config::OAUTH_CLIENT_SECRET,
+                      config::SIGNIN_DOMAIN, QString(config::GOOGLE_AUTH_ORIGIN) + "/o/oauth2/v2/auth",
+                      QString(config::GOOGLE_TOKEN_ORIGIN) + "/token"},
+                     commands, network);
+    ApiClient api(auth, network, config::SERVER_BASE_URL);
+    DemoBackend demo;
+    LiveBackend live(api);
+    Backend& backend = QString(config::SERVER_BASE_URL).isEmpty() ? static_cast<Backend&>(demo) : live;
     SettingsService settings(storage, &bus);
-    DemoBackend backend;
+    std::unique_ptr<NameRefresher> names;
     Store store({storage, &trackerFile, &bus, [] { return nowMs(); }, [] { return newId(); },
                  [&settings] { return idleThresholdSecs(settings.current()); },
                  [&commands](const RecoveryNotice& notice) {
                      commands.invoke("show_error_dialog",
                                      {{"title", notice.title}, {"message", notice.message}});
                  },
-                 {}});
+                 [&names](const QString& scope) {
+                     if (names)
+                         names->refreshNames(scope);
+                 }});
+    names = std::make_unique<NameRefresher>(store, backend, auth);
     std::unique_ptr<WindowSet> windows;
     AppContext context({store, settings, commands, bus,
                         [&windows](const QString& label) { return windows ? windows->window(label) : nullptr; }});
@@ -126,7 +146,10 @@ int run(int argc, char** argv)
     QObject::connect(&app, &QCoreApplication::aboutToQuit, &store, &Store::saveNow);
 
     // Deep links: those handed over by later starts, then those this start was given.
-    RequestActivator activator({store, backend, {}});
+    RequestActivator activator({store, backend, [&auth]() -> QCoro::Task<> {
+                                    if (auth.isConfigured())
+                                        co_await auth.ensureAuthenticated();
+                                }});
     DeepLinkHandler deepLinks(activator, [&settings] { return settings.current().deepLinkMode == "solo"; });
     QObject::connect(&instance, &SingleInstance::urlsReceived, &app, [&log, &deepLinks](const QStringList& received) {
         log.info("deep links handed over: " + received.join(' '));

@@ -1,0 +1,59 @@
+#include "api_client.h"
+
+#include <QNetworkReply>
+
+#include <QCoro/QCoroNetworkReply>
+
+#include "auth_service.h"
+
+namespace pendra {
+
+ApiError apiErrorOf(int status, const QByteArray& body)
+{
+    const Json parsed = Json::parse(body.toStdString(), nullptr, false);
+    const auto member = [&](const char* name) -> std::optional<QString> {
+        if (!parsed.is_object() || !parsed.contains(name) || !parsed[name].is_string())
+            return std::nullopt;
+        return QString::fromStdString(parsed[name].get<std::string>());
+    };
+    const QString message = member("detail").value_or(member("title").value_or(QStringLiteral("HTTP %1").arg(status)));
+    return ApiError(status, message, member("code"));
+}
+
+ApiClient::ApiClient(AuthService& auth, QNetworkAccessManager& network, QString baseUrl)
+    : m_auth(auth), m_network(network), m_baseUrl(trimmedBaseUrl(std::move(baseUrl)))
+{
+}
+
+QCoro::Task<std::pair<int, QByteArray>> ApiClient::send(const QString& path, const QByteArray& method,
+                                                        const std::optional<Json>& body, const QString& token)
+{
+    QNetworkRequest request(QUrl(m_baseUrl + path));
+    if (body)
+        request.setHeader(QNetworkRequest::ContentTypeHeader, "application/json");
+    request.setRawHeader("Authorization", "Bearer " + token.toUtf8());
+    const QByteArray payload = body ? QByteArray::fromStdString(body->dump()) : QByteArray();
+    std::unique_ptr<QNetworkReply> reply(m_network.sendCustomRequest(request, method, payload));
+    co_await reply.get();
+    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (!status.isValid())
+        throw NetworkError(reply->errorString().toStdString());
+    co_return std::pair{status.toInt(), reply->readAll()};
+}
+
+QCoro::Task<std::optional<Json>> ApiClient::request(QString path, QByteArray method, std::optional<Json> body)
+{
+    QString token = co_await m_auth.ensureToken();
+    auto [status, answer] = co_await send(path, method, body, token);
+    if (status == 401) {
+        token = co_await m_auth.forceRefresh();
+        std::tie(status, answer) = co_await send(path, method, body, token);
+    }
+    if (status < 200 || status > 299)
+        throw apiErrorOf(status, answer);
+    if (status == 204)
+        co_return std::nullopt;
+    co_return Json::parse(answer.toStdString());  // a success that is not JSON fails here
+}
+
+}  // namespace pendra

@@ -1,0 +1,62 @@
+#include "name_refresh.h"
+
+#include <set>
+
+#include "auth_service.h"
+#include "backend.h"
+#include "store.h"
+#include "time_helpers.h"
+
+namespace pendra {
+
+QCoro::Task<> NameRefresher::refreshNames(QString scope)
+{
+    if (m_running || !m_auth.isConfigured())
+        co_return;
+    m_running = true;
+    struct Done {
+        bool& running;
+        ~Done() { running = false; }
+    } done{m_running};
+
+    const auto token = co_await m_auth.trySilent();
+    if (!token)
+        co_return;
+    std::set<std::string> numbers;
+    const TrackerState& state = m_store.state();
+    for (const TrackedRequest& r : state.requests)
+        if (r.status == STATUS_ACTIVE || r.status == STATUS_PAUSED)
+            numbers.insert(r.tno);
+    if (scope == "manual") {
+        const std::string since = addDays(todayKey(), -14);
+        for (const HistoryEntry& e : state.history)
+            if (e.completedDate >= since)
+                numbers.insert(e.tno);
+    }
+    if (numbers.empty())
+        co_return;
+
+    // All lookups run at once; a failed one is skipped.
+    std::vector<std::pair<std::string, QCoro::Task<SubRequirement>>> lookups;
+    for (const std::string& tno : numbers)
+        lookups.emplace_back(tno, m_backend.lookupSubRequirement(QString::fromStdString(tno)));
+    Json updates = Json::array();
+    for (auto& [tno, lookup] : lookups) {
+        try {
+            const SubRequirement found = co_await std::move(lookup);
+            if (found.projectName.empty() && found.requirementName.empty() && found.subRequirementName.empty())
+                continue;
+            updates.push_back({{"tno", tno},
+                               {"project", found.projectName},
+                               {"desc", found.requirementName},
+                               {"task", found.subRequirementName}});
+        } catch (...) {
+        }
+    }
+    if (!updates.empty()) {
+        const Json args = {{"updates", updates}};
+        m_store.dispatch("applyNameUpdates", args);
+    }
+}
+
+}  // namespace pendra

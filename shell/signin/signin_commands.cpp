@@ -1,0 +1,92 @@
+#include "signin_commands.h"
+
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QPromise>
+#include <QStringDecoder>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include "oauth_receiver.h"
+
+namespace pendra::shell {
+namespace {
+
+QFuture<CommandResult> relay(QNetworkAccessManager& network, const QUrl& url, const std::map<QString, QString>& form)
+{
+    QNetworkRequest request(url);
+    request.setHeader(QNetworkRequest::ContentTypeHeader, "application/x-www-form-urlencoded");
+    QNetworkReply* reply = network.post(request, formEncode(form));
+    auto promise = std::make_shared<QPromise<CommandResult>>();
+    promise->start();
+    QObject::connect(reply, &QNetworkReply::finished, reply, [reply, promise] {
+        reply->deleteLater();
+        // Any answer with a status is the result, an error status included.
+        if (!reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid()) {
+            promise->addResult(CommandResult::fail(reply->errorString()));
+        } else {
+            QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+            const QString body = decoder(reply->readAll());
+            promise->addResult(decoder.hasError() ? CommandResult::fail("response body is not valid UTF-8")
+                                                  : CommandResult::ok(body.toStdString()));
+        }
+        promise->finish();
+    });
+    return promise->future();
+}
+
+}  // namespace
+
+QByteArray formEncode(const std::map<QString, QString>& form)
+{
+    QByteArrayList pairs;
+    for (const auto& [name, value] : form) {
+        const auto encode = [](const QString& text) {
+            return text.toUtf8().toPercentEncoding(" ").replace(' ', '+');
+        };
+        pairs << encode(name) + "=" + encode(value);
+    }
+    return pairs.join('&');
+}
+
+void registerSigninCommands(CommandTable& table, OauthState& oauth, QNetworkAccessManager& network)
+{
+    table.addSync("oauth_listen", [&oauth](const CommandArgs&) {
+        const auto [port, error] = oauth.listen();
+        return error.isEmpty() ? CommandResult::ok(port) : CommandResult::fail(error);
+    });
+    table.add("oauth_redirect", [&oauth](const CommandArgs& args) {
+        const quint16 port = args.uint16("port");
+        return QtConcurrent::run([&oauth, port] {
+            const WaitResult result = oauth.redirect(port);
+            return result.target ? CommandResult::ok(result.target->toStdString()) : CommandResult::fail(result.error);
+        });
+    });
+    table.addSync("oauth_cancel", [&oauth](const CommandArgs& args) {
+        oauth.cancel(args.uint16("port"));
+        return CommandResult::ok();
+    });
+    table.add("oauth_token_request", [&network](const CommandArgs& args) {
+        const QUrl url(args.text("tokenUrl"), QUrl::StrictMode);
+        const auto form = args.textObject("form");
+        // The relay carries client secrets and codes: only to an https address.
+        if (!url.isValid() || url.scheme() != "https" || url.host().isEmpty())
+            return CommandTable::ready(CommandResult::fail("tokenUrl must be an absolute https URL"));
+        return relay(network, url, form);
+    });
+    // No secure storage here: nothing is kept, and the value goes nowhere.
+    table.addSync("secret_set", [](const CommandArgs& args) {
+        args.text("key");
+        args.text("value");
+        return CommandResult::fail(SECRET_STORE_UNSUPPORTED);
+    });
+    table.addSync("secret_get", [](const CommandArgs& args) {
+        args.text("key");
+        return CommandResult::ok();
+    });
+    table.addSync("secret_delete", [](const CommandArgs& args) {
+        args.text("key");
+        return CommandResult::ok();
+    });
+}
+
+}  // namespace pendra::shell

@@ -1,0 +1,330 @@
+#include "auth_service.h"
+
+#include <QCryptographicHash>
+#include <QDateTime>
+#include <QNetworkReply>
+#include <QUrl>
+
+#include <QCoro/QCoroFuture>
+#include <QCoro/QCoroNetworkReply>
+#include <sys/random.h>
+
+#include "command_table.h"
+
+namespace pendra {
+namespace {
+
+constexpr qint64 EXPIRY_MARGIN_MS = 30'000;
+const char* REFRESH_TOKEN_KEY = "google_refresh_token";
+
+QByteArray randomBytes(int count)
+{
+    QByteArray bytes(count, Qt::Uninitialized);
+    if (getrandom(bytes.data(), size_t(count), 0) != count)
+        throw std::runtime_error("no random source");
+    return bytes;
+}
+
+std::string text(const Json& object, const char* name)
+{
+    return object.is_object() && object.contains(name) && object[name].is_string() ? object[name].get<std::string>()
+                                                                                   : std::string();
+}
+
+bool has(const Json& object, const char* name)
+{
+    return object.is_object() && object.contains(name) && !object[name].is_null();
+}
+
+// The query of a redirect target: between the first "?" and the next one, form-decoded.
+std::map<QString, QString> redirectParameters(const QString& target)
+{
+    std::map<QString, QString> parameters;
+    const qsizetype start = target.indexOf('?');
+    if (start < 0)
+        return parameters;
+    const QString query = target.mid(start + 1).section('?', 0, 0);
+    for (const QString& pair : query.split('&', Qt::SkipEmptyParts)) {
+        const qsizetype eq = pair.indexOf('=');
+        auto decode = [](QString part) { return QUrl::fromPercentEncoding(part.replace('+', ' ').toUtf8()); };
+        const QString name = decode(eq < 0 ? pair : pair.left(eq));
+        if (!parameters.contains(name))
+            parameters[name] = eq < 0 ? QString() : decode(pair.mid(eq + 1));
+    }
+    return parameters;
+}
+
+QByteArray queryOf(const std::vector<std::pair<QString, QString>>& parameters)
+{
+    QByteArrayList pairs;
+    for (const auto& [name, value] : parameters)
+        pairs << name.toUtf8().toPercentEncoding(" ").replace(' ', '+') + "=" +
+                     value.toUtf8().toPercentEncoding(" ").replace(' ', '+');
+    return pairs.join('&');
+}
+
+}  // namespace
+
+QString displayName(const SessionUser& user)
+{
+    const QString full = QString::fromStdString(text(user, "firstName") + " " + text(user, "lastName")).trimmed();
+    if (!full.isEmpty())
+        return full;
+    if (has(user, "shortName"))
+        return QString::fromStdString(text(user, "shortName"));
+    return QString::fromStdString(text(user, "email"));
+}
+
+QString base64Url(const QByteArray& bytes)
+{
+    return QString::fromLatin1(bytes.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals));
+}
+
+QString trimmedBaseUrl(QString url)
+{
+    while (url.endsWith('/'))
+        url.chop(1);
+    return url;
+}
+
+AuthService::AuthService(AuthConfig config, CommandTable& commands, QNetworkAccessManager& network,
+                         std::function<qint64()> clockMs)
+    : m_config(std::move(config)),
+      m_commands(commands),
+      m_network(network),
+      m_clockMs(clockMs ? std::move(clockMs) : [] { return QDateTime::currentMSecsSinceEpoch(); })
+{
+    m_config.serverBaseUrl = trimmedBaseUrl(m_config.serverBaseUrl);
+}
+
+bool AuthService::isConfigured() const
+{
+    return !m_config.serverBaseUrl.isEmpty() && !m_config.clientId.isEmpty();
+}
+
+bool AuthService::tokenValid() const
+{
+    return m_token && m_clockMs() < m_expiryMs - EXPIRY_MARGIN_MS;
+}
+
+QCoro::Task<QString> AuthService::ensureToken()
+{
+    if (tokenValid())
+        co_return *m_token;
+    co_return co_await acquisition();
+}
+
+QCoro::Task<QString> AuthService::forceRefresh()
+{
+    co_return co_await acquisition();
+}
+
+QCoro::Task<std::optional<SessionUser>> AuthService::ensureAuthenticated()
+{
+    co_await ensureToken();
+    co_return m_user;
+}
+
+QFuture<QString> AuthService::acquisition()
+{
+    if (!m_acquisition) {
+        m_acquisition = std::make_shared<QPromise<QString>>();
+        m_acquisition->start();
+        runAcquisition(m_acquisition);
+    }
+    return m_acquisition->future();
+}
+
+QCoro::Task<> AuthService::runAcquisition(std::shared_ptr<QPromise<QString>> promise)
+{
+    try {
+        std::optional<QString> token = co_await refresh();
+        if (!token)
+            token = co_await interactiveSignIn();
+        promise->addResult(*token);
+    } catch (...) {
+        promise->setException(std::current_exception());
+    }
+    promise->finish();
+    // Forget it unless a cancel already did and a newer one runs.
+    if (m_acquisition == promise)
+        m_acquisition.reset();
+}
+
+QCoro::Task<std::optional<QString>> AuthService::trySilent()
+{
+    if (tokenValid())
+        co_return *m_token;
+    if (!m_silent) {
+        m_silent = std::make_shared<QPromise<std::optional<QString>>>();
+        m_silent->start();
+        runSilent(m_silent);
+    }
+    co_return co_await m_silent->future();
+}
+
+QCoro::Task<> AuthService::runSilent(std::shared_ptr<QPromise<std::optional<QString>>> promise)
+{
+    std::optional<QString> token;
+    try {
+        token = co_await refresh();
+    } catch (...) {
+        token.reset();
+    }
+    promise->addResult(token);
+    promise->finish();
+    if (m_silent == promise)
+        m_silent.reset();
+}
+
+void AuthService::cancel()
+{
+    if (m_lastPort)
+        m_commands.invoke("oauth_cancel", {{"port", *m_lastPort}});
+    m_acquisition.reset();
+}
+
+QCoro::Task<> AuthService::logout()
+{
+    m_token.reset();
+    m_expiryMs = 0;
+    m_user.reset();
+    const Json args = {{"key", REFRESH_TOKEN_KEY}};
+    co_await m_commands.invoke("secret_delete", args);
+}
+
+QCoro::Task<Json> AuthService::command(QString name, Json args)
+{
+    const CommandResult result = co_await m_commands.invoke(name, args);
+    if (result.error)
+        throw NativeError(result.error->toStdString());
+    co_return result.value;
+}
+
+QCoro::Task<Json> AuthService::tokenRelay(std::map<QString, QString> form)
+{
+    Json fields = Json::object();
+    for (const auto& [name, value] : form)
+        fields[name.toStdString()] = value.toStdString();
+    const Json args = {{"tokenUrl", m_config.tokenEndpoint.toStdString()}, {"form", fields}};
+    const Json body = co_await command("oauth_token_request", args);
+    const Json parsed = Json::parse(body.is_string() ? body.get<std::string>() : std::string(), nullptr, false);
+    if (!parsed.is_object())
+        throw std::runtime_error("the token endpoint did not answer JSON");
+    co_return parsed;
+}
+
+QCoro::Task<std::optional<QString>> AuthService::refresh()
+{
+    const Json key = {{"key", REFRESH_TOKEN_KEY}};
+    const CommandResult stored = co_await m_commands.invoke("secret_get", key);
+    const std::string refreshToken = stored.succeeded() && stored.value.is_string() ? stored.value.get<std::string>() : "";
+    if (refreshToken.empty())
+        co_return std::nullopt;
+    std::map<QString, QString> form = {{"client_id", m_config.clientId},
+                                       {"client_secret", m_config.clientSecret},
+                                       {"refresh_token", QString::fromStdString(refreshToken)},
+                                       {"grant_type", "refresh_token"}};
+    const Json answer = co_await tokenRelay(std::move(form));
+    if (has(answer, "error") || !has(answer, "id_token")) {
+        co_await m_commands.invoke("secret_delete", key);
+        co_return std::nullopt;
+    }
+    if (has(answer, "refresh_token")) {
+        const Json stored = {{"key", REFRESH_TOKEN_KEY}, {"value", text(answer, "refresh_token")}};
+        co_await m_commands.invoke("secret_set", stored);
+    }
+    co_return co_await exchange(QString::fromStdString(text(answer, "id_token")));
+}
+
+QCoro::Task<QString> AuthService::interactiveSignIn()
+{
+    const QString verifier = base64Url(randomBytes(48));
+    const QString challenge = base64Url(QCryptographicHash::hash(verifier.toUtf8(), QCryptographicHash::Sha256));
+    const QString state = base64Url(randomBytes(16));
+
+    const Json port = co_await command("oauth_listen", Json::object());
+    m_lastPort = port.get<quint16>();
+    const QString redirectUri = QStringLiteral("http://127.0.0.1:%1/callback").arg(*m_lastPort);
+    const QByteArray query = queryOf({{"client_id", m_config.clientId},
+                                      {"redirect_uri", redirectUri},
+                                      {"response_type", "code"},
+                                      {"scope", "openid email profile"},
+                                      {"code_challenge", challenge},
+                                      {"code_challenge_method", "S256"},
+                                      {"state", state},
+                                      {"access_type", "offline"},
+                                      {"prompt", "select_account consent"},
+                                      {"hd", m_config.domain}});
+    // The wait starts before the browser opens, so that the redirect cannot come too early.
+    const Json waitArgs = {{"port", *m_lastPort}};
+    QFuture<CommandResult> redirect = m_commands.invoke("oauth_redirect", waitArgs);
+    const Json openArgs = {{"url", (m_config.authorizationEndpoint + "?" + query).toStdString()}};
+    co_await command("open_external", openArgs);
+    const CommandResult redirected = co_await redirect;
+    if (redirected.error)
+        throw NativeError(redirected.error->toStdString());
+
+    const auto parameters = redirectParameters(QString::fromStdString(redirected.value.get<std::string>()));
+    const auto parameter = [&](const char* name) -> std::optional<QString> {
+        const auto it = parameters.find(name);
+        return it == parameters.end() ? std::nullopt : std::optional(it->second);
+    };
+    if (const auto error = parameter("error"))
+        throw AuthError("Google odmítl přihlášení: " + *error);
+    if (parameter("state") != state)
+        throw AuthError("Neplatný state v OAuth odpovědi.");
+    const QString code = parameter("code").value_or("");
+    if (code.isEmpty())
+        throw AuthError("Google nevrátil autorizační kód.");
+
+    std::map<QString, QString> form = {{"client_id", m_config.clientId},
+                                       {"client_secret", m_config.clientSecret},
+                                       {"code", code},
+                                       {"code_verifier", verifier},
+                                       {"grant_type", "authorization_code"},
+                                       {"redirect_uri", redirectUri}};
+    const Json answer = co_await tokenRelay(std::move(form));
+    if (has(answer, "error")) {
+        const std::string description = text(answer, "error_description");
+        throw AuthError("Google token: " + QString::fromStdString(description.empty() ? text(answer, "error") : description));
+    }
+    if (has(answer, "refresh_token")) {
+        const Json stored = {{"key", REFRESH_TOKEN_KEY}, {"value", text(answer, "refresh_token")}};
+        co_await m_commands.invoke("secret_set", stored);
+    }
+    if (!has(answer, "id_token"))
+        throw AuthError("Google nevrátil id_token.");
+    co_return co_await exchange(QString::fromStdString(text(answer, "id_token")));
+}
+
+QCoro::Task<QString> AuthService::exchange(QString idToken)
+{
+    QNetworkRequest request(QUrl(m_config.serverBaseUrl + "/api/v1/auth/google"));
+    request.setHeader(QNetworkRequest::ContentTypeHeader, "application/json");
+    const Json payload = {{"idToken", idToken.toStdString()}};
+    std::unique_ptr<QNetworkReply> reply(m_network.post(request, QByteArray::fromStdString(payload.dump())));
+    co_await reply.get();
+    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (!status.isValid())
+        throw NetworkError(reply->errorString().toStdString());
+    const Json body = Json::parse(reply->readAll().toStdString(), nullptr, false);
+    const int code = status.toInt();
+    if (code == 403) {
+        const std::string detail = text(body, "detail");
+        throw AuthError(detail.empty() ? QStringLiteral("Tento účet nemá přístup (není v kvarnu).")
+                                       : QString::fromStdString(detail),
+                        QStringLiteral("not_in_kvarn"));
+    }
+    if (code < 200 || code > 299)
+        throw AuthError(QStringLiteral("Přihlášení selhalo (HTTP %1).").arg(code));
+    if (!body.is_object() || !body.contains("token") || !body["token"].is_string())
+        throw std::runtime_error("the server's sign-in answer is not usable");
+    const QDateTime expires = QDateTime::fromString(QString::fromStdString(text(body, "expiresAt")), Qt::ISODateWithMs);
+    m_token = QString::fromStdString(body["token"].get<std::string>());
+    m_expiryMs = expires.isValid() ? expires.toMSecsSinceEpoch() : 0;
+    m_user = body.contains("user") ? std::optional(body["user"]) : std::nullopt;
+    co_return *m_token;
+}
+
+}  // namespace pendra

@@ -1,0 +1,75 @@
+// Renders one window's view to a PNG from a fixture state, offscreen with the software scene graph:
+//   pendra_screenshot LABEL FIXTURE.json dark|light OUT.png
+#include <QGuiApplication>
+#include <QFile>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickWindow>
+#include <QTemporaryDir>
+#include <QPainter>
+#include <QTimer>
+#include <QtQml/qqmlextensionplugin.h>
+
+#include "app_context.h"
+#include "command_table.h"
+#include "event_bus.h"
+#include "local_storage.h"
+#include "settings_service.h"
+#include "store.h"
+
+Q_IMPORT_QML_PLUGIN(PendraPlugin)
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+    QGuiApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    if (args.size() != 5) {
+        qCritical("usage: pendra_screenshot LABEL FIXTURE.json dark|light OUT.png");
+        return 2;
+    }
+    QFile fixture(args[2]);
+    if (!fixture.open(QIODevice::ReadOnly)) {
+        qCritical("cannot read %s", qPrintable(args[2]));
+        return 1;
+    }
+
+    QTemporaryDir home;
+    pendra::shell::SqliteStorage storage(home.path() + "/storage.sqlite3");
+    storage.write(pendra::STATE_KEY, fixture.readAll().toStdString());
+    storage.write(pendra::SETTINGS_KEY, pendra::Json{{"theme", args[3].toStdString()}}.dump());
+    pendra::EventBus bus;
+    pendra::CommandTable commands;
+    pendra::SettingsService settings(storage, &bus);
+    pendra::Store store({storage, nullptr, &bus});
+    QQuickWindow* shown = nullptr;
+    pendra::AppContext context({store, settings, commands, bus, [&shown, &args](const QString& label) { return label == args[1] ? shown : nullptr; }});
+    store.start();
+
+    QQmlEngine engine;
+    engine.addImportPath("qrc:/qt/qml");
+    QQmlComponent component(&engine, QUrl("qrc:/qt/qml/Pendra/entry/AppWindow.qml"));
+    std::unique_ptr<QQuickWindow> window(
+        qobject_cast<QQuickWindow*>(component.createWithInitialProperties({{"label", args[1]}})));
+    if (!window) {
+        qCritical("%s", qPrintable(component.errorString()));
+        return 1;
+    }
+    window->setFlags(Qt::FramelessWindowHint | Qt::Tool);
+    window->resize(900, 640);
+    shown = window.get();
+    window->show();
+
+    int code = 1;
+    QTimer::singleShot(500, [&] {
+        // Transparent windows are shown over a neutral desktop grey.
+        QImage image(window->size(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(QColor(args[3] == "light" ? "#c9d1dc" : "#30343a"));
+        QPainter(&image).drawImage(0, 0, window->grabWindow());
+        code = image.save(args[4]) ? 0 : 1;
+        app.quit();
+    });
+    app.exec();
+    return code;
+}
