@@ -110,7 +110,7 @@ bool AuthService::tokenValid() const
 QCoro::Task<QString> AuthService::ensureToken()
 {
     if (tokenValid())
-        co_return *m_token;
+        co_return QString(*m_token);  // a copy: the task takes what it is given by moving
     co_return co_await acquisition();
 }
 
@@ -122,17 +122,19 @@ QCoro::Task<QString> AuthService::forceRefresh()
 QCoro::Task<std::optional<SessionUser>> AuthService::ensureAuthenticated()
 {
     co_await ensureToken();
-    co_return m_user;
+    co_return std::optional<SessionUser>(m_user);
 }
 
 QFuture<QString> AuthService::acquisition()
 {
-    if (!m_acquisition) {
-        m_acquisition = std::make_shared<QPromise<QString>>();
-        m_acquisition->start();
-        runAcquisition(m_acquisition);
+    // Held here as well: an acquisition that ends at once has already let go of it.
+    auto promise = m_acquisition;
+    if (!promise) {
+        promise = m_acquisition = std::make_shared<QPromise<QString>>();
+        promise->start();
+        runAcquisition(promise);
     }
-    return m_acquisition->future();
+    return promise->future();
 }
 
 QCoro::Task<> AuthService::runAcquisition(std::shared_ptr<QPromise<QString>> promise)
@@ -154,13 +156,14 @@ QCoro::Task<> AuthService::runAcquisition(std::shared_ptr<QPromise<QString>> pro
 QCoro::Task<std::optional<QString>> AuthService::trySilent()
 {
     if (tokenValid())
-        co_return *m_token;
-    if (!m_silent) {
-        m_silent = std::make_shared<QPromise<std::optional<QString>>>();
-        m_silent->start();
-        runSilent(m_silent);
+        co_return QString(*m_token);
+    auto promise = m_silent;
+    if (!promise) {
+        promise = m_silent = std::make_shared<QPromise<std::optional<QString>>>();
+        promise->start();
+        runSilent(promise);
     }
-    co_return co_await m_silent->future();
+    co_return co_await promise->future();
 }
 
 QCoro::Task<> AuthService::runSilent(std::shared_ptr<QPromise<std::optional<QString>>> promise)
@@ -324,7 +327,7 @@ QCoro::Task<QString> AuthService::exchange(QString idToken)
     m_token = QString::fromStdString(body["token"].get<std::string>());
     m_expiryMs = expires.isValid() ? expires.toMSecsSinceEpoch() : 0;
     m_user = body.contains("user") ? std::optional(body["user"]) : std::nullopt;
-    co_return *m_token;
+    co_return QString(*m_token);
 }
 
 }  // namespace pendra

@@ -7,8 +7,13 @@
 #include <QtQml/qqmlextensionplugin.h>
 #include <memory>
 
+#include "app_context.h"
 #include "command_table.h"
+#include "event_bus.h"
 #include "log.h"
+#include "memory_storage.h"
+#include "settings_service.h"
+#include "store.h"
 #include "shell_commands.h"
 #include "state_file.h"
 #include "windows.h"
@@ -23,10 +28,17 @@ struct ShellFixture {
     QString logDir = home.path() + "/log";
     pendra::shell::Log log{{logDir, "Pendra.log", 5'000'000, 3, false}};
     pendra::shell::StateFileStore stateFile{dataDir};
-    QQmlEngine engine;
-    std::unique_ptr<pendra::shell::WindowSet> windows;
     pendra::CommandTable commands;
+    MemoryStorage storage;
+    pendra::EventBus bus;
+    pendra::SettingsService settings{storage, &bus};
+    pendra::Store store{{storage, nullptr, &bus}};
+    std::unique_ptr<pendra::shell::WindowSet> windows;
+    pendra::AppContext context{{store, settings, commands, bus,
+                                [this](const QString& label) { return windows ? windows->window(label) : nullptr; }}};
+    QQmlEngine engine;
     QList<QUrl> opened;
+    std::function<void(const QUrl&)> onOpen;  // plays the default handler (the browser)
     bool openSucceeds = true;
     int quits = 0;
 
@@ -37,6 +49,8 @@ struct ShellFixture {
         pendra::shell::registerShellCommands(commands, {*windows, log, stateFile, logDir,
                                                         [this](const QUrl& url) {
                                                             opened << url;
+                                                            if (onOpen)
+                                                                onOpen(url);
                                                             return openSucceeds;
                                                         },
                                                         [this] { ++quits; }});
@@ -45,7 +59,8 @@ struct ShellFixture {
     pendra::CommandResult call(const QString& name, const pendra::Json& args = pendra::Json::object())
     {
         auto future = commands.invoke(name, args);
-        future.waitForFinished();
+        while (!future.isFinished())  // some commands answer from the event loop
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
         return future.result();
     }
 };

@@ -1,0 +1,88 @@
+#pragma once
+// The sign-in as the program assembles it, with fake Google and Kvarn servers and a browser.
+
+#include <QEventLoop>
+#include <QNetworkAccessManager>
+
+#include <QCoro/QCoroTask>
+
+#include "api_client.h"
+#include "auth_service.h"
+#include "fake_servers.h"
+#include "oauth_receiver.h"
+#include "shell_fixture.h"
+#include "signin_commands.h"
+
+namespace support {
+
+struct SigninFixture {
+    static TestTls& tls()
+    {
+        static TestTls shared;
+        return shared;
+    }
+
+    ShellFixture shell;
+    pendra::shell::OauthState oauth;
+    QNetworkAccessManager network;
+    FakeGoogle google{tls()};
+    FakeKvarn kvarn{tls()};
+    Browser browser;
+    qint64 nowMs = QDateTime::currentMSecsSinceEpoch();
+    pendra::AuthService auth{{kvarn.origin() + "/", google.clientId, google.clientSecret, google.domain,
+                              google.origin() + "/o/oauth2/v2/auth", google.origin() + "/token"},
+                             shell.commands,
+                             network,
+                             [this] { return nowMs; }};
+    pendra::ApiClient api{auth, network, kvarn.origin()};
+
+    explicit SigninFixture(pendra::shell::WaitLimits limits = {20'000, 50, 2000, 8192, 16}) : oauth(limits)
+    {
+        pendra::shell::registerSigninCommands(shell.commands, oauth, network);
+        shell.onOpen = [this](const QUrl& url) { browser.open(url); };
+    }
+
+    // Runs a task to its end, with the event loop turning meanwhile, and passes on its failure
+    // (QCoro::waitFor would wait forever for a task that throws).
+    template <typename T>
+    static T run(QCoro::Task<T> task)
+    {
+        QEventLoop loop;
+        bool done = false;
+        std::exception_ptr failure;
+        std::optional<std::conditional_t<std::is_void_v<T>, bool, T>> result;
+        auto wrapper = [&]() -> QCoro::Task<> {
+            try {
+                if constexpr (std::is_void_v<T>)
+                    co_await std::move(task);
+                else
+                    result = co_await std::move(task);
+            } catch (...) {
+                failure = std::current_exception();
+            }
+            done = true;
+            loop.quit();
+        };
+        auto running = wrapper();
+        if (!done)
+            loop.exec();
+        if (failure)
+            std::rethrow_exception(failure);
+        if constexpr (!std::is_void_v<T>)
+            return std::move(*result);
+    }
+};
+
+// The message of the exception a task ends with, or "" when it succeeds.
+template <typename T>
+QString failureOf(QCoro::Task<T> task)
+{
+    try {
+        SigninFixture::run(std::move(task));
+    } catch (const std::exception& e) {
+        return QString::fromUtf8(e.what());
+    }
+    return {};
+}
+
+}  // namespace support

@@ -1,0 +1,189 @@
+#include <QDir>
+#include <QFuture>
+#include <QTcpSocket>
+#include <QtConcurrent/QtConcurrentRun>
+#include <QtTest/QtTest>
+
+#include "oauth_receiver.h"
+
+using namespace pendra::shell;
+
+namespace {
+
+// Short limits so that hostile clients run out of time quickly.
+const WaitLimits LIMITS{3000, 50, 400, 8192, 16};
+
+int openFds()
+{
+    return int(QDir("/proc/self/fd").entryList(QDir::NoDotAndDotDot | QDir::System | QDir::Files).size());
+}
+
+QFuture<WaitResult> waitOn(OauthState& state, quint16 port)
+{
+    return QtConcurrent::run([&state, port] { return state.redirect(port); });
+}
+
+QByteArray request(quint16 port, const QByteArray& data, int readMs = 2000)
+{
+    QTcpSocket socket;
+    socket.connectToHost(QHostAddress::LocalHost, port);
+    if (!socket.waitForConnected(2000))
+        return "<no connection>";
+    socket.write(data);
+    socket.waitForBytesWritten(1000);
+    QByteArray answer;
+    while (socket.waitForReadyRead(readMs))
+        answer += socket.readAll();
+    return answer + socket.readAll();
+}
+
+}  // namespace
+
+class OauthReceiverTest : public QObject {
+    Q_OBJECT
+private slots:
+    void firstRequestEndsTheWait_data()
+    {
+        QTest::addColumn<QByteArray>("line");
+        QTest::addColumn<QString>("target");
+        QTest::newRow("callback") << QByteArray("GET /callback?code=abc&state=xyz HTTP/1.1\r\nHost: x\r\n\r\n")
+                                  << "/callback?code=abc&state=xyz";
+        QTest::newRow("favicon") << QByteArray("GET /favicon.ico HTTP/1.1\r\n\r\n") << "/favicon.ico";
+        QTest::newRow("single word") << QByteArray("HELLO\n") << "";
+        QTest::newRow("runs of blanks") << QByteArray("GET \t  /x   HTTP/1.0\n") << "/x";
+    }
+    void firstRequestEndsTheWait()
+    {
+        QFETCH(QByteArray, line);
+        QFETCH(QString, target);
+        OauthState state(LIMITS);
+        const auto [port, error] = state.listen();
+        QVERIFY(error.isEmpty());
+        auto wait = waitOn(state, port);
+        const QByteArray answer = request(port, line);
+        wait.waitForFinished();
+        QCOMPARE(wait.result().target.value_or("<failed>"), target);
+        const qsizetype split = answer.indexOf("\r\n\r\n");
+        QCOMPARE(answer.left(split), QByteArray("HTTP/1.1 200 OK\r\nContent-Type: text/html; charset=utf-8\r\n"
+                                                "Content-Length: " +
+                                                QByteArray::number(SIGNIN_REPLY_PAGE.size()) + "\r\nConnection: close"));
+        QCOMPARE(answer.mid(split + 4), SIGNIN_REPLY_PAGE);
+        QCOMPARE(request(port, "GET /callback HTTP/1.1\r\n\r\n"), QByteArray("<no connection>"));  // closed now
+        QCOMPARE(state.pendingListeners(), std::size_t(0));
+        QCOMPARE(state.cancelFlags(), std::size_t(0));
+    }
+
+    void portsAreIndependent()
+    {
+        OauthState state(LIMITS);
+        const quint16 a = state.listen().first;
+        const quint16 b = state.listen().first;
+        QVERIFY(a != b);
+        auto waitA = waitOn(state, a);
+        auto waitB = waitOn(state, b);
+        QTRY_COMPARE(state.pendingListeners(), std::size_t(0));  // both waits have their sockets
+        state.cancel(a);
+        request(b, "GET /b HTTP/1.1\r\n\r\n");
+        waitA.waitForFinished();
+        waitB.waitForFinished();
+        QCOMPARE(waitA.result().error, QString("canceled"));
+        QCOMPARE(waitB.result().target, std::optional<QString>("/b"));
+    }
+
+    void misuse()
+    {
+        OauthState state(LIMITS);
+        QCOMPARE(state.redirect(1).error, QString("no pending oauth listener"));
+        state.cancel(1);  // never opened: nothing happens
+        const quint16 port = state.listen().first;
+        auto first = waitOn(state, port);
+        QTRY_COMPARE(state.pendingListeners(), std::size_t(0));
+        QCOMPARE(state.redirect(port).error, QString("no pending oauth listener"));  // the first still waits
+        state.cancel(port);
+        first.waitForFinished();
+        QCOMPARE(first.result().error, QString("canceled"));
+
+        const quint16 early = state.listen().first;
+        state.cancel(early);  // before the wait: the socket closes at once
+        QCOMPARE(request(early, "GET / HTTP/1.1\r\n\r\n"), QByteArray("<no connection>"));
+        QCOMPARE(state.redirect(early).error, QString("no pending oauth listener"));
+    }
+
+    void timesOut()
+    {
+        OauthState state({300, 50, 400, 8192, 16});
+        const quint16 port = state.listen().first;
+        QCOMPARE(state.redirect(port).error, SIGNIN_TIMEOUT_TEXT);
+        QCOMPARE(state.cancelFlags(), std::size_t(0));
+    }
+
+    // Each hostile client is dropped when its own limit passes; a real redirect afterwards still
+    // completes, nothing crashes and no socket stays open.
+    void hostileClients_data()
+    {
+        QTest::addColumn<QByteArray>("sent");
+        QTest::addColumn<int>("pauseMs");  // between bytes: a slow client
+        QTest::newRow("idle connection") << QByteArray() << 0;
+        QTest::newRow("no line end") << QByteArray("GET /callback?code=x HTTP/1.1") << 0;
+        QTest::newRow("slow client") << QByteArray("GET /slowly HTTP/1.1\r\n") << 60;
+        QTest::newRow("megabyte line") << QByteArray(1024 * 1024, 'a') << 0;
+    }
+    void hostileClients()
+    {
+        QFETCH(QByteArray, sent);
+        QFETCH(int, pauseMs);
+        const int fdsBefore = openFds();
+        {
+            OauthState state(LIMITS);
+            const quint16 port = state.listen().first;
+            auto wait = waitOn(state, port);
+            QTcpSocket hostile;
+            hostile.connectToHost(QHostAddress::LocalHost, port);
+            QVERIFY(hostile.waitForConnected(2000));
+            if (pauseMs == 0) {
+                hostile.write(sent);
+                hostile.waitForBytesWritten(2000);
+            } else {
+                for (char c : sent) {
+                    hostile.write(&c, 1);
+                    hostile.waitForBytesWritten(100);
+                    QTest::qWait(pauseMs);
+                }
+            }
+            QTRY_COMPARE_WITH_TIMEOUT(hostile.state(), QAbstractSocket::UnconnectedState, 2000);
+            QVERIFY(!wait.isFinished());  // the wait goes on
+            request(port, "GET /callback?code=real HTTP/1.1\r\n\r\n");
+            wait.waitForFinished();
+            QCOMPARE(wait.result().target, std::optional<QString>("/callback?code=real"));
+        }
+        QCOMPARE(openFds(), fdsBefore);
+    }
+
+    void invalidUtf8FailsTheWait()
+    {
+        OauthState state(LIMITS);
+        const quint16 port = state.listen().first;
+        auto wait = waitOn(state, port);
+        request(port, "GET /\xff\xfe HTTP/1.1\r\n", 300);
+        wait.waitForFinished();
+        QVERIFY(!wait.result().target);
+        QVERIFY(!wait.result().error.isEmpty());
+    }
+
+    void secondConnectionWhileTheFirstIsIdle()
+    {
+        OauthState state(LIMITS);
+        const quint16 port = state.listen().first;
+        auto wait = waitOn(state, port);
+        QTcpSocket idle;
+        idle.connectToHost(QHostAddress::LocalHost, port);
+        QVERIFY(idle.waitForConnected(2000));
+        request(port, "GET /callback?code=second HTTP/1.1\r\n\r\n");  // does not wait for the idle one
+        wait.waitForFinished();
+        QCOMPARE(wait.result().target, std::optional<QString>("/callback?code=second"));
+        QTRY_COMPARE(idle.state(), QAbstractSocket::UnconnectedState);
+    }
+};
+
+QTEST_GUILESS_MAIN(OauthReceiverTest)
+#include "tst_oauth_receiver.moc"
