@@ -114,7 +114,8 @@ int run(int argc, char** argv)
     names = std::make_unique<NameRefresher>(store, backend, auth);
     std::unique_ptr<WindowSet> windows;
     AppContext context({store, settings, commands, bus,
-                        [&windows](const QString& label) { return windows ? windows->window(label) : nullptr; }});
+                        [&windows](const QString& label) { return windows ? windows->window(label) : nullptr; },
+                        &auth});
 
     QQmlEngine engine;
     engine.addImportPath("qrc:/qt/qml");

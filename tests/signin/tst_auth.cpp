@@ -1,5 +1,6 @@
 #include <QtTest/QtTest>
 
+#include "sign_in_watcher.h"
 #include "signin_fixture.h"
 
 using pendra::AuthError;
@@ -139,6 +140,34 @@ private slots:
         QCOMPARE(failureOf(std::move(pending)), QString("canceled"));
         f.shell.onOpen = [&f](const QUrl& url) { f.browser.open(url); };
         QCOMPARE(f.run(f.auth.ensureToken()), QString("kvarn-token-1"));  // the next call starts anew
+    }
+
+    void signInWatcher()
+    {
+        support::SigninFixture f;
+        pendra::AuthService unconfigured({}, f.shell.commands, f.network);
+        pendra::SignInWatcher everyone(&unconfigured);
+        QCOMPARE(everyone.loggedIn(), QVariant(true));  // sign-in not configured: nothing to ask
+
+        pendra::SignInWatcher watcher(&f.auth);
+        QTRY_COMPARE(watcher.loggedIn(), QVariant(false));  // the silent attempt yields nothing
+        QCOMPARE(f.browser.opened, 0);
+
+        f.google.redirectQuery = "code=x&state=forged";
+        QVERIFY(!f.run(watcher.signIn()));
+        QCOMPARE(watcher.error(), QString("Neplatný state v OAuth odpovědi."));
+        f.google.redirectQuery.reset();
+
+        auto first = watcher.signIn();
+        QVERIFY(watcher.busy());
+        QVERIFY(!f.run(watcher.signIn()));  // busy: ignored
+        QVERIFY(f.run(std::move(first)));
+        QCOMPARE(watcher.loggedIn(), QVariant(true));
+        QVERIFY(watcher.error().isEmpty());
+        QVERIFY(!watcher.busy());
+
+        pendra::SignInWatcher later(&f.auth);
+        QCOMPARE(later.loggedIn(), QVariant(true));  // a user is known
     }
 
     void noRedirectTimesOut()

@@ -4,6 +4,7 @@
 #include <QJsonObject>
 
 #include "command_table.h"
+#include "event_bus.h"
 #include "settings_service.h"
 #include "store.h"
 
@@ -61,6 +62,11 @@ int AppContext::hotspotShowDelayMs() const
 void AppContext::dispatch(const QString& name, const QVariantMap& args)
 {
     m_services.store.dispatch(name.toStdString(), jsonOf(args));
+}
+
+void AppContext::requestNameRefresh(const QString& scope)
+{
+    m_services.bus.post("cs:refresh-names", Json{{"scope", scope.toStdString()}});
 }
 
 void AppContext::command(const QString& name, const QVariantMap& args)

@@ -14,6 +14,8 @@ class EventBus;
 class SettingsService;
 class Store;
 
+class AuthService;
+
 class AppContext : public QObject {
     Q_OBJECT
     QML_NAMED_ELEMENT(App)
@@ -28,6 +30,7 @@ public:
         CommandTable& commands;
         EventBus& bus;
         std::function<QQuickWindow*(const QString& label)> window;
+        AuthService* auth = nullptr;  // none: sign-in is not part of this program
     };
 
     explicit AppContext(Services services, QObject* parent = nullptr);
@@ -38,6 +41,7 @@ public:
 
     Store& store() const { return m_services.store; }
     SettingsService& settings() const { return m_services.settings; }
+    AuthService* auth() const { return m_services.auth; }
     EventBus& bus() const { return m_services.bus; }
     QQuickWindow* window(const QString& label) const;
 
@@ -48,6 +52,8 @@ public:
     // Runs a native command; its answer is not awaited.
     Q_INVOKABLE void command(const QString& name, const QVariantMap& args = {});
     CommandTable& commands() const { return m_services.commands; }
+    // Asks the store's owner to look the request names up again ("manual" unless given).
+    Q_INVOKABLE void requestNameRefresh(const QString& scope = QStringLiteral("manual"));
 
 signals:
     void settingsChanged();

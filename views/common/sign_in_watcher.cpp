@@ -1,0 +1,55 @@
+#include "sign_in_watcher.h"
+
+#include "app_context.h"
+#include "auth_service.h"
+
+namespace pendra {
+
+SignInWatcher::SignInWatcher(QObject* parent)
+    : SignInWatcher(AppContext::instance() ? AppContext::instance()->auth() : nullptr, parent)
+{
+}
+
+SignInWatcher::SignInWatcher(AuthService* auth, QObject* parent) : QObject(parent), m_auth(auth)
+{
+    check();
+}
+
+void SignInWatcher::setLoggedIn(bool value)
+{
+    m_loggedIn = value;
+    emit changed();
+}
+
+QCoro::Task<> SignInWatcher::check()
+{
+    if (!m_auth || !m_auth->isConfigured() || m_auth->currentUser()) {
+        setLoggedIn(true);
+        co_return;
+    }
+    const auto token = co_await m_auth->trySilent();
+    setLoggedIn(token && m_auth->currentUser().has_value());
+}
+
+QCoro::Task<bool> SignInWatcher::signIn()
+{
+    if (m_busy || !m_auth)
+        co_return false;
+    m_busy = true;
+    m_error.clear();
+    emit changed();
+    try {
+        co_await m_auth->ensureToken();
+    } catch (const NativeError&) {
+        m_error = QStringLiteral("Přihlášení selhalo.");  // a native text is not for the user
+    } catch (const std::exception& e) {
+        m_error = QString::fromUtf8(e.what());
+    } catch (...) {
+        m_error = QStringLiteral("Přihlášení selhalo.");
+    }
+    m_busy = false;
+    setLoggedIn(m_auth->currentUser().has_value());
+    co_return *m_loggedIn;
+}
+
+}  // namespace pendra

@@ -1,0 +1,49 @@
+#pragma once
+// Whether the user is signed in, as one view sees it, and its sign-in button's action.
+
+#include <QObject>
+#include <QQmlEngine>
+#include <QVariant>
+
+#include <QCoro/QCoroTask>
+
+namespace pendra {
+
+class AuthService;
+
+class SignInWatcher : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    // Unknown (undefined) until the first check has ended, then true or false.
+    Q_PROPERTY(QVariant loggedIn READ loggedIn NOTIFY changed)
+    Q_PROPERTY(bool busy READ busy NOTIFY changed)
+    Q_PROPERTY(QString error READ error NOTIFY changed)
+
+public:
+    explicit SignInWatcher(QObject* parent = nullptr);
+    // For a view outside QML and for tests; null: sign-in is not part of this program.
+    explicit SignInWatcher(AuthService* auth, QObject* parent = nullptr);
+
+    QVariant loggedIn() const { return m_loggedIn ? QVariant(*m_loggedIn) : QVariant(); }
+    bool busy() const { return m_busy; }
+    QString error() const { return m_error; }
+
+    Q_INVOKABLE void recheck() { check(); }
+    Q_INVOKABLE void login() { signIn(); }
+
+    QCoro::Task<> check();
+    QCoro::Task<bool> signIn();
+
+signals:
+    void changed();
+
+private:
+    void setLoggedIn(bool value);
+
+    AuthService* m_auth;
+    std::optional<bool> m_loggedIn;
+    bool m_busy = false;
+    QString m_error;
+};
+
+}  // namespace pendra
