@@ -122,8 +122,8 @@ int run(int argc, char** argv)
     windows = std::make_unique<WindowSet>(engine, QUrl("qrc:/qt/qml/Pendra/entry/AppWindow.qml"));
 
     QStringList labels;
-    for (const WindowSpec& spec : windowSpecs())
-        labels << spec.label;
+    for (const WindowTraits& traits : windowTable())
+        labels << traits.label;
     log.info("windows: " + labels.join(' '));
 
     registerShellCommands(commands, {*windows, log, stateFile, paths.logDir, openUrl, [] { QCoreApplication::quit(); }});

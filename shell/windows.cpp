@@ -7,10 +7,10 @@
 
 namespace pendra::shell {
 
-const std::vector<WindowSpec>& windowSpecs()
+const std::vector<WindowTraits>& windowTable()
 {
     // label, title, size, minimum, centred, visible, focused, resizable, on top, hidden from taskbar
-    static const std::vector<WindowSpec> specs = {
+    static const std::vector<WindowTraits> table = {
         {"strip", "Pendra", {760, 24}, {}, false, true, false, false, true, true},
         {"hotspot", "hotspot", {120, 3}, {}, false, true, false, false, true, true},
         {"panel", "panel", {580, 340}, {}, false, false, false, false, true, true},
@@ -22,16 +22,16 @@ const std::vector<WindowSpec>& windowSpecs()
         {"alert", "alert", {100, 100}, {}, false, false, false, false, true, true},
         {"main", "Pendra", {900, 640}, QSize(560, 420), true, false, true, true, false, false},
     };
-    return specs;
+    return table;
 }
 
-Qt::WindowFlags windowFlags(const WindowSpec& spec)
+Qt::WindowFlags windowFlags(const WindowTraits& traits)
 {
     Qt::WindowFlags flags = Qt::FramelessWindowHint | Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint;
-    flags |= spec.skipTaskbar ? Qt::Tool : Qt::Window;
-    if (spec.onTop)
+    flags |= traits.skipTaskbar ? Qt::Tool : Qt::Window;
+    if (traits.onTop)
         flags |= Qt::WindowStaysOnTopHint;
-    if (spec.label != "main")
+    if (traits.label != "main")
         flags |= Qt::NoDropShadowWindowHint;
     return flags;
 }
@@ -50,32 +50,32 @@ WindowSet::WindowSet(QQmlEngine& engine, const QUrl& viewWindow)
 {
     QQmlComponent component(&engine, viewWindow);
     const QScreen* primary = QGuiApplication::primaryScreen();
-    for (const WindowSpec& spec : windowSpecs()) {
-        QObject* created = component.createWithInitialProperties({{"label", spec.label}});
+    for (const WindowTraits& traits : windowTable()) {
+        QObject* created = component.createWithInitialProperties({{"label", traits.label}});
         auto* window = qobject_cast<QQuickWindow*>(created);
         if (!window) {
             delete created;
-            qFatal("cannot create window %s: %s", qPrintable(spec.label), qPrintable(component.errorString()));
+            qFatal("cannot create window %s: %s", qPrintable(traits.label), qPrintable(component.errorString()));
         }
-        window->setTitle(spec.title);
+        window->setTitle(traits.title);
         window->setColor(Qt::transparent);
-        window->setFlags(windowFlags(spec));
-        window->resize(spec.size);
-        if (spec.minimumSize)
-            window->setMinimumSize(*spec.minimumSize);
-        if (!spec.resizable) {
-            window->setMinimumSize(spec.size);
-            window->setMaximumSize(spec.size);
+        window->setFlags(windowFlags(traits));
+        window->resize(traits.size);
+        if (traits.minimumSize)
+            window->setMinimumSize(*traits.minimumSize);
+        if (!traits.resizable) {
+            window->setMinimumSize(traits.size);
+            window->setMaximumSize(traits.size);
         }
-        if (spec.centred && primary)
-            window->setPosition(centredOn(primary->geometry(), spec.size));
+        if (traits.centred && primary)
+            window->setPosition(centredOn(primary->geometry(), traits.size));
         else if (primary)
             window->setPosition(primary->geometry().topLeft());
-        if (spec.visible)
+        if (traits.visible)
             window->show();
-        if (spec.focused && spec.visible)
+        if (traits.focused && traits.visible)
             window->requestActivate();
-        m_windows[spec.label].reset(window);
+        m_windows[traits.label].reset(window);
     }
 }
 

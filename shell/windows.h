@@ -15,7 +15,7 @@ class QQmlEngine;
 
 namespace pendra::shell {
 
-struct WindowSpec {
+struct WindowTraits {
     QString label;
     QString title;
     QSize size;
@@ -28,8 +28,8 @@ struct WindowSpec {
     bool skipTaskbar = false;
 };
 
-const std::vector<WindowSpec>& windowSpecs();
-Qt::WindowFlags windowFlags(const WindowSpec& spec);
+const std::vector<WindowTraits>& windowTable();
+Qt::WindowFlags windowFlags(const WindowTraits& traits);
 
 // Where an overlay of the given width starts on a display of the given logical width (top edge).
 int centredOverlayX(int displayLogicalWidth, int windowWidth);
@@ -38,7 +38,7 @@ QPoint centredOn(const QRect& display, const QSize& size);
 
 class WindowSet {
 public:
-    // Creates every window with the view component and the flags of its spec.
+    // Creates every window with the view component and the flags of its traits.
     WindowSet(QQmlEngine& engine, const QUrl& viewWindow);
     ~WindowSet();
 

@@ -65,14 +65,14 @@ private slots:
         QFETCH(double, startedWith);
         QFETCH(QString, message);
 
-        auto copy = [](const QString& spec) -> std::optional<std::string> {
-            if (spec.isEmpty())
+        auto copy = [](const QString& traits) -> std::optional<std::string> {
+            if (traits.isEmpty())
                 return std::nullopt;
-            if (spec == "<empty>")
+            if (traits == "<empty>")
                 return std::string();
-            if (spec.startsWith("state:"))
-                return serializeState(sample(spec.mid(6).toDouble()));
-            return spec.toStdString();
+            if (traits.startsWith("state:"))
+                return serializeState(sample(traits.mid(6).toDouble()));
+            return traits.toStdString();
         };
         MemoryStorage storage;
         if (primary == "!")

@@ -4,7 +4,7 @@
 
 #include "shell_fixture.h"
 
-using pendra::shell::WindowSpec;
+using pendra::shell::WindowTraits;
 
 class WindowsTest : public QObject {
     Q_OBJECT

@@ -29,6 +29,8 @@ QtObject {
     readonly property real shadowY: 18
     readonly property real shadowBlur: 50
     readonly property real headH: 34
+    // Page-wide: text in `font` at 13 px in `text`, antialiased; times and numbers in `mono`.
+    readonly property real bodyPx: 13
     readonly property string font: "Inter"
     readonly property string mono: "JetBrains Mono"
     readonly property color deskFrom: light ? "#f6f8fc" : "#12151b"

@@ -72,16 +72,21 @@ std::optional<QString> parseDeepLink(const QString& url)
     return ticket;
 }
 
-QCoro::Task<> RequestActivator::activateByNumber(QString text)
+QCoro::Task<Json> RequestActivator::lookUp(QString tno)
 {
-    const QString tno = requireTno(text);
     if (m_services.ensureAuthenticated)
         co_await m_services.ensureAuthenticated();
     const SubRequirement found = co_await m_services.backend.lookupSubRequirement(tno);
-    m_services.store.dispatch("activateAssignable", {{"tno", found.tno},
-                                                     {"project", found.projectName},
-                                                     {"desc", found.requirementName},
-                                                     {"task", found.subRequirementName}});
+    co_return Json{{"tno", found.tno},
+                   {"project", found.projectName},
+                   {"desc", found.requirementName},
+                   {"task", found.subRequirementName}};
+}
+
+QCoro::Task<> RequestActivator::activateByNumber(QString text)
+{
+    const Json args = co_await lookUp(requireTno(text));
+    m_services.store.dispatch("activateAssignable", args);
 }
 
 QCoro::Task<> RequestActivator::activateFromLink(QString text, bool solo)
@@ -98,14 +103,9 @@ QCoro::Task<> RequestActivator::activateFromLink(QString text, bool solo)
                                                {"solo", solo}});
         co_return;
     }
-    if (m_services.ensureAuthenticated)
-        co_await m_services.ensureAuthenticated();
-    const SubRequirement found = co_await m_services.backend.lookupSubRequirement(tno);
-    m_services.store.dispatch("openLink", {{"tno", found.tno},
-                                           {"project", found.projectName},
-                                           {"desc", found.requirementName},
-                                           {"task", found.subRequirementName},
-                                           {"solo", solo}});
+    Json args = co_await lookUp(tno);
+    args["solo"] = solo;
+    m_services.store.dispatch("openLink", args);
 }
 
 DeepLinkHandler::DeepLinkHandler(RequestActivator& activator, std::function<bool()> solo, QObject* parent)

@@ -9,6 +9,8 @@
 
 #include <QCoro/QCoroTask>
 
+#include "state.h"
+
 namespace pendra {
 
 class Backend;
@@ -46,6 +48,9 @@ public:
     QCoro::Task<> activateFromLink(QString text, bool solo);
 
 private:
+    // The request's names from the back end (signing in first when needed), as action arguments.
+    QCoro::Task<Json> lookUp(QString tno);
+
     Services m_services;
 };
 

@@ -108,18 +108,28 @@ std::optional<Display> WindowPlacer::chosenDisplay()
     return placement::chosenDisplay(list, primary, preferred);
 }
 
-void WindowPlacer::placeAtEdge(QQuickItem* content)
+// Sizes the content's window to it and places it on the chosen display; with no display known,
+// only the logical size is set.
+template <typename Place>
+void placeOnChosenDisplay(QQuickItem* content, Place place)
 {
     if (!content || !content->window())
         return;
     const QSizeF size(content->width(), content->height());
-    const auto display = chosenDisplay();
+    const auto display = WindowPlacer::chosenDisplay();
     if (!display) {
         content->window()->resize(int(std::ceil(size.width())), int(std::ceil(size.height())));
         return;
     }
-    const QRect area = placement::effectiveWorkArea(*display, reportedWorkArea(*display));
-    apply(content->window(), *display, placement::edgePlacement(size, *display, area, anchoredBottom(*display)));
+    apply(content->window(), *display, place(size, *display));
+}
+
+void WindowPlacer::placeAtEdge(QQuickItem* content)
+{
+    placeOnChosenDisplay(content, [](const QSizeF& size, const Display& display) {
+        const QRect area = placement::effectiveWorkArea(display, reportedWorkArea(display));
+        return placement::edgePlacement(size, display, area, anchoredBottom(display));
+    });
 }
 
 void WindowPlacer::placeHotspot(QQuickItem* strip, QQuickItem* timeGroup)
@@ -143,15 +153,7 @@ void WindowPlacer::placeHotspot(QQuickItem* strip, QQuickItem* timeGroup)
 
 void WindowPlacer::placeCentered(QQuickItem* content)
 {
-    if (!content || !content->window())
-        return;
-    const QSizeF size(content->width(), content->height());
-    const auto display = chosenDisplay();
-    if (!display) {
-        content->window()->resize(int(std::ceil(size.width())), int(std::ceil(size.height())));
-        return;
-    }
-    apply(content->window(), *display, placement::centredPlacement(size, *display));
+    placeOnChosenDisplay(content, placement::centredPlacement);
 }
 
 void WindowPlacer::keepOnTop()
