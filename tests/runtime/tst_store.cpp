@@ -22,7 +22,7 @@ struct Fixture {
     Store store{{storage, &file, &bus, [this] { return now; }, [this] { return "id" + std::to_string(++ids); },
                  [] { return 300.0; }, [this](const RecoveryNotice& n) { notices.push_back(n); },
                  [this](const QString& scope) { refreshes << scope; }},
-                {60'000, 300, 50, 60'000}};
+                {60'000, 60'000, 50, 60'000}};
 };
 
 TrackerState withRequest(const char* status = "active")
@@ -87,11 +87,21 @@ private slots:
         QVERIFY(f.storage.entries[STATE_KEY].find("\"paused\":true") != std::string::npos);
         QCOMPARE(f.file.text, std::optional(f.storage.entries[STATE_KEY]));
 
-        f.store.dispatch("dismissPause");  // not a saving action: the autosave takes it
+        f.store.dispatch("dismissPause");  // not a saving action: it waits for the autosave
         const int writes = f.storage.writes;
-        QTest::qWait(150);
+        QTest::qWait(200);
         QCOMPARE(f.storage.writes, writes);
-        QTRY_VERIFY_WITH_TIMEOUT(f.storage.writes > writes, 1000);
+    }
+
+    void theAutosaveTakesEveryChange()
+    {
+        Fixture f;
+        Store store({f.storage, nullptr, nullptr, [&f] { return f.now; }, [] { return newId(); }, [] { return 1200.0; },
+                     {}, {}},
+                    {60'000, 100, 50, 60'000});
+        store.start();
+        store.dispatch("dismissPause");
+        QTRY_VERIFY_WITH_TIMEOUT(f.storage.entries.contains(STATE_KEY), 2000);
     }
 
     void pauseTransitionsFollowTheClock()
