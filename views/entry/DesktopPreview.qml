@@ -29,11 +29,12 @@ Item {
     Text {
         anchors.horizontalCenter: parent.horizontalCenter
         y: strip.height + 1
-        text: "CLICK-THROUGH · NAJEĎ MYŠÍ"
+        text: "click-through · najeď myší"
         color: Theme.text3
         opacity: .55
         font.pointSize: Theme.pt(8)
         font.letterSpacing: .08 * 8
+        font.capitalization: Font.AllUppercase
     }
 
     component MockWindow: Rectangle {
