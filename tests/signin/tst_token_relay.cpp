@@ -20,6 +20,23 @@ protected:
 class TokenRelayTest : public QObject {
     Q_OBJECT
 private slots:
+    void theWholeCommandTable()
+    {
+        support::SigninFixture f;
+        const QStringList names = f.shell.commands.names();
+        QCOMPARE(names.size(), 31);
+        for (const char* name : {"oauth_listen", "oauth_redirect", "oauth_cancel", "oauth_token_request", "secret_set",
+                                 "secret_get", "secret_delete", "state_file_write", "show_panel"})
+            QVERIFY2(names.contains(name), name);
+        QCOMPARE(f.shell.call("oauth_redirect", {{"port", 70000}}).error.value_or(""),
+                 QString("command oauth_redirect: invalid argument `port`: expected an integer from 0 to 65535"));
+        QCOMPARE(f.shell.call("oauth_redirect", {{"port", 1}}).error.value_or(""), QString("no pending oauth listener"));
+        QVERIFY(f.shell.call("oauth_cancel", {{"port", 1}}).value.is_null());
+        const auto port = f.shell.call("oauth_listen").value;
+        QVERIFY(port.is_number_unsigned() && port.get<int>() > 0);
+        QVERIFY(f.shell.call("oauth_cancel", {{"port", port}}).succeeded());
+    }
+
     void relaysTheFormAndReturnsAnyBody()
     {
         support::SigninFixture f;
