@@ -227,51 +227,9 @@ Json toJson(const DaySeconds& days)
     return object;
 }
 
-Json toJson(const TrackedRequest& request)
-{
-    Json object = {{"id", request.id}, {"tno", request.tno}, {"project", request.project}, {"desc", request.desc}};
-    if (request.task)
-        object["task"] = *request.task;
-    object["held"] = jsonNumber(request.held);
-    object["logged"] = jsonNumber(request.logged);
-    Json days = Json::array();
-    for (const DayWeight& day : request.days)
-        days.push_back({{"date", day.date}, {"weight", jsonNumber(day.weight)}});
-    object["days"] = std::move(days);
-    object["status"] = request.status;
-    return object;
-}
-
-Json toJson(const HistoryEntry& entry)
-{
-    Json object = {{"tno", entry.tno}, {"project", entry.project}, {"desc", entry.desc}};
-    if (entry.task)
-        object["task"] = *entry.task;
-    object["logged"] = jsonNumber(entry.logged);
-    object["completedDate"] = entry.completedDate;
-    return object;
-}
-
 Json toJson(const TrackerState& state)
 {
-    Json requests = Json::array();
-    for (const TrackedRequest& request : state.requests)
-        requests.push_back(toJson(request));
-    Json history = Json::array();
-    for (const HistoryEntry& entry : state.history)
-        history.push_back(toJson(entry));
-    Json object = Json::object();
-    object["requests"] = std::move(requests);
-    object["history"] = std::move(history);
-    object["paused"] = state.paused;
-    object["snoozeUntil"] = state.snoozeUntil ? jsonNumber(*state.snoozeUntil) : Json(nullptr);
-    object["idleDays"] = toJson(state.idleDays);
-    object["idleLive"] = jsonNumber(state.idleLive);
-    object["away"] = state.away;
-    object["awayDays"] = toJson(state.awayDays);
-    object["pauseLive"] = jsonNumber(state.pauseLive);
-    object["pauseDays"] = toJson(state.pauseDays);
-    return object;
+    return Json::parse(serializeState(state));
 }
 
 std::optional<DaySeconds> daySecondsFromJson(const Json& value)

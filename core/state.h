@@ -82,8 +82,7 @@ void appendJsonNumber(std::string& out, double value);
 void appendJsonString(std::string& out, std::string_view text);
 
 Json toJson(const DaySeconds& days);
-Json toJson(const TrackedRequest& request);
-Json toJson(const HistoryEntry& entry);
+// The state as a JSON value: the saved text, parsed.
 Json toJson(const TrackerState& state);
 
 // Strict readers: a value of the wrong shape gives nothing; missing optional fields take their defaults.
@@ -93,7 +92,8 @@ std::optional<HistoryEntry> historyEntryFromJson(const Json& value);
 std::optional<TrackerState> stateFromJson(const Json& value);
 std::optional<TrackerState> stateFromJson(const nlohmann::json& value);
 
-// The saved and broadcast text: the same as toJson(state).dump(), written directly for speed.
+// The saved and broadcast text, written directly for speed; it is what the JSON library itself
+// would write for the same value.
 std::string serializeState(const TrackerState& state);
 
 }  // namespace pendra

@@ -17,7 +17,6 @@
 #include "signin_commands.h"
 #include "settings_service.h"
 #include "store.h"
-#include "autostart.h"
 #include "build_config.h"
 #include "command_table.h"
 #include "event_bus.h"
@@ -80,7 +79,6 @@ int run(int argc, char** argv)
         log.info("no display found: running with the offscreen platform");
 
     const auto openUrl = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
-    Autostart autostart(paths.autostartDir, config::APP_ID, QCoreApplication::applicationFilePath());
 
     SqliteStorage storage(paths.dataDir + "/storage.sqlite3", [&log](const QString& notice) { log.warn(notice); });
     StateFileStore stateFile(paths.dataDir);
@@ -161,7 +159,6 @@ int run(int argc, char** argv)
     quitOnStopSignals([] { QCoreApplication::quit(); });
     log.info(QStringLiteral("Pendra %1 started").arg(config::VERSION));
     const int code = app.exec();
-    stateFile.flush();
     log.info("Pendra stopped");
     return code;
 }

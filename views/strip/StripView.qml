@@ -45,7 +45,7 @@ Item {
                 font.family: Theme.mono
                 font.pointSize: Theme.pt(9.5)
                 font.weight: Font.DemiBold
-                font.letterSpacing: 0.04 * Theme.pt(9.5) * 4 / 3
+                font.letterSpacing: 0.04 * 9.5  // .04em
             }
             PauseMark { visible: strip.stopped }
         }
