@@ -5,12 +5,13 @@
 #include <QCoro/QCoroNetworkReply>
 
 #include "auth_service.h"
+#include "json_text.h"
 
 namespace pendra {
 
 ApiError apiErrorOf(int status, const QByteArray& body)
 {
-    const Json parsed = Json::parse(body.toStdString(), nullptr, false);
+    const Json parsed = parseJsonText<Json>(body.toStdString());
     const auto member = [&](const char* name) -> std::optional<QString> {
         if (!parsed.is_object() || !parsed.contains(name) || !parsed[name].is_string())
             return std::nullopt;
@@ -53,7 +54,10 @@ QCoro::Task<std::optional<Json>> ApiClient::request(QString path, QByteArray met
         throw apiErrorOf(status, answer);
     if (status == 204)
         co_return std::nullopt;
-    co_return Json::parse(answer.toStdString());  // a success that is not JSON fails here
+    Json parsed = parseJsonText<Json>(answer.toStdString());
+    if (parsed.is_discarded())
+        throw std::runtime_error("the server's answer is not JSON");
+    co_return parsed;
 }
 
 }  // namespace pendra

@@ -68,21 +68,15 @@ std::string keyOf(const std::tm& tm)
 long long daysBetween(std::string_view from, std::string_view to)
 {
     const double ms = std::difftime(localMidnight(to), localMidnight(from)) * 1000.0;
-    return static_cast<long long>(roundHalfUp(ms / 86'400'000.0));
+    return roundedInteger(ms / 86'400'000.0);
 }
 
 long long wholeSeconds(double seconds)
 {
-    const double n = roundHalfUp(seconds);
-    return n > 0 ? static_cast<long long>(n) : 0;
+    return std::max(0LL, roundedInteger(seconds));
 }
 
 }  // namespace
-
-double roundHalfUp(double value)
-{
-    return std::floor(value + 0.5);
-}
 
 std::string formatClock(double seconds)
 {
@@ -101,7 +95,7 @@ std::string formatDuration(double seconds)
     if (n == 0)
         return "—";
     long long h = n / 3600;
-    auto m = static_cast<long long>(roundHalfUp(static_cast<double>(n % 3600) / 60.0));
+    long long m = roundedInteger(static_cast<double>(n % 3600) / 60.0);
     if (m == 60) {
         ++h;
         m = 0;
@@ -185,10 +179,9 @@ std::optional<std::string> snoozeRemaining(std::optional<double> untilMs, EpochM
 {
     if (!untilMs)
         return std::nullopt;
-    const double r = std::max(0.0, roundHalfUp((*untilMs - static_cast<double>(now)) / 1000.0));
-    if (r == 0)
+    const long long total = std::max(0LL, roundedInteger((*untilMs - static_cast<double>(now)) / 1000.0));
+    if (total == 0)
         return std::nullopt;
-    const auto total = static_cast<long long>(r);
     return std::to_string(total / 60) + ":" + twoDigits(total % 60);
 }
 

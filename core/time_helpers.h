@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "numbers.h"
+
 namespace pendra {
 
 using EpochMs = std::int64_t;
@@ -17,9 +19,6 @@ inline constexpr double SECONDS_PER_HOUR = 3600;
 inline constexpr double DAY_CAP_SECONDS = 8 * SECONDS_PER_HOUR;
 inline constexpr double EPSILON = 1e-9;
 inline constexpr std::array<std::string_view, 7> WEEKDAY_ABBREVIATIONS = {"Ne", "Po", "Út", "St", "Čt", "Pá", "So"};
-
-// Rounds to the nearest whole number, halves upward (as the display rules require).
-double roundHalfUp(double value);
 
 std::string formatClock(double seconds);
 std::string formatDuration(double seconds);

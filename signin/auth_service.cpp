@@ -10,6 +10,7 @@
 #include <sys/random.h>
 
 #include "command_table.h"
+#include "json_text.h"
 
 namespace pendra {
 namespace {
@@ -211,7 +212,7 @@ QCoro::Task<Json> AuthService::tokenRelay(std::map<QString, QString> form)
         fields[name.toStdString()] = value.toStdString();
     const Json args = {{"tokenUrl", m_config.tokenEndpoint.toStdString()}, {"form", fields}};
     const Json body = co_await command("oauth_token_request", args);
-    const Json parsed = Json::parse(body.is_string() ? body.get<std::string>() : std::string(), nullptr, false);
+    const Json parsed = parseJsonText<Json>(body.is_string() ? body.get<std::string>() : std::string());
     if (!parsed.is_object())
         throw std::runtime_error("the token endpoint did not answer JSON");
     co_return parsed;
@@ -311,7 +312,7 @@ QCoro::Task<QString> AuthService::exchange(QString idToken)
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (!status.isValid())
         throw NetworkError(reply->errorString().toStdString());
-    const Json body = Json::parse(reply->readAll().toStdString(), nullptr, false);
+    const Json body = parseJsonText<Json>(reply->readAll().toStdString());
     const int code = status.toInt();
     if (code == 403) {
         const std::string detail = text(body, "detail");

@@ -20,6 +20,11 @@ private slots:
         QTest::newRow("hour") << 3600.0 << "1:00:00";
         QTest::newRow("hour padded") << 3907.0 << "1:05:07";
         QTest::newRow("hours unlimited") << 360000.0 << "100:00:00";
+        // Stored numbers can hold anything; beyond 64 bits the count saturates instead of wrapping.
+        QTest::newRow("beyond 64 bits") << 1e19 << "2562047788015215:30:07";
+        QTest::newRow("far negative") << -1e19 << "0:00";
+        QTest::newRow("infinite") << std::numeric_limits<double>::infinity() << "2562047788015215:30:07";
+        QTest::newRow("not a number") << std::numeric_limits<double>::quiet_NaN() << "0:00";
     }
     void formatClock()
     {
@@ -42,6 +47,7 @@ private slots:
         QTest::newRow("59.5 min carry") << 3570.0 << "1h";
         QTest::newRow("2 h") << 7200.0 << "2h";
         QTest::newRow("1h 30m") << 5400.0 << "1h 30m";
+        QTest::newRow("beyond 64 bits") << 1e300 << "2562047788015215h 30m";
     }
     void formatDuration()
     {
@@ -130,6 +136,37 @@ private slots:
                  QString::fromStdString(dayLabel(todayKey(), "2000-01-01")));
     }
 
+    // Halves upward, exactly: the largest double below one half is not a half.
+    void roundHalfUp_data()
+    {
+        QTest::addColumn<double>("value");
+        QTest::addColumn<double>("rounded");
+        QTest::newRow("largest below a half") << 0.49999999999999994 << 0.0;
+        QTest::newRow("half") << 0.5 << 1.0;
+        QTest::newRow("two and a half") << 2.5 << 3.0;
+        QTest::newRow("negative half") << -0.5 << 0.0;
+        QTest::newRow("negative two and a half") << -2.5 << -2.0;
+        QTest::newRow("just below a whole") << 4503599627370495.5 << 4503599627370496.0;
+        QTest::newRow("huge") << 1e300 << 1e300;
+    }
+    void roundHalfUp()
+    {
+        QFETCH(double, value);
+        QFETCH(double, rounded);
+        QCOMPARE(pendra::roundHalfUp(value), rounded);
+    }
+
+    void saturatingCasts()
+    {
+        QCOMPARE(saturatingCast<int>(1e10), std::numeric_limits<int>::max());
+        QCOMPARE(saturatingCast<int>(-1e10), std::numeric_limits<int>::min());
+        QCOMPARE(saturatingCast<long long>(9.3e18), std::numeric_limits<long long>::max());
+        QCOMPARE(saturatingCast<long long>(-9.3e18), std::numeric_limits<long long>::min());
+        QCOMPARE(saturatingCast<int>(std::numeric_limits<double>::quiet_NaN()), 0);
+        QCOMPARE(saturatingCast<int>(-2.9), -2);
+        QCOMPARE(roundedInt(2147483647.4), 2147483647);
+    }
+
     void snoozeRemaining_data()
     {
         QTest::addColumn<double>("until");
@@ -138,6 +175,7 @@ private slots:
         QTest::newRow("half second rounds up") << 1'000'500.0 << "0:01";
         QTest::newRow("now") << 1'000'000.0 << "";
         QTest::newRow("past") << 900'000.0 << "";
+        QTest::newRow("far future") << 1e300 << "153722867280912930:07";
     }
     void snoozeRemaining()
     {

@@ -5,6 +5,8 @@
 
 #include "command_table.h"
 #include "event_bus.h"
+#include "json_text.h"
+#include "numbers.h"
 #include "settings_service.h"
 #include "store.h"
 
@@ -15,7 +17,9 @@ AppContext* current = nullptr;
 
 Json jsonOf(const QVariantMap& args)
 {
-    return Json::parse(QJsonDocument(QJsonObject::fromVariantMap(args)).toJson(QJsonDocument::Compact).toStdString());
+    const Json parsed = parseJsonText<Json>(
+        QJsonDocument(QJsonObject::fromVariantMap(args)).toJson(QJsonDocument::Compact).toStdString());
+    return parsed.is_discarded() ? Json::object() : parsed;
 }
 
 }  // namespace
@@ -56,7 +60,7 @@ QString AppContext::theme() const
 
 int AppContext::hotspotShowDelayMs() const
 {
-    return int(m_services.settings.current().hotspotShowDelayMs);
+    return saturatingCast<int>(m_services.settings.current().hotspotShowDelayMs);
 }
 
 void AppContext::dispatch(const QString& name, const QVariantMap& args)

@@ -1,7 +1,9 @@
 #include "placement.h"
 
 #include <cmath>
-#include <nlohmann/json.hpp>
+
+#include "json_text.h"
+#include "numbers.h"
 
 namespace pendra::placement {
 namespace {
@@ -9,16 +11,17 @@ namespace {
 constexpr int MAIN_WIDTH = 900;
 constexpr int MAIN_HEIGHT = 640;
 
-int roundHalfUp(qreal value)
+// Halves away from zero, as pixel positions have always been rounded here.
+int nearestInt(qreal value)
 {
-    return int(std::floor(value + 0.5));
+    return saturatingCast<int>(std::round(value));
 }
 
 QSize physicalSize(const QSizeF& logical, qreal scale)
 {
     const qreal w = std::ceil(logical.width());
     const qreal h = std::ceil(logical.height());
-    return {int(std::ceil(w * scale)), int(std::ceil(h * scale))};
+    return {ceiledInt(w * scale), ceiledInt(h * scale)};
 }
 
 }  // namespace
@@ -27,16 +30,16 @@ QRect physicalRect(const QRect& logical, const QRect& screenGeometry, qreal scal
 {
     const QPoint origin = screenGeometry.topLeft();
     const QPoint offset = logical.topLeft() - origin;
-    return {origin + QPoint(int(std::lround(offset.x() * scale)), int(std::lround(offset.y() * scale))),
-            QSize(int(std::lround(logical.width() * scale)), int(std::lround(logical.height() * scale)))};
+    return {origin + QPoint(nearestInt(offset.x() * scale), nearestInt(offset.y() * scale)),
+            QSize(nearestInt(logical.width() * scale), nearestInt(logical.height() * scale))};
 }
 
 QRect logicalRect(const QRect& physical, const QRect& screenGeometry, qreal scale)
 {
     const QPoint origin = screenGeometry.topLeft();
     const QPoint offset = physical.topLeft() - origin;
-    return {origin + QPoint(int(std::lround(offset.x() / scale)), int(std::lround(offset.y() / scale))),
-            QSize(int(std::ceil(physical.width() / scale)), int(std::ceil(physical.height() / scale)))};
+    return {origin + QPoint(nearestInt(offset.x() / scale), nearestInt(offset.y() / scale)),
+            QSize(ceiledInt(physical.width() / scale), ceiledInt(physical.height() / scale))};
 }
 
 std::optional<Display> chosenDisplay(const std::vector<Display>& displays, int primaryIndex,
@@ -64,7 +67,7 @@ QRect effectiveWorkArea(const Display& display, const QRect& reported)
 Geometry edgePlacement(const QSizeF& contentLogical, const Display& display, const QRect& workArea, bool bottom)
 {
     const QSize size = physicalSize(contentLogical, display.scale);
-    const int x = roundHalfUp(workArea.x() + (workArea.width() - size.width()) / 2.0);
+    const int x = roundedInt(workArea.x() + (workArea.width() - size.width()) / 2.0);
     const int y = bottom ? workArea.y() + workArea.height() - size.height() : workArea.y();
     return {{x, y}, size};
 }
@@ -72,12 +75,12 @@ Geometry edgePlacement(const QSizeF& contentLogical, const Display& display, con
 Geometry hotspotPlacement(qreal scale, const QRect& strip, qreal timeLeftLogical, qreal timeWidthLogical,
                           bool fullWidth, bool bottom)
 {
-    const int height = std::max(3, roundHalfUp(3 * scale));
+    const int height = std::max(3, roundedInt(3 * scale));
     int width = strip.width();
     int x = strip.x();
     if (!fullWidth) {
-        width = std::max(roundHalfUp(40 * scale), int(std::ceil((timeWidthLogical + 8) * scale)));
-        x = roundHalfUp(strip.x() + (timeLeftLogical - 4) * scale);
+        width = std::max(roundedInt(40 * scale), ceiledInt((timeWidthLogical + 8) * scale));
+        x = roundedInt(strip.x() + (timeLeftLogical - 4) * scale);
     }
     const int y = bottom ? strip.y() + strip.height() - height : strip.y();
     return {{x, y}, {width, height}};
@@ -87,21 +90,21 @@ Geometry centredPlacement(const QSizeF& contentLogical, const Display& display)
 {
     const QSize size = physicalSize(contentLogical, display.scale);
     const QRect& d = display.bounds;
-    return {{roundHalfUp(d.x() + (d.width() - size.width()) / 2.0), roundHalfUp(d.y() + (d.height() - size.height()) / 2.0)},
+    return {{roundedInt(d.x() + (d.width() - size.width()) / 2.0), roundedInt(d.y() + (d.height() - size.height()) / 2.0)},
             size};
 }
 
 std::optional<LogicalGeometry> restoredMainGeometry(const std::string& stored)
 {
-    const auto value = nlohmann::json::parse(stored, nullptr, false);
+    const auto value = parseJsonText<nlohmann::json>(stored);
     if (!value.is_object() || !value.contains("x") || !value.contains("y") || !value["x"].is_number() ||
         !value["y"].is_number())
         return std::nullopt;
     const auto dimension = [&](const char* key, int fallback) {
         const double v = value.contains(key) && value[key].is_number() ? value[key].get<double>() : 0;
-        return v == 0 ? fallback : int(std::lround(v));
+        return v == 0 ? fallback : nearestInt(v);
     };
-    return LogicalGeometry{{int(std::lround(value["x"].get<double>())), int(std::lround(value["y"].get<double>()))},
+    return LogicalGeometry{{nearestInt(value["x"].get<double>()), nearestInt(value["y"].get<double>())},
                            {std::max(560, dimension("w", MAIN_WIDTH)), std::max(420, dimension("h", MAIN_HEIGHT))}};
 }
 
@@ -115,8 +118,8 @@ LogicalGeometry resetMainGeometry(const Display& display)
 {
     const QRect& d = display.bounds;
     const qreal s = display.scale;
-    return {{roundHalfUp(d.x() / s + (d.width() / s - MAIN_WIDTH) / 2),
-             roundHalfUp(d.y() / s + (d.height() / s - MAIN_HEIGHT) / 2)},
+    return {{roundedInt(d.x() / s + (d.width() / s - MAIN_WIDTH) / 2),
+             roundedInt(d.y() / s + (d.height() / s - MAIN_HEIGHT) / 2)},
             {MAIN_WIDTH, MAIN_HEIGHT}};
 }
 

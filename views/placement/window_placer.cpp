@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "app_context.h"
+#include "numbers.h"
 #include "command_table.h"
 #include "event_bus.h"
 #include "settings_service.h"
@@ -28,7 +29,11 @@ QRect reportedWorkArea(const Display& display)
     const Json& area = answer.result().value;
     if (!area.is_array() || area.size() != 4)
         return {};
-    return {area[0].get<int>(), area[1].get<int>(), area[2].get<int>(), area[3].get<int>()};
+    for (const Json& n : area)
+        if (!n.is_number())
+            return {};
+    const auto at = [&](int i) { return saturatingCast<int>(area[i].get<double>()); };
+    return {at(0), at(1), at(2), at(3)};
 }
 
 const QScreen* screenOf(const Display& display)
@@ -118,7 +123,7 @@ void placeOnChosenDisplay(QQuickItem* content, Place place)
     const QSizeF size(content->width(), content->height());
     const auto display = WindowPlacer::chosenDisplay();
     if (!display) {
-        content->window()->resize(int(std::ceil(size.width())), int(std::ceil(size.height())));
+        content->window()->resize(ceiledInt(size.width()), ceiledInt(size.height()));
         return;
     }
     apply(content->window(), *display, place(size, *display));
