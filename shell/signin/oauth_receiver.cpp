@@ -169,8 +169,11 @@ WaitResult waitForRequestLine(std::unique_ptr<ListeningSocket> socket, const Can
     };
 
     while (true) {
+        // With every slot taken the listening socket is not watched, so a waiting connection
+        // cannot wake the loop again and again until a slot frees.
+        const bool full = int(connections.size()) >= limits.maxConnections;
         std::vector<pollfd> fds;
-        fds.push_back({listener, POLLIN, 0});
+        fds.push_back({listener, short(full ? 0 : POLLIN), 0});
         for (const Connection& c : connections)
             fds.push_back({c.fd, POLLIN, 0});
         const int ready = ::poll(fds.data(), fds.size(), limits.pollMs);

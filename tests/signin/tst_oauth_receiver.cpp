@@ -4,6 +4,8 @@
 #include <QtConcurrent/QtConcurrentRun>
 #include <QtTest/QtTest>
 
+#include <sys/resource.h>
+
 #include "oauth_receiver.h"
 
 using namespace pendra::shell;
@@ -12,6 +14,14 @@ namespace {
 
 // Short limits so that hostile clients run out of time quickly.
 const WaitLimits LIMITS{3000, 50, 400, 8192, 16};
+
+double processorSeconds()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
 
 int openFds()
 {
@@ -157,6 +167,29 @@ private slots:
             QCOMPARE(wait.result().target, std::optional<QString>("/callback?code=real"));
         }
         QCOMPARE(openFds(), fdsBefore);
+    }
+
+    // Clients beyond the connection slots wait in the backlog; the wait sleeps meanwhile instead of
+    // being woken for them again and again (a local program could otherwise keep a core busy).
+    void fullSlotsCostNoProcessorTime()
+    {
+        OauthState state({10'000, 50, 5000, 8192, 4});
+        const quint16 port = state.listen().first;
+        auto wait = waitOn(state, port);
+        std::vector<std::unique_ptr<QTcpSocket>> clients;
+        for (int i = 0; i < 12; ++i) {
+            clients.push_back(std::make_unique<QTcpSocket>());
+            clients.back()->connectToHost(QHostAddress::LocalHost, port);
+            QVERIFY(clients.back()->waitForConnected(2000));
+        }
+        QTest::qWait(200);  // the slots fill
+        const double before = processorSeconds();
+        QTest::qWait(1500);
+        const double used = processorSeconds() - before;
+        QVERIFY2(used < 0.3, qPrintable(QString::number(used)));  // a spinning wait takes the whole 1.5 s
+        state.cancel(port);
+        wait.waitForFinished();
+        QCOMPARE(wait.result().error, QString("canceled"));
     }
 
     void invalidUtf8FailsTheWait()
