@@ -1,12 +1,16 @@
 #include "persistence.h"
 
+#include <functional>
+
+#include "json_text.h"
+
 namespace pendra {
 namespace {
 
-// A stored copy: usable (a state), empty (JSON null: "no state"), or unusable (unreadable storage,
-// text that does not parse, or a value that is not a state).
+// A stored copy: usable (a state), empty (JSON null: "no state"), absent, damaged (text that does
+// not parse, or a value that is not a state) or unreadable (it exists but reading it failed).
 struct Copy {
-    enum class Kind { Usable, Empty, Absent, Unusable };
+    enum class Kind { Usable, Empty, Absent, Damaged, Unreadable };
     Kind kind = Kind::Absent;
     std::optional<TrackerState> state;
 };
@@ -14,21 +18,20 @@ struct Copy {
 Copy parseCopy(const std::string& text)
 {
     // Reading only: the plain JSON type parses faster than the order-keeping one.
-    const nlohmann::json value = nlohmann::json::parse(text, nullptr, false);
+    const auto value = parseJsonText<nlohmann::json>(text);
     if (value.is_discarded())
-        return {Copy::Kind::Unusable, std::nullopt};
+        return {Copy::Kind::Damaged, std::nullopt};
     if (value.is_null())
         return {Copy::Kind::Empty, std::nullopt};
     auto state = stateFromJson(value);
-    return state ? Copy{Copy::Kind::Usable, std::move(state)} : Copy{Copy::Kind::Unusable, std::nullopt};
+    return state ? Copy{Copy::Kind::Usable, std::move(state)} : Copy{Copy::Kind::Damaged, std::nullopt};
 }
 
-Copy readCopy(KeyValueStorage& storage, const std::string& key)
+Copy copyOf(const StorageRead& read)
 {
-    const StorageRead read = storage.read(key);
     switch (read.status) {
     case StorageRead::Status::Failed:
-        return {Copy::Kind::Unusable, std::nullopt};
+        return {Copy::Kind::Unreadable, std::nullopt};
     case StorageRead::Status::Absent:
         return {};
     case StorageRead::Status::Ok:
@@ -39,38 +42,54 @@ Copy readCopy(KeyValueStorage& storage, const std::string& key)
 
 }  // namespace
 
-LoadResult loadState(KeyValueStorage& storage, StateFile* file)
+TextFingerprint TextFingerprint::of(std::string_view text)
 {
-    Copy primary = readCopy(storage, STATE_KEY);
-    if (primary.kind == Copy::Kind::Usable || primary.kind == Copy::Kind::Empty)
-        return {std::move(primary.state), std::nullopt, false};
-    const bool corrupted = primary.kind == Copy::Kind::Unusable;
-
-    if (file) {
-        if (const auto text = file->read(); text && !text->empty()) {
-            Copy copy = parseCopy(*text);
-            if (copy.kind == Copy::Kind::Usable)
-                return {std::move(copy.state), RecoverySource::File, corrupted};
-        }
-    }
-    Copy backup = readCopy(storage, BACKUP_KEY);
-    if (backup.kind == Copy::Kind::Usable)
-        return {std::move(backup.state), RecoverySource::Backup, corrupted};
-    return {std::nullopt, std::nullopt, corrupted};
+    return {text.size(), std::hash<std::string_view>{}(text)};
 }
 
-void saveState(const TrackerState& state, KeyValueStorage& storage, StateFile* file)
+LoadResult loadState(KeyValueStorage& storage, StateFile* file)
 {
-    const std::string text = serializeState(state);
-    // The backup keeps the last different state that can be loaded again; a damaged primary
-    // entry is overwritten without being copied over a good backup.
-    const StorageRead current = storage.read(STATE_KEY);
-    if (current.status == StorageRead::Status::Ok && current.text != text &&
-        parseCopy(current.text).kind == Copy::Kind::Usable)
-        storage.write(BACKUP_KEY, current.text);
-    storage.write(STATE_KEY, text);
-    if (file)
-        file->write(text);
+    LoadResult result;
+    StorageRead fileRead;
+    // The file is read first only when a save reached it but not the storage.
+    const bool fileFirst = file && file->newerThanStorage();
+    if (fileFirst) {
+        fileRead = file->read();
+        if (Copy copy = copyOf(fileRead); copy.kind == Copy::Kind::Usable) {
+            result.state = std::move(copy.state);
+            result.recovered = RecoverySource::File;
+            return result;
+        }
+    }
+
+    const StorageRead primaryRead = storage.read(STATE_KEY);
+    Copy primary = copyOf(primaryRead);
+    if (primary.kind == Copy::Kind::Usable || primary.kind == Copy::Kind::Empty) {
+        if (primary.kind == Copy::Kind::Usable)
+            result.usablePrimary = TextFingerprint::of(primaryRead.text);
+        result.state = std::move(primary.state);
+        result.fileUnreadable = fileRead.status == StorageRead::Status::Failed;
+        return result;
+    }
+    result.corrupted = primary.kind == Copy::Kind::Damaged || primary.kind == Copy::Kind::Unreadable;
+    result.primaryUnreadable = primary.kind == Copy::Kind::Unreadable;
+
+    if (file) {
+        if (!fileFirst)
+            fileRead = file->read();
+        result.fileUnreadable = fileRead.status == StorageRead::Status::Failed;
+        // An empty file counts as missing.
+        if (Copy copy = copyOf(fileRead); copy.kind == Copy::Kind::Usable) {
+            result.state = std::move(copy.state);
+            result.recovered = RecoverySource::File;
+            return result;
+        }
+    }
+    if (Copy backup = copyOf(storage.read(BACKUP_KEY)); backup.kind == Copy::Kind::Usable) {
+        result.state = std::move(backup.state);
+        result.recovered = RecoverySource::Backup;
+    }
+    return result;
 }
 
 std::optional<RecoveryNotice> recoveryNotice(const LoadResult& result)
@@ -89,6 +108,72 @@ std::optional<RecoveryNotice> recoveryNotice(const LoadResult& result)
                                      "začíná s prázdným seznamem. Rozdělaný čas z minulé relace už bohužel není k "
                                      "dispozici."};
     return std::nullopt;
+}
+
+RecoveryNotice unsavedAtQuitNotice()
+{
+    return {"Pendra — uložení dat",
+            "Při ukončení se nepodařilo uložit data: nešlo zapsat do úložiště ani do souboru state.json.\n\n"
+            "Čas naběhaný od posledního úspěšného uložení se může ztratit. Podrobnosti jsou v Pendra.log."};
+}
+
+// The storage is withheld when its primary entry could not be read and this run did not start from
+// the file (which is never older than the storage): saving would rotate the unread entries away.
+// The file is written beside itself when it could not be read, and also when the storage is
+// withheld: a state.json newer than the storage would hide the storage's unread copy at the next start.
+StateSaver::StateSaver(KeyValueStorage& storage, StateFile* file, const LoadResult& loaded)
+    : m_storage(storage),
+      m_file(file),
+      m_storageWithheld(loaded.primaryUnreadable && loaded.recovered != RecoverySource::File),
+      m_fileBeside(loaded.fileUnreadable || m_storageWithheld),
+      m_goodPrimary(loaded.usablePrimary)
+{
+}
+
+SaveOutcome StateSaver::save(const TrackerState& state)
+{
+    return saveText(serializeState(state));
+}
+
+SaveOutcome StateSaver::saveText(const std::string& text)
+{
+    SaveOutcome outcome;
+    outcome.storageSaved = saveToStorage(text);
+    outcome.fileSaved = saveToFile(text);
+    if (m_file && !m_fileBeside && outcome.saved()) {
+        const bool fileIsNewer = !outcome.storageSaved;
+        if (m_file->newerThanStorage() != fileIsNewer)
+            m_file->setNewerThanStorage(fileIsNewer);
+    }
+    return outcome;
+}
+
+bool StateSaver::saveToStorage(const std::string& text)
+{
+    if (m_storageWithheld)
+        return false;
+    const StorageRead current = m_storage.read(STATE_KEY);
+    if (current.status == StorageRead::Status::Ok && current.text == text)
+        return true;
+    std::vector<std::pair<std::string, std::string>> entries;
+    // The backup keeps the last different state that can be loaded again; a damaged primary entry
+    // is overwritten without being copied over a good backup. A text this saver wrote (or found
+    // loadable at start) needs no parse.
+    if (current.status == StorageRead::Status::Ok &&
+        (m_goodPrimary == TextFingerprint::of(current.text) || parseCopy(current.text).kind == Copy::Kind::Usable))
+        entries.emplace_back(BACKUP_KEY, current.text);
+    entries.emplace_back(STATE_KEY, text);
+    if (!m_storage.writeAll(entries))
+        return false;
+    m_goodPrimary = TextFingerprint::of(text);
+    return true;
+}
+
+bool StateSaver::saveToFile(const std::string& text)
+{
+    if (!m_file)
+        return false;
+    return m_fileBeside ? m_file->writeBeside(text) : m_file->write(text);
 }
 
 }  // namespace pendra

@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 
+#include "json_text.h"
 #include "text.h"
 #include "time_helpers.h"
 
@@ -129,7 +130,7 @@ Settings settingsFromText(const std::optional<std::string>& text)
     Settings settings;
     if (!text || text->empty())
         return settings;
-    const Json stored = Json::parse(*text, nullptr, false);
+    const Json stored = parseJsonText<Json>(*text);
     if (!stored.is_object())
         return settings;
     overlay(settings, stored);
@@ -139,10 +140,11 @@ Settings settingsFromText(const std::optional<std::string>& text)
     return settings;
 }
 
-Settings loadSettings(KeyValueStorage& storage)
+LoadedSettings loadSettings(KeyValueStorage& storage)
 {
     const StorageRead read = storage.read(SETTINGS_KEY);
-    return settingsFromText(read.status == StorageRead::Status::Ok ? std::optional(read.text) : std::nullopt);
+    return {settingsFromText(read.status == StorageRead::Status::Ok ? std::optional(read.text) : std::nullopt),
+            read.status == StorageRead::Status::Failed};
 }
 
 SettingsChange mergeSettings(const Settings& previous, const Json& patch)
@@ -201,16 +203,22 @@ std::vector<std::string> fieldTexts(const HistoryEntry& item, const std::vector<
     return fieldTexts(FieldSource{item.tno, item.project, item.desc, item.task.value_or("")}, prefs);
 }
 
+// Settings that exist but could not be read are not overwritten by this run's changes: the stored
+// ones may be readable again at the next start.
 SettingsStore::SettingsStore(KeyValueStorage& storage, Listeners listeners)
-    : m_storage(storage), m_listeners(std::move(listeners)), m_current(loadSettings(storage))
+    : m_storage(storage), m_listeners(std::move(listeners))
 {
+    LoadedSettings loaded = loadSettings(storage);
+    m_current = std::move(loaded.settings);
+    m_storageWithheld = loaded.unreadable;
 }
 
 void SettingsStore::update(const Json& patch)
 {
     SettingsChange change = mergeSettings(m_current, patch);
     m_current = std::move(change.settings);
-    m_storage.write(SETTINGS_KEY, toJson(m_current).dump());
+    if (!m_storageWithheld)
+        m_storage.write(SETTINGS_KEY, toJson(m_current).dump());
     if (m_listeners.changed)
         m_listeners.changed(m_current);
     if (change.overlayReapply && m_listeners.overlayReapply)

@@ -45,7 +45,11 @@ std::vector<FieldPref> normalizeFields(const Json& value);
 Json toJson(const Settings& settings);
 // The defaults overlaid with the stored object; anything unreadable gives the defaults.
 Settings settingsFromText(const std::optional<std::string>& text);
-Settings loadSettings(KeyValueStorage& storage);
+struct LoadedSettings {
+    Settings settings;
+    bool unreadable = false;  // stored settings exist but could not be read
+};
+LoadedSettings loadSettings(KeyValueStorage& storage);
 
 struct SettingsChange {
     Settings settings;
@@ -85,6 +89,7 @@ private:
     KeyValueStorage& m_storage;
     Listeners m_listeners;
     Settings m_current;
+    bool m_storageWithheld = false;
 };
 
 }  // namespace pendra

@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <cstring>
 #include <sqlite3.h>
 
 namespace pendra::shell {
@@ -15,101 +16,233 @@ struct Statement {
     ~Statement() { sqlite3_finalize(handle); }
 };
 
+bool isDamage(int code)
+{
+    const int primary = code & 0xff;
+    return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB;
+}
+
+// SQLite's own words, and the system's where a system call failed.
+QString errorOf(sqlite3* db, int code)
+{
+    QString text = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(code));
+    if (const int system = db ? sqlite3_system_errno(db) : 0; system != 0)
+        text += QStringLiteral(" (%1)").arg(QString::fromLocal8Bit(std::strerror(system)));
+    return text;
+}
+
+// The database and its companion files, as SQLite names them.
+const char* const FILE_SUFFIXES[] = {"", "-wal", "-shm", "-journal"};
+
+// An empty or missing file, or one that starts with SQLite's header.
+bool looksLikeDatabase(const QString& path)
+{
+    QFile file(path);
+    if (!file.exists() || file.size() == 0 || !file.open(QIODevice::ReadOnly))
+        return true;  // a file that cannot be read is for SQLite to judge
+    return file.read(16) == QByteArray("SQLite format 3", 16);
+}
+
+// Closes a connection that failed to open without the checkpoint and the removal of the
+// write-ahead log that a close would otherwise do, so the files stay as they were.
+void closeLeavingFilesAlone(sqlite3* db)
+{
+    if (db) {
+        sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+        int persist = 1;
+        sqlite3_file_control(db, "main", SQLITE_FCNTL_PERSIST_WAL, &persist);
+    }
+    sqlite3_close_v2(db);
+}
+
 }  // namespace
 
-SqliteStorage::SqliteStorage(QString path, std::function<void(QString)> onNotice) : m_path(std::move(path))
+SqliteStorage::SqliteStorage(QString path, Notify notify, std::chrono::milliseconds reopenInterval)
+    : m_path(std::move(path)),
+      m_notify(std::move(notify)),
+      m_reopenInterval(reopenInterval),
+      m_opening("opening local storage " + m_path, m_notify),
+      m_writes("saving to local storage", m_notify)
 {
     QDir().mkpath(QFileInfo(m_path).absolutePath());
-    if (open())
-        return;
-    // The file is not a database we can use: keep it for inspection and start anew.
-    const QString aside = m_path + ".damaged-" + QDateTime::currentDateTimeUtc().toString("yyyyMMdd-HHmmss");
-    QFile::rename(m_path, aside);
-    for (const char* suffix : {"-wal", "-shm", "-journal"})
-        QFile::remove(m_path + suffix);
-    if (onNotice)
-        onNotice(QStringLiteral("local storage was damaged and has been moved to %1").arg(aside));
-    open();
+    openOrMoveAside();
 }
 
 SqliteStorage::~SqliteStorage()
 {
-    sqlite3_close(m_db);
+    sqlite3_close_v2(m_db);
 }
 
-bool SqliteStorage::open()
+bool SqliteStorage::isOpen()
 {
-    sqlite3_close(m_db);
-    m_db = nullptr;
+    std::lock_guard lock(m_mutex);
+    return m_db != nullptr;
+}
+
+SqliteStorage::Opened SqliteStorage::open(QString& cause)
+{
+    m_lastOpenAttempt = std::chrono::steady_clock::now();
+    // SQLite removes the companion files of a main file that is not a database when it opens it:
+    // such a file is told apart first, so that they can be kept with it.
+    if (!looksLikeDatabase(m_path)) {
+        cause = QString::fromUtf8(sqlite3_errstr(SQLITE_NOTADB));
+        return Opened::Damaged;
+    }
     sqlite3* db = nullptr;
-    if (sqlite3_open_v2(QFile::encodeName(m_path).constData(), &db,
-                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
-        sqlite3_close(db);
-        return false;
+    auto fail = [&](int code) {
+        cause = errorOf(db, code);
+        closeLeavingFilesAlone(db);
+        return isDamage(code) ? Opened::Damaged : Opened::Unavailable;
+    };
+    int rc = sqlite3_open_v2(QFile::encodeName(m_path).constData(), &db,
+                             SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+    if (rc != SQLITE_OK)
+        return fail(rc);
+    sqlite3_extended_result_codes(db, 1);
+    // SQLite opens a file it may not write read-only; reading from it would load a copy that this
+    // run can never bring up to date.
+    if (sqlite3_db_readonly(db, "main") == 1) {
+        cause = QStringLiteral("the file is read-only");
+        closeLeavingFilesAlone(db);
+        return Opened::Unavailable;
     }
     sqlite3_busy_timeout(db, 2000);
-    const char* setup =
-        "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;"
-        "CREATE TABLE IF NOT EXISTS entries (key TEXT PRIMARY KEY NOT NULL, value TEXT NOT NULL);";
-    bool ok = sqlite3_exec(db, setup, nullptr, nullptr, nullptr) == SQLITE_OK;
-    if (ok) {
-        // A quick check catches a file that opens but whose pages are damaged.
-        sqlite3_stmt* check = nullptr;
-        ok = sqlite3_prepare_v2(db, "PRAGMA quick_check", -1, &check, nullptr) == SQLITE_OK &&
-             sqlite3_step(check) == SQLITE_ROW &&
-             std::string(reinterpret_cast<const char*>(sqlite3_column_text(check, 0))) == "ok";
-        sqlite3_finalize(check);
-    }
-    if (!ok) {
-        sqlite3_close(db);
-        return false;
+    rc = sqlite3_exec(db,
+                      "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;"
+                      "CREATE TABLE IF NOT EXISTS entries (key TEXT PRIMARY KEY NOT NULL, value TEXT NOT NULL);",
+                      nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK)
+        return fail(rc);
+    // A quick check catches a file that opens but whose pages are damaged.
+    Statement check;
+    rc = sqlite3_prepare_v2(db, "PRAGMA quick_check", -1, &check.handle, nullptr);
+    if (rc == SQLITE_OK)
+        rc = sqlite3_step(check.handle);
+    if (rc != SQLITE_ROW)
+        return fail(rc);
+    const auto* verdict = reinterpret_cast<const char*>(sqlite3_column_text(check.handle, 0));
+    if (!verdict || std::strcmp(verdict, "ok") != 0) {
+        cause = QStringLiteral("quick check: %1").arg(QString::fromUtf8(verdict ? verdict : ""));
+        closeLeavingFilesAlone(db);  // closes once the check's statement is finalized
+        return Opened::Damaged;
     }
     m_db = db;
-    return true;
+    return Opened::Yes;
+}
+
+void SqliteStorage::openOrMoveAside()
+{
+    QString cause;
+    Opened opened = open(cause);
+    if (opened == Opened::Damaged) {
+        // Kept whole, companion files included, for a later rescue; a new database takes its place.
+        const QString aside = m_path + ".damaged-" + QDateTime::currentDateTimeUtc().toString("yyyyMMdd-HHmmss");
+        for (const char* suffix : FILE_SUFFIXES)
+            if (QFileInfo::exists(m_path + suffix))
+                QFile::rename(m_path + suffix, aside + suffix);
+        if (m_notify)
+            m_notify(LogLevel::Warn,
+                     QStringLiteral("local storage was damaged (%1) and has been moved to %2").arg(cause, aside));
+        opened = open(cause);
+    }
+    if (opened == Opened::Unavailable) {
+        m_unavailableCause = cause;
+        m_opening.failed(cause);
+    } else {
+        m_opening.succeeded();
+    }
+}
+
+// A storage that could not be opened is tried again on a write, at most once per interval.
+bool SqliteStorage::reopenIfDue()
+{
+    if (m_db)
+        return true;
+    if (std::chrono::steady_clock::now() - m_lastOpenAttempt < m_reopenInterval)
+        return false;
+    openOrMoveAside();
+    return m_db != nullptr;
+}
+
+QString SqliteStorage::lastError() const
+{
+    return m_db ? errorOf(m_db, sqlite3_errcode(m_db)) : QStringLiteral("not open: %1").arg(m_unavailableCause);
 }
 
 StorageRead SqliteStorage::read(const std::string& key)
 {
+    std::lock_guard lock(m_mutex);
     if (!m_db)
-        return {StorageRead::Status::Failed, {}};
+        return {StorageRead::Status::Failed, {}, lastError().toStdString()};
     Statement st;
     if (sqlite3_prepare_v2(m_db, "SELECT value FROM entries WHERE key = ?1", -1, &st.handle, nullptr) != SQLITE_OK ||
         sqlite3_bind_text(st.handle, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT) != SQLITE_OK)
-        return {StorageRead::Status::Failed, {}};
+        return {StorageRead::Status::Failed, {}, lastError().toStdString()};
     const int rc = sqlite3_step(st.handle);
     if (rc == SQLITE_DONE)
-        return {StorageRead::Status::Absent, {}};
+        return {};
     if (rc != SQLITE_ROW)
-        return {StorageRead::Status::Failed, {}};
+        return {StorageRead::Status::Failed, {}, lastError().toStdString()};
     const auto* text = static_cast<const char*>(sqlite3_column_blob(st.handle, 0));
     const int size = sqlite3_column_bytes(st.handle, 0);
-    return {StorageRead::Status::Ok, std::string(text ? text : "", static_cast<std::size_t>(size))};
+    return {StorageRead::Status::Ok, std::string(text ? text : "", static_cast<std::size_t>(size)), {}};
 }
 
 bool SqliteStorage::execute(const char* sql, const std::string& key, const std::string* value)
 {
-    if (!m_db)
-        return false;
     Statement st;
     if (sqlite3_prepare_v2(m_db, sql, -1, &st.handle, nullptr) != SQLITE_OK ||
         sqlite3_bind_text(st.handle, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT) != SQLITE_OK)
         return false;
-    if (value && sqlite3_bind_text(st.handle, 2, value->data(), static_cast<int>(value->size()), SQLITE_TRANSIENT) !=
+    if (value && sqlite3_bind_text64(st.handle, 2, value->data(), value->size(), SQLITE_TRANSIENT, SQLITE_UTF8) !=
                      SQLITE_OK)
         return false;
     return sqlite3_step(st.handle) == SQLITE_DONE;
 }
 
+// Runs the steps in one transaction; a failure anywhere leaves the database as it was.
+bool SqliteStorage::change(const std::function<bool()>& steps)
+{
+    std::lock_guard lock(m_mutex);
+    if (!reopenIfDue()) {
+        m_writes.failed(lastError());
+        return false;
+    }
+    bool ok = sqlite3_exec(m_db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK;
+    ok = ok && steps();
+    const QString error = ok ? QString() : lastError();
+    ok = ok && sqlite3_exec(m_db, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK;
+    if (!ok) {
+        const QString cause = error.isEmpty() ? lastError() : error;
+        if (!sqlite3_get_autocommit(m_db))
+            sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+        m_writes.failed(cause);
+        return false;
+    }
+    m_writes.succeeded();
+    return true;
+}
+
 bool SqliteStorage::write(const std::string& key, const std::string& value)
 {
-    return execute("INSERT INTO entries (key, value) VALUES (?1, ?2) "
-                   "ON CONFLICT(key) DO UPDATE SET value = excluded.value",
-                   key, &value);
+    return writeAll({{key, value}});
+}
+
+bool SqliteStorage::writeAll(const std::vector<std::pair<std::string, std::string>>& entries)
+{
+    return change([&] {
+        for (const auto& [key, value] : entries)
+            if (!execute("INSERT INTO entries (key, value) VALUES (?1, ?2) "
+                         "ON CONFLICT(key) DO UPDATE SET value = excluded.value",
+                         key, &value))
+                return false;
+        return true;
+    });
 }
 
 bool SqliteStorage::remove(const std::string& key)
 {
-    return execute("DELETE FROM entries WHERE key = ?1", key, nullptr);
+    return change([&] { return execute("DELETE FROM entries WHERE key = ?1", key, nullptr); });
 }
 
 }  // namespace pendra::shell

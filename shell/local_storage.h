@@ -1,10 +1,18 @@
 #pragma once
 // The key–value store of the tracker and the settings: one small SQLite database in the
-// application data folder. A damaged database file is moved aside and a new one started.
+// application data folder, safe to use from any thread.
+//
+// Only a file that SQLite itself finds damaged (corrupt, or not a database) is moved aside, with
+// its companion files, and a new one started. A file that cannot be opened for another reason
+// (no permission, read-only, locked by another program, no space) stays as it is: reads fail,
+// writes fail and try to open it again now and then.
 
 #include <QString>
-#include <functional>
+#include <chrono>
+#include <mutex>
+#include <optional>
 
+#include "failure_notice.h"
 #include "persistence.h"
 
 struct sqlite3;
@@ -13,8 +21,8 @@ namespace pendra::shell {
 
 class SqliteStorage : public KeyValueStorage {
 public:
-    // Opens or creates the database; `onNotice` hears about a damaged file that was moved aside.
-    explicit SqliteStorage(QString path, std::function<void(QString)> onNotice = {});
+    explicit SqliteStorage(QString path, Notify notify = {},
+                           std::chrono::milliseconds reopenInterval = std::chrono::seconds(30));
     ~SqliteStorage() override;
     SqliteStorage(const SqliteStorage&) = delete;
     SqliteStorage& operator=(const SqliteStorage&) = delete;
@@ -22,15 +30,28 @@ public:
     StorageRead read(const std::string& key) override;
     bool write(const std::string& key, const std::string& value) override;
     bool remove(const std::string& key) override;
+    bool writeAll(const std::vector<std::pair<std::string, std::string>>& entries) override;
 
-    bool isOpen() const { return m_db != nullptr; }
+    bool isOpen();
 
 private:
-    bool open();
+    enum class Opened { Yes, Damaged, Unavailable };
+    Opened open(QString& cause);
+    void openOrMoveAside();
+    bool reopenIfDue();
     bool execute(const char* sql, const std::string& key, const std::string* value);
+    bool change(const std::function<bool()>& steps);
+    QString lastError() const;
 
-    QString m_path;
+    const QString m_path;
+    const Notify m_notify;
+    const std::chrono::milliseconds m_reopenInterval;
+    std::mutex m_mutex;
     sqlite3* m_db = nullptr;
+    QString m_unavailableCause;
+    std::chrono::steady_clock::time_point m_lastOpenAttempt;
+    FailureNotice m_opening;  // tried again on writes: a lock or a permission may go away
+    FailureNotice m_writes;
 };
 
 }  // namespace pendra::shell

@@ -1,18 +1,23 @@
 #include "state_file.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QStringDecoder>
 
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <future>
 #include <unistd.h>
 
 namespace pendra::shell {
 namespace {
 
 const QString STATE_FILE = QStringLiteral("state.json");
+// Present while state.json holds a newer state than the local storage.
+const QString NEWER_MARK = QStringLiteral("state.json.newer-than-storage");
 
 QString systemError(const QString& what, const QString& path)
 {
@@ -61,25 +66,35 @@ QString writeFileAtomically(const QString& dir, const QString& name, const QByte
     return {};
 }
 
-FileReadResult readUtf8File(const QString& path)
+FileBytes readFileBytes(const QString& path)
 {
     QFile file(path);
     if (!file.exists())
         return {};
     if (!file.open(QIODevice::ReadOnly))
         return {std::nullopt, file.errorString()};
-    const QByteArray bytes = file.readAll();
+    QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError)
         return {std::nullopt, file.errorString()};
+    return {std::move(bytes), {}};
+}
+
+FileReadResult readUtf8File(const QString& path)
+{
+    const FileBytes read = readFileBytes(path);
+    if (!read.bytes)
+        return {std::nullopt, read.error};
     QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QString text = decoder(bytes);
+    QString text = decoder(*read.bytes);
     if (decoder.hasError())
         return {std::nullopt, QStringLiteral("stream did not contain valid UTF-8")};
     return {std::move(text), {}};
 }
 
-StateFileStore::StateFileStore(QString dataDir)
-    : m_dir(std::move(dataDir)), m_writer([this](std::stop_token stop) { run(stop); })
+StateFileStore::StateFileStore(QString dataDir, Notify notify)
+    : m_dir(std::move(dataDir)),
+      m_writes("saving " + STATE_FILE, std::move(notify)),
+      m_writer([this](std::stop_token stop) { run(stop); })
 {
 }
 
@@ -100,13 +115,13 @@ FileReadResult StateFileStore::read() const
     return readUtf8File(path());
 }
 
-void StateFileStore::write(QString json, std::function<void(QString)> done)
+void StateFileStore::write(QByteArray content, std::function<void(QString)> done)
 {
     {
         std::lock_guard lock(m_mutex);
         if (!m_pending)
             m_pending.emplace();
-        m_pending->content = json.toUtf8();
+        m_pending->content = std::move(content);
         if (done)
             m_pending->done.push_back(std::move(done));
     }
@@ -131,6 +146,10 @@ void StateFileStore::run(std::stop_token stop)
         m_writing = true;
         lock.unlock();
         const QString error = writeFileAtomically(m_dir, STATE_FILE, job.content);
+        if (error.isEmpty())
+            m_writes.succeeded();
+        else
+            m_writes.failed(error);
         for (const auto& done : job.done)
             done(error);
         lock.lock();
@@ -139,17 +158,64 @@ void StateFileStore::run(std::stop_token stop)
     }
 }
 
-std::optional<std::string> TrackerStateFile::read()
+TrackerStateFile::TrackerStateFile(StateFileStore& store, Notify notify)
+    : m_store(store),
+      m_notify(std::move(notify)),
+      m_besideName("state-" + QDateTime::currentDateTimeUtc().toString("yyyyMMdd-HHmmss") + ".json"),
+      m_besideWrites("saving " + m_besideName, m_notify)
 {
-    const FileReadResult result = m_store.read();
-    if (!result.text || result.text->isEmpty())
-        return std::nullopt;
-    return result.text->toStdString();
 }
 
-void TrackerStateFile::write(const std::string& json)
+// Text that is not UTF-8 is passed on as it is: it does not parse, so it counts as damaged.
+StorageRead TrackerStateFile::read()
 {
-    m_store.write(QString::fromStdString(json));
+    const FileBytes read = readFileBytes(m_store.path());
+    if (!read.bytes)
+        return {read.error.isEmpty() ? StorageRead::Status::Absent : StorageRead::Status::Failed, {},
+                read.error.toStdString()};
+    if (read.bytes->isEmpty())
+        return {};  // an empty file counts as missing
+    return {StorageRead::Status::Ok, read.bytes->toStdString(), {}};
+}
+
+bool TrackerStateFile::write(const std::string& json)
+{
+    std::promise<QString> written;
+    std::future<QString> error = written.get_future();
+    m_store.write(QByteArray::fromStdString(json),
+                  [&written](const QString& e) { written.set_value(e); });
+    return error.get().isEmpty();
+}
+
+bool TrackerStateFile::writeBeside(const std::string& json)
+{
+    const QString error = writeFileAtomically(m_store.dir(), m_besideName, QByteArray::fromStdString(json));
+    if (!error.isEmpty()) {
+        m_besideWrites.failed(error);
+        return false;
+    }
+    m_besideWrites.succeeded();
+    if (!m_besideAnnounced && m_notify)
+        m_notify(LogLevel::Warn, QStringLiteral("saved data that could not be read is kept as it is; this run saves to %1")
+                                     .arg(besidePath()));
+    m_besideAnnounced = true;
+    return true;
+}
+
+bool TrackerStateFile::newerThanStorage()
+{
+    if (!m_newer)
+        m_newer = QFileInfo::exists(m_store.dir() + "/" + NEWER_MARK);
+    return *m_newer;
+}
+
+void TrackerStateFile::setNewerThanStorage(bool newer)
+{
+    const QString mark = m_store.dir() + "/" + NEWER_MARK;
+    const bool done = newer ? writeFileAtomically(m_store.dir(), NEWER_MARK, {}).isEmpty()
+                            : QFile::remove(mark) || !QFileInfo::exists(mark);
+    if (done)
+        m_newer = newer;
 }
 
 }  // namespace pendra::shell

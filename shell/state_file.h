@@ -10,6 +10,7 @@
 #include <optional>
 #include <thread>
 
+#include "failure_notice.h"
 #include "persistence.h"
 
 namespace pendra::shell {
@@ -19,24 +20,31 @@ struct FileReadResult {
     QString error;                // set when reading failed
 };
 
+struct FileBytes {
+    std::optional<QByteArray> bytes;  // none when the file does not exist
+    QString error;                    // set when it exists but reading failed
+};
+
 // Replaces `dir`/`name` through "<name>.tmp" and a rename; the temporary file is flushed to disk
 // before the rename and the folder after it. Returns an error text, empty on success.
 QString writeFileAtomically(const QString& dir, const QString& name, const QByteArray& content);
+FileBytes readFileBytes(const QString& path);
 FileReadResult readUtf8File(const QString& path);
 
 class StateFileStore {
 public:
-    explicit StateFileStore(QString dataDir);
+    explicit StateFileStore(QString dataDir, Notify notify = {});
     ~StateFileStore();  // writes what is still queued, then stops the writer
     StateFileStore(const StateFileStore&) = delete;
     StateFileStore& operator=(const StateFileStore&) = delete;
 
     FileReadResult read() const;
-    // Queues the text; `done` (optional) is called on the writer thread with the error text.
-    void write(QString json, std::function<void(QString)> done = {});
+    // Queues the content; `done` (optional) is called on the writer thread with the error text.
+    void write(QByteArray content, std::function<void(QString)> done = {});
     // Waits until everything queued so far is on disk.
     void flush();
 
+    QString dir() const { return m_dir; }
     QString path() const;
 
 private:
@@ -47,6 +55,7 @@ private:
     void run(std::stop_token stop);
 
     const QString m_dir;
+    FailureNotice m_writes;
     std::mutex m_mutex;
     std::condition_variable_any m_wake;
     std::condition_variable m_idle;
@@ -55,15 +64,27 @@ private:
     std::jthread m_writer;
 };
 
-// The tracker's view of the state file.
+// The tracker's view of the state file. Its writes go through the store's writer and wait for it,
+// so they belong on the thread that saves the tracker state, never on the interface's thread.
 class TrackerStateFile : public StateFile {
 public:
-    explicit TrackerStateFile(StateFileStore& store) : m_store(store) {}
-    std::optional<std::string> read() override;
-    void write(const std::string& json) override;
+    explicit TrackerStateFile(StateFileStore& store, Notify notify = {});
+    StorageRead read() override;
+    bool write(const std::string& json) override;
+    bool writeBeside(const std::string& json) override;
+    bool newerThanStorage() override;
+    void setNewerThanStorage(bool newer) override;
+
+    // The file that this run's saves go to while state.json cannot be read.
+    QString besidePath() const { return m_store.dir() + "/" + m_besideName; }
 
 private:
     StateFileStore& m_store;
+    const Notify m_notify;
+    const QString m_besideName;
+    FailureNotice m_besideWrites;
+    bool m_besideAnnounced = false;
+    std::optional<bool> m_newer;
 };
 
 }  // namespace pendra::shell

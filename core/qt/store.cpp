@@ -5,6 +5,7 @@
 #include "accounting.h"
 #include "actions.h"
 #include "event_bus.h"
+#include "state_writer.h"
 
 namespace pendra {
 
@@ -39,6 +40,8 @@ void Store::start()
         return;
     m_started = true;
     const LoadResult loaded = loadState(m_services.storage, m_services.stateFile);
+    m_saver = std::make_unique<StateSaver>(m_services.storage, m_services.stateFile, loaded);
+    m_writer = std::make_unique<StateWriter>([saver = m_saver.get()](const TrackerState& s) { return saver->save(s); });
     const Step step = startUp(loaded.state, context());
     m_state = *step.next;
     m_vars = step.vars;
@@ -103,7 +106,19 @@ void Store::scheduleSave()
 void Store::saveNow()
 {
     m_saveDebounce.stop();
-    saveState(m_state, m_services.storage, m_services.stateFile);
+    if (m_writer)
+        m_writer->save(m_state);
+}
+
+SaveOutcome Store::finalSave()
+{
+    m_saveDebounce.stop();
+    if (!m_writer)
+        return {};
+    const SaveOutcome outcome = m_writer->saveAndWait(m_state);
+    if (!outcome.saved() && m_services.showUnsavedAtQuit)
+        m_services.showUnsavedAtQuit(unsavedAtQuitNotice());
+    return outcome;
 }
 
 void Store::scheduleNotify()

@@ -6,6 +6,7 @@
 #include <QObject>
 #include <QTimer>
 #include <functional>
+#include <memory>
 
 #include "context.h"
 #include "persistence.h"
@@ -30,7 +31,11 @@ struct StoreServices {
     std::function<double()> idleThresholdSecs = [] { return 1200.0; };
     std::function<void(const RecoveryNotice&)> showRecovery;
     std::function<void(const QString& scope)> refreshNames;
+    // The final save reached no copy at all.
+    std::function<void(const RecoveryNotice&)> showUnsavedAtQuit;
 };
+
+class StateWriter;
 
 class Store : public QObject {
     Q_OBJECT
@@ -50,8 +55,11 @@ public:
     void dispatch(const std::string& name, const Json& args = Json::object());
     void onIdleSecs(double seconds);
     void onAwaySecs(double seconds);
-    // Saves the current state at once (the final save at quit).
+    // Hands the current state to the writer at once.
     void saveNow();
+    // Saves the current state and waits until it is written: the save at quit. Tells the user
+    // when it reached no copy.
+    SaveOutcome finalSave();
 
 signals:
     // At most once per turn of the event loop; read state() for the state as it is then.
@@ -66,6 +74,8 @@ private:
 
     StoreServices m_services;
     StoreTimings m_timings;
+    std::unique_ptr<StateSaver> m_saver;
+    std::unique_ptr<StateWriter> m_writer;  // after the saver it uses, so it stops first
     TrackerState m_state;
     OwnerVars m_vars;
     bool m_started = false;

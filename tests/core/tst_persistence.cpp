@@ -25,7 +25,7 @@ QString text(const TrackerState& s)
 class PersistenceTest : public QObject {
     Q_OBJECT
 private slots:
-    // Copies: "" absent, "!" unreadable storage, "state:N" a state holding N seconds, anything else stored as is.
+    // Copies: "" absent, "!" unreadable storage or file, "state:N" a state holding N seconds, anything else stored as is.
     void loadOutcomes_data()
     {
         QTest::addColumn<QString>("primary");
@@ -54,6 +54,10 @@ private slots:
         QTest::newRow("empty file counts as missing") << "" << "<empty>" << "state:3" << 3.0 << recoveredBackup;
         QTest::newRow("invalid file counts as missing") << "" << "nope" << "state:3" << 3.0 << recoveredBackup;
         QTest::newRow("file not a state") << "" << "[1,2]" << "state:3" << 3.0 << recoveredBackup;
+        QTest::newRow("file unreadable, backup") << "{broken" << "!" << "state:3" << 3.0 << recoveredBackup;
+        QTest::newRow("primary nested too deep, file")
+            << R"({"requests":[],"x":)" + QString("[").repeated(100'000) + QString("]").repeated(100'000) + "}"
+            << "state:2" << "" << 2.0 << recoveredFile;
         QTest::newRow("absent, nothing usable") << "" << "" << "{broken" << -1.0 << "";
         QTest::newRow("broken, nothing usable") << "{broken" << "" << "{broken" << -1.0 << lost;
     }
@@ -82,6 +86,7 @@ private slots:
         if (auto t = copy(backup))
             storage.entries[BACKUP_KEY] = *t;
         MemoryStateFile stateFile;
+        stateFile.unreadable = file == "!";
         stateFile.text = copy(file);
 
         const LoadResult result = loadState(storage, &stateFile);
@@ -100,23 +105,33 @@ private slots:
         MemoryStorage storage;
         storage.entries[BACKUP_KEY] = serializeState(sample(3));
         const LoadResult result = loadState(storage, nullptr);
-        QCOMPARE(result, (LoadResult{sample(3), RecoverySource::Backup, false}));
+        QCOMPARE(result.state, std::optional(sample(3)));
+        QCOMPARE(result.recovered, std::optional(RecoverySource::Backup));
     }
 
     void saveRotatesTheBackup()
     {
         MemoryStorage storage;
         MemoryStateFile file;
-        saveState(sample(1), storage, &file);
+        StateSaver saver(storage, &file, loadState(storage, &file));
+        QCOMPARE(saver.save(sample(1)), (SaveOutcome{true, true}));
         QCOMPARE(QString::fromStdString(storage.entries[STATE_KEY]), text(sample(1)));
         QVERIFY(!storage.entries.contains(BACKUP_KEY));
         QCOMPARE(QString::fromStdString(*file.text), text(sample(1)));
 
-        saveState(sample(2), storage, &file);
+        saver.save(sample(2));
         QCOMPARE(QString::fromStdString(storage.entries[BACKUP_KEY]), text(sample(1)));
-        saveState(sample(2), storage, &file);  // the same state twice leaves the backup alone
+        saver.save(sample(2));  // the same state twice leaves the backup alone
         QCOMPARE(QString::fromStdString(storage.entries[BACKUP_KEY]), text(sample(1)));
         QCOMPARE(QString::fromStdString(storage.entries[STATE_KEY]), text(sample(2)));
+
+        // A primary entry that another writer replaced is parsed before it may become the backup.
+        storage.entries[STATE_KEY] = serializeState(sample(7));
+        saver.save(sample(8));
+        QCOMPARE(QString::fromStdString(storage.entries[BACKUP_KEY]), text(sample(7)));
+        storage.entries[STATE_KEY] = "{broken";
+        saver.save(sample(9));
+        QCOMPARE(QString::fromStdString(storage.entries[BACKUP_KEY]), text(sample(7)));
     }
 
     void brokenPrimaryIsReplacedWithoutTouchingTheBackup()
@@ -126,9 +141,79 @@ private slots:
             storage.entries[STATE_KEY] = damaged;
             storage.entries[BACKUP_KEY] = serializeState(sample(3));
             const LoadResult loaded = loadState(storage, nullptr);
-            saveState(loaded.state.value_or(emptyState()), storage, nullptr);
+            StateSaver(storage, nullptr, loaded).save(loaded.state.value_or(emptyState()));
             QCOMPARE(QString::fromStdString(storage.entries[BACKUP_KEY]), text(sample(3)));
         }
+    }
+
+    // Nothing could be read, but copies exist: the run starts empty and its saves go beside them,
+    // so the unread copies are still there once reading works again.
+    void unreadableCopiesAreNeverReplaced()
+    {
+        MemoryStorage storage;
+        storage.entries[STATE_KEY] = serializeState(sample(1));
+        storage.entries[BACKUP_KEY] = serializeState(sample(2));
+        storage.failReads = true;
+        MemoryStateFile file;
+        file.text = serializeState(sample(3));
+        file.unreadable = true;
+
+        const LoadResult loaded = loadState(storage, &file);
+        QVERIFY(!loaded.state);
+        QVERIFY(recoveryNotice(loaded));
+        StateSaver saver(storage, &file, loaded);
+        QCOMPARE(saver.save(sample(4)), (SaveOutcome{false, true}));
+        QCOMPARE(saver.save(sample(5)), (SaveOutcome{false, true}));
+        QCOMPARE(storage.writes, 0);
+        QCOMPARE(QString::fromStdString(*file.text), text(sample(3)));
+        QCOMPARE(file.beside.size(), std::size_t(2));
+        QCOMPARE(QString::fromStdString(file.beside.back()), text(sample(5)));
+
+        // With only the primary unreadable and no state file, state.json stays unwritten as well:
+        // a newer file would hide the unread primary at the next start.
+        MemoryStateFile noFile;
+        storage.writes = 0;
+        StateSaver second(storage, &noFile, loadState(storage, &noFile));
+        second.save(sample(6));
+        QCOMPARE(storage.writes, 0);
+        QVERIFY(!noFile.text);
+        QCOMPARE(noFile.beside.size(), std::size_t(1));
+
+        // Only the file unreadable (read because the primary entry is damaged): the storage saves
+        // as usual, the file's text goes beside.
+        storage.failReads = false;
+        storage.entries[STATE_KEY] = "{broken";
+        const LoadResult fromBackup = loadState(storage, &file);
+        QCOMPARE(fromBackup.state, std::optional(sample(2)));
+        StateSaver third(storage, &file, fromBackup);
+        QCOMPARE(third.save(sample(7)), (SaveOutcome{true, true}));
+        QCOMPARE(QString::fromStdString(storage.entries[STATE_KEY]), text(sample(7)));
+        QCOMPARE(QString::fromStdString(*file.text), text(sample(3)));
+    }
+
+    // A run that reached the file but not the storage leaves the storage behind; the next start
+    // takes the file, and the mark goes once the storage is written again.
+    void storageThatFellBehindIsNotTakenAtTheNextStart()
+    {
+        MemoryStorage storage;
+        storage.entries[STATE_KEY] = serializeState(sample(1));
+        MemoryStateFile file;
+        file.text = serializeState(sample(1));
+        {
+            StateSaver saver(storage, &file, loadState(storage, &file));
+            storage.failWrites = true;
+            QCOMPARE(saver.save(sample(2)), (SaveOutcome{false, true}));
+            QVERIFY(file.newer);
+        }
+        storage.failWrites = false;
+        const LoadResult loaded = loadState(storage, &file);
+        QCOMPARE(loaded.state, std::optional(sample(2)));
+        QCOMPARE(loaded.recovered, std::optional(RecoverySource::File));
+        StateSaver saver(storage, &file, loaded);
+        QCOMPARE(saver.save(sample(3)), (SaveOutcome{true, true}));
+        QVERIFY(!file.newer);
+        QCOMPARE(QString::fromStdString(storage.entries[BACKUP_KEY]), text(sample(1)));
+        QCOMPARE(loadState(storage, &file).state, std::optional(sample(3)));
     }
 
     void failingStorageStillWritesTheFile()
@@ -137,9 +222,11 @@ private slots:
         storage.failReads = true;
         storage.failWrites = true;
         MemoryStateFile file;
-        saveState(sample(4), storage, &file);
+        StateSaver(storage, &file, LoadResult{}).save(sample(4));
         QCOMPARE(QString::fromStdString(*file.text), text(sample(4)));
-        QCOMPARE(loadState(storage, &file), (LoadResult{sample(4), RecoverySource::File, true}));
+        const LoadResult loaded = loadState(storage, &file);
+        QCOMPARE(loaded.state, std::optional(sample(4)));
+        QCOMPARE(loaded.recovered, std::optional(RecoverySource::File));
     }
 };
 

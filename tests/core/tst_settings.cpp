@@ -23,7 +23,7 @@ private slots:
     void defaults()
     {
         MemoryStorage storage;
-        const Settings s = loadSettings(storage);
+        const Settings s = loadSettings(storage).settings;
         QCOMPARE(s, defaultSettings());
         QCOMPARE(idleThresholdSecs(s), 1200.0);
         QCOMPARE(toJson(s).dump(),
@@ -53,6 +53,12 @@ private slots:
             << R"({"stripFields":[{"field":"task","show":0},{"field":"project","show":false},null,5]})"
             << "dark" << "task+ project- requirement+ tno-";
         QTest::newRow("fields not a list") << R"({"stripFields":"tno"})" << "dark" << "project+ requirement+ task+ tno-";
+        const QString deep = QString("[").repeated(300'000) + QString("]").repeated(300'000);
+        QTest::newRow("nested too deep") << R"({"theme":"light","x":)" + deep + "}" << "dark"
+                                         << "project+ requirement+ task+ tno-";
+        const QString shallow = QString("[").repeated(200) + QString("]").repeated(200);
+        QTest::newRow("nested within the limit") << R"({"theme":"light","x":)" + shallow + "}" << "light"
+                                                 << "project+ requirement+ task+ tno-";
     }
     void loading()
     {
@@ -62,18 +68,22 @@ private slots:
         MemoryStorage storage;
         if (!stored.isEmpty())
             storage.entries[SETTINGS_KEY] = stored.toStdString();
-        const Settings s = loadSettings(storage);
+        const Settings s = loadSettings(storage).settings;
         QCOMPARE(QString::fromStdString(s.theme), theme);
         QCOMPARE(fieldsText(s.stripFields), stripFields);
         QCOMPARE(fieldsText(s.appFields), QString("project+ requirement+ task+ tno-"));
     }
 
-    void unreadableStorageGivesDefaults()
+    void unreadableStorageGivesDefaultsAndIsNotOverwritten()
     {
         MemoryStorage storage;
         storage.entries[SETTINGS_KEY] = R"({"theme":"light"})";
         storage.failReads = true;
-        QCOMPARE(loadSettings(storage), defaultSettings());
+        QCOMPARE(loadSettings(storage).settings, defaultSettings());
+        SettingsStore store(storage, {});
+        store.update(Json{{"idleThresholdMin", 5}});
+        QCOMPARE(store.current().idleThresholdMin, 5.0);
+        QCOMPARE(storage.entries[SETTINGS_KEY], std::string(R"({"theme":"light"})"));
     }
 
     void updateMergesStoresAndNotifies_data()
@@ -110,7 +120,7 @@ private slots:
         QCOMPARE(anchorFor(store.current(), "B"), std::string("top"));  // kept by the key-by-key merge
         const Json stored = Json::parse(storage.entries[SETTINGS_KEY]);
         QCOMPARE(stored["futureKey"], Json::parse(R"({"x":1})"));  // unknown keys survive a save
-        QCOMPARE(loadSettings(storage), store.current());
+        QCOMPARE(loadSettings(storage).settings, store.current());
     }
 
     void failingStorageStillNotifies()

@@ -21,7 +21,8 @@ struct Fixture {
     int ids = 0;
     Store store{{storage, &file, &bus, [this] { return now; }, [this] { return "id" + std::to_string(++ids); },
                  [] { return 300.0; }, [this](const RecoveryNotice& n) { notices.push_back(n); },
-                 [this](const QString& scope) { refreshes << scope; }},
+                 [this](const QString& scope) { refreshes << scope; },
+                 [this](const RecoveryNotice& n) { notices.push_back(n); }},
                 {60'000, 60'000, 50, 60'000}};
 };
 
@@ -81,16 +82,16 @@ private slots:
         f.store.start();
         f.store.dispatch("activateAssignable", {{"tno", "T1"}});
         f.store.dispatch("togglePause");
-        QVERIFY(!f.storage.entries.contains(STATE_KEY));
-        QTRY_VERIFY_WITH_TIMEOUT(f.storage.entries.contains(STATE_KEY), 1000);
-        QCOMPARE(f.storage.writes, 1);  // both changes in one save
-        QVERIFY(f.storage.entries[STATE_KEY].find("\"paused\":true") != std::string::npos);
-        QCOMPARE(f.file.text, std::optional(f.storage.entries[STATE_KEY]));
+        QVERIFY(!f.storage.entry(STATE_KEY));
+        QTRY_VERIFY_WITH_TIMEOUT(f.file.current(), 1000);
+        QCOMPARE(f.storage.writeCount(), 1);  // both changes in one save
+        QVERIFY(f.storage.entry(STATE_KEY)->find("\"paused\":true") != std::string::npos);
+        QCOMPARE(f.file.current(), f.storage.entry(STATE_KEY));
 
         f.store.dispatch("dismissPause");  // not a saving action: it waits for the autosave
-        const int writes = f.storage.writes;
+        const int writes = f.storage.writeCount();
         QTest::qWait(200);
-        QCOMPARE(f.storage.writes, writes);
+        QCOMPARE(f.storage.writeCount(), writes);
     }
 
     void theAutosaveTakesEveryChange()
@@ -101,7 +102,7 @@ private slots:
                     {60'000, 100, 50, 60'000});
         store.start();
         store.dispatch("dismissPause");
-        QTRY_VERIFY_WITH_TIMEOUT(f.storage.entries.contains(STATE_KEY), 2000);
+        QTRY_VERIFY_WITH_TIMEOUT(f.storage.entry(STATE_KEY), 2000);
     }
 
     void pauseTransitionsFollowTheClock()
@@ -155,13 +156,28 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(fast.state().requests[0].held >= 13, 2000);
     }
 
-    void saveNowWritesAtOnce()
+    void theFinalSaveWaitsForTheDisk()
     {
         Fixture f;
         f.store.start();
         f.store.dispatch("activateAssignable", {{"tno", "T1"}});
-        f.store.saveNow();
-        QVERIFY(f.storage.entries[STATE_KEY].find("T1") != std::string::npos);
+        QCOMPARE(f.store.finalSave(), (SaveOutcome{true, true}));
+        QVERIFY(f.storage.entry(STATE_KEY)->find("T1") != std::string::npos);
+        QVERIFY(f.notices.empty());
+    }
+
+    void aFinalSaveThatReachesNoCopyIsReported()
+    {
+        Fixture f;
+        f.store.start();
+        f.storage.failWrites = true;
+        f.file.failWrites = true;
+        QCOMPARE(f.store.finalSave(), (SaveOutcome{false, false}));
+        QCOMPARE(f.notices.size(), std::size_t(1));
+        QCOMPARE(f.notices[0].title, std::string("Pendra — uložení dat"));
+        f.file.failWrites = false;
+        QCOMPARE(f.store.finalSave(), (SaveOutcome{false, true}));  // the file alone keeps the data
+        QCOMPARE(f.notices.size(), std::size_t(1));
     }
 };
 

@@ -47,7 +47,7 @@ private slots:
         StateFileStore store(home.path());
         std::atomic<int> done = 0;
         for (int i = 0; i <= 500; ++i)
-            store.write(QString::number(i), [&](const QString&) { ++done; });
+            store.write(QByteArray::number(i), [&](const QString&) { ++done; });
         store.flush();
         QCOMPARE(contents(home.path() + "/state.json"), QByteArray("500"));
         QCOMPARE(done.load(), 501);  // every caller hears the outcome, the last text lands last
@@ -76,24 +76,72 @@ private slots:
         QVERIFY(error.startsWith("cannot create directory"));
     }
 
-    void unreadableTextCountsAsMissingForTheTracker()
+    // Missing, unreadable and damaged are three different things for the tracker: only an
+    // unreadable file is protected from being replaced.
+    void theTrackerTellsMissingUnreadableAndDamagedApart()
+    {
+        using Status = pendra::StorageRead::Status;
+        QTemporaryDir home;
+        StateFileStore store(home.path());
+        QStringList notices;
+        TrackerStateFile file(store, [&](pendra::shell::LogLevel, const QString& n) { notices << n; });
+        QCOMPARE(file.read().status, Status::Absent);
+        QFile raw(store.path());
+        QVERIFY(raw.open(QIODevice::WriteOnly));
+        raw.write("{\"a\":\"\xc3\x28\"}");  // not UTF-8: damaged, not unreadable
+        raw.close();
+        QVERIFY(!store.read().error.isEmpty());
+        QCOMPARE(file.read().status, Status::Ok);
+        QVERIFY(raw.open(QIODevice::WriteOnly));
+        raw.close();
+        QCOMPARE(file.read().status, Status::Absent);  // empty
+        QVERIFY(file.write(R"({"requests":[]})"));
+        QCOMPARE(file.read().text, std::string(R"({"requests":[]})"));
+
+        QVERIFY(QFile::remove(store.path()));
+        QVERIFY(QDir().mkpath(store.path()));  // a state.json that cannot be read
+        QCOMPARE(file.read().status, Status::Failed);
+        QVERIFY(file.writeBeside("beside"));
+        QVERIFY(file.writeBeside("beside 2"));
+        QCOMPARE(contents(file.besidePath()), QByteArray("beside 2"));
+        QCOMPARE(notices.size(), 1);  // where this run saves, said once
+        QVERIFY(notices[0].endsWith("this run saves to " + file.besidePath()));
+    }
+
+    void theNewerMarkSurvivesARestart()
     {
         QTemporaryDir home;
         StateFileStore store(home.path());
-        TrackerStateFile file(store);
-        QVERIFY(!file.read());
-        QFile raw(store.path());
-        QVERIFY(raw.open(QIODevice::WriteOnly));
-        raw.write("{\"a\":\"\xc3\x28\"}");
-        raw.close();
-        QVERIFY(!store.read().error.isEmpty());
-        QVERIFY(!file.read());
-        QVERIFY(raw.open(QIODevice::WriteOnly));
-        raw.close();
-        QVERIFY(!file.read());  // empty
-        file.write(R"({"requests":[]})");
+        {
+            TrackerStateFile file(store);
+            QVERIFY(!file.newerThanStorage());
+            file.setNewerThanStorage(true);
+        }
+        TrackerStateFile again(store);
+        QVERIFY(again.newerThanStorage());
+        again.setNewerThanStorage(false);
+        QVERIFY(!TrackerStateFile(store).newerThanStorage());
+    }
+
+    void failingWritesAreLoggedOnceAndTheirRecovery()
+    {
+        QTemporaryDir home;
+        QStringList notices;
+        StateFileStore store(home.path(), [&](pendra::shell::LogLevel level, const QString& n) {
+            notices << QString::number(int(level)) + " " + n;
+        });
+        QVERIFY(QDir().mkpath(home.path() + "/state.json.tmp"));
+        for (int i = 0; i < 5; ++i) {
+            store.write("x");
+            store.flush();
+        }
+        QCOMPARE(notices.size(), 1);
+        QVERIFY2(notices[0].startsWith("4 saving state.json failed: cannot open"), qPrintable(notices[0]));
+        QVERIFY(QDir().rmdir(home.path() + "/state.json.tmp"));
+        store.write("y");
+        store.write("z");
         store.flush();
-        QCOMPARE(file.read(), std::optional<std::string>(R"({"requests":[]})"));
+        QCOMPARE(notices, (QStringList{notices[0], "3 saving state.json works again"}));
     }
 };
 

@@ -3,10 +3,23 @@
 #include <QTemporaryDir>
 #include <QtTest/QtTest>
 
+#include <sqlite3.h>
+
 #include "local_storage.h"
 
 using pendra::StorageRead;
 using pendra::shell::SqliteStorage;
+
+namespace {
+
+void write(const QString& path, const QByteArray& content)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(content);
+}
+
+}  // namespace
 
 class StorageTest : public QObject {
     Q_OBJECT
@@ -35,22 +48,81 @@ private slots:
         QCOMPARE(reopened.read("empty").status, StorageRead::Status::Ok);
     }
 
-    void damagedFileIsMovedAside()
+    // Only what SQLite finds damaged is moved aside, with its companion files and their contents.
+    void damagedFileIsMovedAsideWhole()
     {
         QTemporaryDir home;
         const QString path = home.path() + "/storage.sqlite3";
-        QFile junk(path);
-        QVERIFY(junk.open(QIODevice::WriteOnly));
-        junk.write(QByteArray(8192, 'x'));
-        junk.close();
-        QString notice;
-        SqliteStorage storage(path, [&](const QString& n) { notice = n; });
+        const QByteArray junk(8192, 'x');
+        for (const char* suffix : {"", "-wal", "-shm"})
+            write(path + suffix, junk + suffix);
+        QStringList notices;
+        SqliteStorage storage(path, [&](pendra::shell::LogLevel, const QString& n) { notices << n; });
         QVERIFY(storage.isOpen());
-        QVERIFY(notice.contains("damaged"));
+        QCOMPARE(notices.size(), 1);
+        QVERIFY(notices[0].startsWith("local storage was damaged (file is not a database) and has been moved to"));
         QVERIFY(storage.write("pendra.state.v1", "{}"));
         QCOMPARE(storage.read("pendra.state.v1").text, std::string("{}"));
-        const QStringList aside = QDir(home.path()).entryList({"storage.sqlite3.damaged-*"});
-        QCOMPARE(aside.size(), 1);
+        const QStringList aside = QDir(home.path()).entryList({"storage.sqlite3.damaged-*"}, QDir::Files, QDir::Name);
+        QCOMPARE(aside.size(), 3);
+        for (const QString& name : aside) {
+            QFile moved(home.path() + "/" + name);
+            QVERIFY(moved.open(QIODevice::ReadOnly));
+            QVERIFY(moved.readAll().startsWith(junk));
+        }
+    }
+
+    // A database that another program holds locked is not damaged: it stays as it is, this run
+    // goes on without it, and writes open it again once the lock is gone.
+    void aLockedDatabaseIsLeftAlone()
+    {
+        QTemporaryDir home;
+        const QString path = home.path() + "/storage.sqlite3";
+        {
+            SqliteStorage first(path);
+            QVERIFY(first.write("pendra.state.v1", "kept"));
+        }
+        sqlite3* holder = nullptr;
+        QCOMPARE(sqlite3_open(QFile::encodeName(path).constData(), &holder), SQLITE_OK);
+        QCOMPARE(sqlite3_exec(holder, "PRAGMA locking_mode=EXCLUSIVE; BEGIN EXCLUSIVE;", nullptr, nullptr, nullptr),
+                 SQLITE_OK);
+
+        QStringList notices;
+        SqliteStorage storage(path, [&](pendra::shell::LogLevel, const QString& n) { notices << n; },
+                              std::chrono::milliseconds(0));
+        QVERIFY(!storage.isOpen());
+        QCOMPARE(storage.read("pendra.state.v1").status, StorageRead::Status::Failed);
+        QVERIFY(!storage.write("other", "x"));
+        QVERIFY(!storage.write("other", "y"));
+        QVERIFY(QDir(home.path()).entryList({"*damaged*"}).isEmpty());
+        QVERIFY2(notices.size() == 2 && notices[0].contains("database is locked") &&
+                     notices[1].startsWith("saving to local storage failed"),
+                 qPrintable(notices.join('\n')));
+
+        sqlite3_close(holder);
+        QVERIFY(storage.write("other", "z"));
+        QCOMPARE(storage.read("pendra.state.v1").text, std::string("kept"));
+        QVERIFY(notices.last().endsWith("saving to local storage works again"));
+    }
+
+    void writeAllIsOneTransaction()
+    {
+        QTemporaryDir home;
+        const QString path = home.path() + "/storage.sqlite3";
+        SqliteStorage storage(path);
+        QVERIFY(storage.writeAll({{"a", "1"}, {"b", "2"}}));
+        sqlite3* other = nullptr;
+        QCOMPARE(sqlite3_open(QFile::encodeName(path).constData(), &other), SQLITE_OK);
+        QCOMPARE(sqlite3_exec(other,
+                              "CREATE TRIGGER refuse BEFORE INSERT ON entries WHEN NEW.key = 'bad' "
+                              "BEGIN SELECT RAISE(ABORT, 'refused'); END;",
+                              nullptr, nullptr, nullptr),
+                 SQLITE_OK);
+        sqlite3_close(other);
+        QVERIFY(!storage.writeAll({{"a", "3"}, {"bad", "x"}}));
+        QCOMPARE(storage.read("a").text, std::string("1"));
+        QVERIFY(storage.writeAll({{"a", "4"}}));
+        QCOMPARE(storage.read("a").text, std::string("4"));
     }
 
     void unusableLocationFailsEveryCall()

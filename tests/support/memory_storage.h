@@ -1,10 +1,14 @@
 #pragma once
 // An in-memory key–value storage and state file whose reads and writes can be made to fail,
-// for the rules that must survive a failing storage.
+// for the rules that must survive a failing storage. Safe to share with the store's writer
+// thread: set them up before that thread runs, and read them through the locked accessors while
+// it does.
 
 #include <map>
+#include <mutex>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "persistence.h"
 
@@ -16,37 +20,104 @@ public:
     bool failReads = false;
     bool failWrites = false;
     int writes = 0;
+    std::mutex mutex;
+
+    std::optional<std::string> entry(const std::string& key)
+    {
+        std::lock_guard lock(mutex);
+        const auto it = entries.find(key);
+        return it == entries.end() ? std::nullopt : std::optional(it->second);
+    }
+    int writeCount()
+    {
+        std::lock_guard lock(mutex);
+        return writes;
+    }
 
     pendra::StorageRead read(const std::string& key) override
     {
+        std::lock_guard lock(mutex);
         if (failReads)
-            return {pendra::StorageRead::Status::Failed, {}};
+            return {pendra::StorageRead::Status::Failed, {}, "unreadable"};
         const auto it = entries.find(key);
         if (it == entries.end())
-            return {pendra::StorageRead::Status::Absent, {}};
-        return {pendra::StorageRead::Status::Ok, it->second};
+            return {pendra::StorageRead::Status::Absent, {}, {}};
+        return {pendra::StorageRead::Status::Ok, it->second, {}};
     }
     bool write(const std::string& key, const std::string& value) override
     {
-        if (failWrites)
-            return false;
-        ++writes;
-        entries[key] = value;
-        return true;
+        return writeAll({{key, value}});
     }
     bool remove(const std::string& key) override
     {
+        std::lock_guard lock(mutex);
         if (failWrites)
             return false;
         return entries.erase(key) > 0;
+    }
+    bool writeAll(const std::vector<std::pair<std::string, std::string>>& values) override
+    {
+        std::lock_guard lock(mutex);
+        if (failWrites)
+            return false;
+        ++writes;
+        for (const auto& [key, value] : values)
+            entries[key] = value;
+        return true;
     }
 };
 
 class MemoryStateFile : public pendra::StateFile {
 public:
-    std::optional<std::string> text;
-    std::optional<std::string> read() override { return text; }
-    void write(const std::string& json) override { text = json; }
+    std::optional<std::string> text;   // none: no file
+    bool unreadable = false;           // the file exists but cannot be read
+    bool failWrites = false;
+    std::vector<std::string> beside;   // texts kept beside an unreadable file
+    bool newer = false;
+    std::mutex mutex;
+
+    std::optional<std::string> current()
+    {
+        std::lock_guard lock(mutex);
+        return text;
+    }
+
+    pendra::StorageRead read() override
+    {
+        std::lock_guard lock(mutex);
+        if (unreadable)
+            return {pendra::StorageRead::Status::Failed, {}, "Permission denied"};
+        if (!text)
+            return {};
+        return {pendra::StorageRead::Status::Ok, *text, {}};
+    }
+    bool write(const std::string& json) override
+    {
+        std::lock_guard lock(mutex);
+        if (failWrites)
+            return false;
+        text = json;
+        unreadable = false;
+        return true;
+    }
+    bool writeBeside(const std::string& json) override
+    {
+        std::lock_guard lock(mutex);
+        if (failWrites)
+            return false;
+        beside.push_back(json);
+        return true;
+    }
+    bool newerThanStorage() override
+    {
+        std::lock_guard lock(mutex);
+        return newer;
+    }
+    void setNewerThanStorage(bool value) override
+    {
+        std::lock_guard lock(mutex);
+        newer = value;
+    }
 };
 
 }  // namespace support
