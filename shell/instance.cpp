@@ -1,18 +1,110 @@
 #include "instance.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
-#include <QElapsedTimer>
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLocalSocket>
 #include <QThread>
 
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 namespace pendra::shell {
 namespace {
 
-constexpr qint64 MAX_MESSAGE = 64 * 1024;
+bool isDeepLink(const QString& text)
+{
+    return text.trimmed().startsWith("pendra:", Qt::CaseInsensitive);
+}
+
+QString errnoText()
+{
+    return QString::fromLocal8Bit(std::strerror(errno));
+}
+
+// One connection of a later start to the running instance.
+class HandOverSocket {
+public:
+    explicit HandOverSocket(const QString& name) : m_name(QFile::encodeName(name)) {}
+    ~HandOverSocket()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+
+    bool connect(const QDeadlineTimer& deadline)
+    {
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        if (m_name.size() >= qsizetype(sizeof address.sun_path))
+            return fail(ENAMETOOLONG);
+        std::memcpy(address.sun_path, m_name.constData(), size_t(m_name.size()));
+        m_fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        if (m_fd < 0 || !limit(SO_SNDTIMEO, deadline))
+            return fail(errno);
+        while (::connect(m_fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0)
+            if (errno != EINTR)
+                return fail(errno);
+        return true;
+    }
+    bool send(const QByteArray& data, const QDeadlineTimer& deadline)
+    {
+        qsizetype sent = 0;
+        while (sent < data.size()) {
+            if (!limit(SO_SNDTIMEO, deadline))
+                return fail(errno);
+            const ssize_t n = ::send(m_fd, data.constData() + sent, size_t(data.size() - sent), MSG_NOSIGNAL);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                return fail(errno);
+            sent += n;
+        }
+        return true;
+    }
+    // One line of the peer within the deadline; empty when none came.
+    QByteArray readLine(const QDeadlineTimer& deadline)
+    {
+        QByteArray line;
+        char c = 0;
+        while (!line.endsWith('\n') && line.size() < 256) {
+            if (!limit(SO_RCVTIMEO, deadline))
+                return {};
+            const ssize_t n = ::recv(m_fd, &c, 1, 0);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                return {};
+            line += c;
+        }
+        return line;
+    }
+    QString error() const { return m_error; }
+
+private:
+    bool limit(int option, const QDeadlineTimer& deadline)
+    {
+        const qint64 ms = qMax<qint64>(1, deadline.remainingTime());
+        const timeval timeout{time_t(ms / 1000), suseconds_t(ms % 1000 * 1000)};
+        return !deadline.hasExpired() && ::setsockopt(m_fd, SOL_SOCKET, option, &timeout, sizeof timeout) == 0;
+    }
+    bool fail(int code)
+    {
+        m_error = QString::fromLocal8Bit(std::strerror(code));
+        return false;
+    }
+
+    QByteArray m_name;
+    int m_fd = -1;
+    QString m_error;
+};
 
 }  // namespace
 
@@ -20,7 +112,7 @@ QStringList deepLinkArguments(const QStringList& arguments, QStringList* ignored
 {
     QStringList urls;
     for (const QString& argument : arguments.mid(1)) {
-        if (argument.trimmed().startsWith("pendra:", Qt::CaseInsensitive))
+        if (isDeepLink(argument))
             urls << argument;
         else if (ignored)
             *ignored << argument;
@@ -29,9 +121,8 @@ QStringList deepLinkArguments(const QStringList& arguments, QStringList* ignored
 }
 
 SingleInstance::SingleInstance(QString lockPath, QString socketName, QObject* parent)
-    : QObject(parent), m_socketName(std::move(socketName)), m_lock(lockPath)
+    : QObject(parent), m_lockPath(std::move(lockPath)), m_socketName(std::move(socketName))
 {
-    m_lock.setStaleLockTime(0);  // a lock whose process is gone is stale at once
     connect(&m_server, &QLocalServer::newConnection, this, [this] {
         while (QLocalSocket* socket = m_server.nextPendingConnection())
             receive(socket);
@@ -41,6 +132,8 @@ SingleInstance::SingleInstance(QString lockPath, QString socketName, QObject* pa
 SingleInstance::~SingleInstance()
 {
     m_server.close();
+    if (m_lockFd >= 0)
+        ::close(m_lockFd);
 }
 
 QString SingleInstance::defaultSocketName(const QString& appId)
@@ -51,57 +144,102 @@ QString SingleInstance::defaultSocketName(const QString& appId)
     return QDir::tempPath() + "/" + appId + "-" + QString::number(::getuid()) + ".sock";
 }
 
-bool SingleInstance::acquire()
+// The lock is an advisory lock on a file, so it goes with the process however that ends.
+SingleInstance::Acquired SingleInstance::acquire(QString* problem)
 {
-    if (!m_lock.tryLock(0))
-        return false;
-    QLocalServer::removeServer(m_socketName);  // left behind by an instance that crashed
-    m_server.setSocketOptions(QLocalServer::UserAccessOption);
-    return m_server.listen(m_socketName);
+    const int fd = ::open(QFile::encodeName(m_lockPath).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        *problem = QStringLiteral("cannot open the instance lock %1: %2").arg(m_lockPath, errnoText());
+        return Acquired::Failed;
+    }
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        const bool held = errno == EWOULDBLOCK;
+        *problem = held ? QString() : QStringLiteral("cannot lock %1: %2").arg(m_lockPath, errnoText());
+        ::close(fd);
+        return held ? Acquired::HeldByAnother : Acquired::Failed;
+    }
+    m_lockFd = fd;
+    return Acquired::Yes;
 }
 
-bool SingleInstance::handOver(const QStringList& urls, int timeoutMs) const
+QString SingleInstance::listen()
 {
-    QElapsedTimer clock;
-    clock.start();
+    QLocalServer::removeServer(m_socketName);  // left behind by an instance that crashed
+    m_server.setSocketOptions(QLocalServer::UserAccessOption);
+    m_server.setListenBacklogSize(SOMAXCONN);
+    if (!m_server.listen(m_socketName))
+        return QStringLiteral("cannot listen on %1 for links from later starts: %2")
+            .arg(m_socketName, m_server.errorString());
+    return {};
+}
+
+// Plain blocking socket calls with the remaining time as their limit: the kernel lets a connect
+// wait for room in a full backlog, where a non-blocking connect would have to be retried in a loop.
+QString SingleInstance::handOver(const QStringList& urls, int timeoutMs) const
+{
     const QByteArray message = QJsonDocument(QJsonArray::fromStringList(urls)).toJson(QJsonDocument::Compact) + "\n";
+    if (message.size() > MAX_HAND_OVER_BYTES)
+        return QStringLiteral("the link is too long to hand over (%1 bytes, at most %2)")
+            .arg(message.size())
+            .arg(MAX_HAND_OVER_BYTES);
+    const QDeadlineTimer deadline(timeoutMs);
+    const QString gaveUp = QStringLiteral("another Pendra holds the instance lock but did not take the link within %1 s")
+                               .arg(timeoutMs / 1000.0);
+    QString lastError;
     // The running instance may still be starting: try again until the time limit.
-    while (clock.elapsed() < timeoutMs) {
-        QLocalSocket socket;
-        socket.connectToServer(m_socketName);
-        if (socket.waitForConnected(int(std::max<qint64>(1, timeoutMs - clock.elapsed())))) {
-            socket.write(message);
-            socket.flush();
-            while (socket.bytesAvailable() < 3 && clock.elapsed() < timeoutMs &&
-                   socket.waitForReadyRead(int(std::max<qint64>(1, timeoutMs - clock.elapsed())))) {
-            }
-            if (socket.readAll().startsWith("ok"))
-                return true;
+    while (!deadline.hasExpired()) {
+        HandOverSocket socket(m_socketName);
+        if (!socket.connect(deadline)) {
+            lastError = socket.error();
+            QThread::msleep(50);
+            continue;
         }
-        QThread::msleep(50);
+        if (!socket.send(message, deadline))
+            return gaveUp + " (" + socket.error() + ")";
+        const QByteArray answer = socket.readLine(deadline);
+        if (answer.startsWith("refused"))
+            return QStringLiteral("the running Pendra refused the link: %1").arg(QString::fromUtf8(answer.mid(8).trimmed()));
+        if (!answer.startsWith("ready"))
+            return gaveUp;  // closing before "go" withdraws the URLs, even if they are read later
+        if (!socket.send("go\n", deadline))
+            return gaveUp + " (" + socket.error() + ")";
+        return {};
     }
-    return false;
+    return gaveUp + (lastError.isEmpty() ? QString() : " (" + lastError + ")");
 }
 
 void SingleInstance::receive(QLocalSocket* socket)
 {
     connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-    connect(socket, &QLocalSocket::readyRead, this, [this, socket] {
-        if (!socket->canReadLine()) {
-            if (socket->bytesAvailable() > MAX_MESSAGE)
-                socket->abort();
-            return;
+    auto urls = std::make_shared<std::optional<QStringList>>();
+    connect(socket, &QLocalSocket::readyRead, this, [this, socket, urls] {
+        const auto refuse = [&] {
+            emit refused(QStringLiteral("a hand-over longer than %1 bytes").arg(MAX_HAND_OVER_BYTES));
+            socket->write("refused longer than 64 KiB\n");
+            socket->disconnectFromServer();
+        };
+        while (socket->canReadLine()) {
+            const QByteArray line = socket->readLine(MAX_HAND_OVER_BYTES + 1);
+            if (!line.endsWith('\n'))
+                return refuse();
+            if (!*urls) {
+                QStringList received;
+                for (const QJsonValue& value : QJsonDocument::fromJson(line).array())
+                    if (value.isString() && isDeepLink(value.toString()))
+                        received << value.toString();
+                *urls = received;
+                socket->write("ready\n");
+            } else if (line.startsWith("go")) {
+                const QStringList taken = **urls;
+                socket->write("ok\n");
+                socket->disconnectFromServer();
+                if (!taken.isEmpty())
+                    emit urlsReceived(taken);
+                return;
+            }
         }
-        const QByteArray line = socket->readLine(MAX_MESSAGE);
-        QStringList urls;
-        for (const QJsonValue& value : QJsonDocument::fromJson(line).array())
-            if (value.isString() && value.toString().trimmed().startsWith("pendra:", Qt::CaseInsensitive))
-                urls << value.toString();
-        socket->write("ok\n");
-        socket->flush();
-        socket->disconnectFromServer();
-        if (!urls.isEmpty())
-            emit urlsReceived(urls);
+        if (socket->bytesAvailable() > MAX_HAND_OVER_BYTES)
+            refuse();
     });
 }
 

@@ -1,17 +1,23 @@
 #pragma once
 // One running Pendra per user: the first start holds a lock and listens on a local socket;
 // a later start hands its "pendra:" URLs to it and ends.
+//
+// A hand-over is delivered or it is not, and the later start knows which: the running instance
+// answers "ready" once it has read the URLs, and acts on them only when the later start confirms
+// with "go". A later start that gives up before "ready" closes its connection, and the running
+// instance, should it read the URLs afterwards, drops them.
 
 #include <QLocalServer>
-#include <QLockFile>
 #include <QObject>
 #include <QStringList>
-#include <memory>
 
 namespace pendra::shell {
 
 // The "pendra:" URLs among the arguments (the program's own name excluded).
 QStringList deepLinkArguments(const QStringList& arguments, QStringList* ignored = nullptr);
+
+// The longest hand-over message, URLs and framing included.
+inline constexpr qint64 MAX_HAND_OVER_BYTES = 64 * 1024;
 
 class SingleInstance : public QObject {
     Q_OBJECT
@@ -20,21 +26,29 @@ public:
     SingleInstance(QString lockPath, QString socketName, QObject* parent = nullptr);
     ~SingleInstance() override;
 
-    // True when this process is now the one instance; it then listens for hand-overs.
-    bool acquire();
-    // Delivers the URLs to the running instance; false when none answered within the time limit.
-    bool handOver(const QStringList& urls, int timeoutMs = 900) const;
+    enum class Acquired { Yes, HeldByAnother, Failed };
+    // Yes: this process is now the one instance. Failed: the lock could not be taken for the
+    // reason named in `problem`. Needs no application object.
+    Acquired acquire(QString* problem);
+    // Listens for hand-overs, once the application object exists; why not, when it cannot (the
+    // instance then runs without hand-overs).
+    QString listen();
+    // Delivers the URLs to the running instance: an empty text when it took them, otherwise why not.
+    QString handOver(const QStringList& urls, int timeoutMs = 10'000) const;
 
     static QString defaultSocketName(const QString& appId);
 
 signals:
     void urlsReceived(const QStringList& urls);
+    // A hand-over that had to be refused, with the reason.
+    void refused(const QString& reason);
 
 private:
     void receive(QLocalSocket* socket);
 
+    QString m_lockPath;
     QString m_socketName;
-    QLockFile m_lock;
+    int m_lockFd = -1;
     QLocalServer m_server;
 };
 

@@ -42,6 +42,12 @@ QString Log::filePath() const
     return m_settings.dir + "/" + m_settings.fileName;
 }
 
+void Log::setRotation(bool rotate)
+{
+    std::lock_guard lock(m_mutex);
+    m_settings.rotate = rotate;
+}
+
 bool Log::openFile()
 {
     QDir().mkpath(m_settings.dir);
@@ -62,7 +68,7 @@ void Log::write(LogLevel level, const QString& target, const QString& message)
     }
     if (!m_file && !openFile())
         return;  // a record that cannot be written is lost
-    if (m_size > 0 && m_size + line.size() > m_settings.maxBytes)
+    if (m_settings.rotate && m_size > 0 && m_size + line.size() > m_settings.maxBytes)
         rotate();
     if (!m_file)
         return;

@@ -17,6 +17,7 @@ struct LogSettings {
     qint64 maxBytes = 5'000'000;
     int keptRotations = 3;
     bool toStdout = true;
+    bool rotate = true;  // only the running instance rotates; a second start only appends
 };
 
 QString logLine(const QDateTime& utc, const QString& target, LogLevel level, const QString& message);
@@ -31,6 +32,7 @@ public:
 
     void write(LogLevel level, const QString& target, const QString& message);
     QString filePath() const;
+    void setRotation(bool rotate);
 
     void info(const QString& message) { write(LogLevel::Info, "pendra", message); }
     void warn(const QString& message) { write(LogLevel::Warn, "pendra", message); }

@@ -47,12 +47,12 @@ void registerShellCommands(CommandTable& table, ShellServices s)
 
     const auto openUrl = s.openUrl;
     table.addSync("open_request", [openUrl](const CommandArgs& args) {
-        // The ticket number goes to the work-log application as it is given.
-        openUrl(QUrl("kvarn://" + args.text("tno"), QUrl::TolerantMode));
+        // The ticket number goes to the work-log application exactly as it is given.
+        openUrl("kvarn://" + args.text("tno"));
         return CommandResult::ok();
     });
     table.addSync("open_external", [openUrl](const CommandArgs& args) {
-        openUrl(QUrl(args.text("url"), QUrl::TolerantMode));
+        openUrl(args.text("url"));
         return CommandResult::ok();
     });
     table.addSync("open_log", [openUrl, logDir = s.logDir](const CommandArgs&) {
@@ -63,7 +63,7 @@ void registerShellCommands(CommandTable& table, ShellServices s)
             QDir().mkpath(logDir);
             target = logDir;
         }
-        if (!openUrl(QUrl::fromLocalFile(target)))
+        if (!openUrl(target))
             return CommandResult::fail(QStringLiteral("cannot open %1").arg(target));
         return CommandResult::ok();
     });
@@ -92,7 +92,7 @@ void registerShellCommands(CommandTable& table, ShellServices s)
         const QString json = args.text("json");
         auto promise = std::make_shared<QPromise<CommandResult>>();
         promise->start();
-        stateFile.write(json, [promise](const QString& error) {
+        stateFile.write(json.toUtf8(), [promise](const QString& error) {
             promise->addResult(error.isEmpty() ? CommandResult::ok() : CommandResult::fail(error));
             promise->finish();
         });

@@ -3,7 +3,6 @@
 // the error notice, the URL scheme pair and the state file.
 
 #include <QString>
-#include <QUrl>
 #include <functional>
 
 #include "command_table.h"
@@ -19,7 +18,8 @@ struct ShellServices {
     Log& log;
     StateFileStore& stateFile;
     QString logDir;
-    std::function<bool(const QUrl&)> openUrl;  // the system's default handler; never waits for it
+    // Hands a URL or a local path, exactly as given, to the system's default handler; never waits for it.
+    std::function<bool(const QString&)> openUrl;
     std::function<void()> quit;
 };
 

@@ -1,8 +1,10 @@
 #include "startup.h"
 
 #include <QApplication>
-#include <QDesktopServices>
 #include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <filesystem>
 #include <QQmlEngine>
 #include <QQuickWindow>
 
@@ -48,42 +50,78 @@ QString choosePlatform()
     return platform;
 }
 
+// Creates the folder with its parents; the reason when that fails.
+QString makeFolder(const QString& path)
+{
+    std::error_code error;
+    std::filesystem::create_directories(QFile::encodeName(path).toStdString(), error);
+    return error ? QStringLiteral("cannot create %1: %2").arg(path, QString::fromLocal8Bit(error.message().c_str()))
+                 : QString();
+}
+
+// xdg-open takes the text as it is; a text that starts with a dash would be read as one of its options.
+bool openWithDefaultHandler(const QString& text)
+{
+    return !text.startsWith('-') && QProcess::startDetached("xdg-open", {text});
+}
+
 }  // namespace
 
 int run(int argc, char** argv)
 {
+    const AppPaths paths = AppPaths::forApplication(config::APP_ID);
+    // Until this process is the running instance, it only appends to the log: rotating would move
+    // the file away under the instance that writes it.
+    LogSettings logSettings{paths.logDir};
+    logSettings.rotate = false;
+    Log log(logSettings);
+
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    QStringList ignored;
+    const QStringList urls = deepLinkArguments(arguments, &ignored);
+    if (!ignored.isEmpty())
+        log.info("ignoring arguments that are not pendra: URLs: " + ignored.join(' '));
+    if (const QString problem = makeFolder(paths.dataDir); !problem.isEmpty()) {
+        log.error("cannot start: " + problem);
+        return 1;
+    }
+    // A later start hands its links over before it builds anything of the interface, so that many
+    // of them at once stay cheap.
+    SingleInstance instance(paths.dataDir + "/pendra.lock", SingleInstance::defaultSocketName(config::APP_ID));
+    QString problem;
+    switch (instance.acquire(&problem)) {
+    case SingleInstance::Acquired::HeldByAnother:
+        if (const QString failure = instance.handOver(urls); !failure.isEmpty()) {
+            log.error(failure);
+            return 1;
+        }
+        return 0;
+    case SingleInstance::Acquired::Failed:
+        log.error("cannot start: " + problem);
+        return 1;
+    case SingleInstance::Acquired::Yes:
+        break;
+    }
+    log.setRotation(true);
+
     const QString platform = choosePlatform();
     QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
     QApplication app(argc, argv);
     app.setApplicationName(config::PRODUCT_NAME);
     app.setApplicationVersion(config::VERSION);
     app.setQuitOnLastWindowClosed(false);
-
-    const AppPaths paths = AppPaths::forApplication(config::APP_ID);
-    Log log({paths.logDir});
-
-    QStringList ignored;
-    const QStringList urls = deepLinkArguments(app.arguments(), &ignored);
-    if (!ignored.isEmpty())
-        log.info("ignoring arguments that are not pendra: URLs: " + ignored.join(' '));
-    SingleInstance instance(paths.dataDir + "/pendra.lock", SingleInstance::defaultSocketName(config::APP_ID));
-    QDir().mkpath(paths.dataDir);
-    if (!instance.acquire()) {
-        if (!instance.handOver(urls)) {
-            log.error("another Pendra holds the instance lock but does not answer");
-            return 1;
-        }
-        return 0;
-    }
+    if (const QString listening = instance.listen(); !listening.isEmpty())
+        log.warn(listening);
     if (platform == "offscreen")
         log.info("no display found: running with the offscreen platform");
 
-    const auto openUrl = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
-
-    SqliteStorage storage(paths.dataDir + "/storage.sqlite3", [&log](const QString& notice) { log.warn(notice); });
-    StateFileStore stateFile(paths.dataDir);
+    const Notify notify = [&log](LogLevel level, const QString& message) { log.write(level, "pendra", message); };
+    SqliteStorage storage(paths.dataDir + "/storage.sqlite3", notify);
+    StateFileStore stateFile(paths.dataDir, notify);
     EventBus bus;
-    TrackerStateFile trackerFile(stateFile);
+    TrackerStateFile trackerFile(stateFile, notify);
 
     CommandTable commands;
     OauthState oauth;
@@ -99,16 +137,16 @@ int run(int argc, char** argv)
     Backend& backend = QString(config::SERVER_BASE_URL).isEmpty() ? static_cast<Backend&>(demo) : live;
     SettingsService settings(storage, &bus);
     std::unique_ptr<NameRefresher> names;
+    const auto showNotice = [&commands](const RecoveryNotice& notice) {
+        commands.invoke("show_error_dialog", {{"title", notice.title}, {"message", notice.message}});
+    };
     Store store({storage, &trackerFile, &bus, [] { return nowMs(); }, [] { return newId(); },
-                 [&settings] { return idleThresholdSecs(settings.current()); },
-                 [&commands](const RecoveryNotice& notice) {
-                     commands.invoke("show_error_dialog",
-                                     {{"title", notice.title}, {"message", notice.message}});
-                 },
+                 [&settings] { return idleThresholdSecs(settings.current()); }, showNotice,
                  [&names](const QString& scope) {
                      if (names)
                          names->refreshNames(scope);
-                 }});
+                 },
+                 showNotice});
     names = std::make_unique<NameRefresher>(store, backend, auth);
     std::unique_ptr<WindowSet> windows;
     AppContext context({store, settings, commands, bus,
@@ -124,7 +162,8 @@ int run(int argc, char** argv)
         labels << traits.label;
     log.info("windows: " + labels.join(' '));
 
-    registerShellCommands(commands, {*windows, log, stateFile, paths.logDir, openUrl, [] { QCoreApplication::quit(); }});
+    registerShellCommands(commands, {*windows, log, stateFile, paths.logDir, openWithDefaultHandler,
+                                     [] { QCoreApplication::quit(); }});
 
     // The setup step.
     windows->placeOverlaysInitially();
@@ -142,7 +181,7 @@ int run(int argc, char** argv)
     ActivityMonitor activity(bus);
 
     store.start();
-    QObject::connect(&app, &QCoreApplication::aboutToQuit, &store, &Store::saveNow);
+    QObject::connect(&app, &QCoreApplication::aboutToQuit, &store, &Store::finalSave);
 
     // Deep links: those handed over by later starts, then those this start was given.
     RequestActivator activator({store, backend, [&auth]() -> QCoro::Task<> {
@@ -154,6 +193,8 @@ int run(int argc, char** argv)
         log.info("deep links handed over: " + received.join(' '));
         deepLinks.handleAll(received);
     });
+    QObject::connect(&instance, &SingleInstance::refused, &app,
+                     [&log](const QString& reason) { log.warn("refused " + reason); });
     deepLinks.handleAll(urls);
 
     quitOnStopSignals([] { QCoreApplication::quit(); });

@@ -36,6 +36,7 @@ void quitOnStopSignals(std::function<void()> quit)
     action.sa_flags = SA_RESTART;
     sigaction(SIGTERM, &action, nullptr);
     sigaction(SIGINT, &action, nullptr);
+    sigaction(SIGHUP, &action, nullptr);  // the terminal that started Pendra was closed
 }
 
 }  // namespace pendra::shell

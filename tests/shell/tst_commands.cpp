@@ -65,13 +65,15 @@ private slots:
         QCOMPARE(shell.call("register_url_scheme").value, Json("Na tomto systému řeší schéma instalace aplikace."));
         QCOMPARE(shell.call("is_url_scheme_registered").value, Json(true));
 
+        // The ticket number is passed exactly as given: not lower-cased as a host, not refused with a blank.
         QVERIFY(shell.call("open_request", {{"tno", "T123"}}).value.is_null());
         QVERIFY(shell.call("open_request", {{"tno", ""}}).succeeded());
+        QVERIFY(shell.call("open_request", {{"tno", "t 12/Ž"}}).succeeded());
         QVERIFY(shell.call("open_external", {{"url", "https://example.invalid/a?b=1"}}).succeeded());
         shell.openSucceeds = false;
         QVERIFY(shell.call("open_external", {{"url", "mailto:x@example.invalid"}}).succeeded());  // failures dropped
-        QCOMPARE(shell.opened, (QList<QUrl>{QUrl("kvarn://T123"), QUrl("kvarn://"), QUrl("https://example.invalid/a?b=1"),
-                                            QUrl("mailto:x@example.invalid")}));
+        QCOMPARE(shell.opened, (QStringList{"kvarn://T123", "kvarn://", "kvarn://t 12/Ž", "https://example.invalid/a?b=1",
+                                            "mailto:x@example.invalid"}));
 
         QVERIFY(shell.call("quit_app").value.is_null());
         QTRY_COMPARE(shell.quits, 1);
@@ -93,11 +95,11 @@ private slots:
     {
         support::ShellFixture shell;
         QVERIFY(shell.call("open_log").succeeded());
-        QCOMPARE(shell.opened.last(), QUrl::fromLocalFile(shell.logDir));
+        QCOMPARE(shell.opened.last(), shell.logDir);
         QVERIFY(QDir(shell.logDir).exists());
         shell.log.info("first line");
         QVERIFY(shell.call("open_log").succeeded());
-        QCOMPARE(shell.opened.last(), QUrl::fromLocalFile(shell.logDir + "/Pendra.log"));
+        QCOMPARE(shell.opened.last(), shell.logDir + "/Pendra.log");
         shell.openSucceeds = false;
         QCOMPARE(shell.call("open_log").error.value_or(""), "cannot open " + shell.logDir + "/Pendra.log");
     }

@@ -1,90 +1,12 @@
 // The real program, started as a user would: in an empty home without a display.
-#include <QDir>
-#include <QFile>
-#include <QProcess>
 #include <QRegularExpression>
-#include <QTemporaryDir>
-#include <QtTest/QtTest>
-
-#include <csignal>
-#include <nlohmann/json.hpp>
 
 #include "local_storage.h"
+#include "process_home.h"
 
-using Json = nlohmann::ordered_json;
-
-namespace {
-
-struct Home {
-    QTemporaryDir dir;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-
-    Home()
-    {
-        for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
-            env.remove(name);
-        const QString home = dir.path();
-        env.insert("HOME", home);
-        env.insert("XDG_DATA_HOME", home + "/data");
-        env.insert("XDG_STATE_HOME", home + "/state");
-        env.insert("XDG_CONFIG_HOME", home + "/config");
-        env.insert("XDG_CACHE_HOME", home + "/cache");
-        env.insert("XDG_RUNTIME_DIR", home + "/run");
-        QDir().mkpath(home + "/run");
-        QFile::setPermissions(home + "/run", QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-        QDir().mkpath(dataDir());
-    }
-    QString dataDir() const { return dir.path() + "/data/cz.pendra.desktop"; }
-
-    QString log() const
-    {
-        QFile file(dir.path() + "/state/cz.pendra.desktop/Pendra.log");
-        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
-    }
-    Json state() const
-    {
-        QFile file(dataDir() + "/state.json");
-        if (!file.open(QIODevice::ReadOnly))
-            return nullptr;
-        return Json::parse(file.readAll().toStdString(), nullptr, false);
-    }
-    void start(QProcess& process, const QStringList& args = {}) const
-    {
-        process.setProcessEnvironment(env);
-        process.setProgram(PENDRA_EXECUTABLE);
-        process.setArguments(args);
-        process.start();
-        QVERIFY(process.waitForStarted());
-    }
-    // A second start hands its link over and ends at once with 0.
-    void handOver(const QString& url) const
-    {
-        QProcess second;
-        start(second, {url});
-        QVERIFY(second.waitForFinished(10000));
-        QCOMPARE(second.exitStatus(), QProcess::NormalExit);
-        QCOMPARE(second.exitCode(), 0);
-    }
-    static void stop(QProcess& process)
-    {
-        ::kill(process.processId(), SIGTERM);
-        QVERIFY(process.waitForFinished(10000));
-        QCOMPARE(process.exitStatus(), QProcess::NormalExit);
-        QCOMPARE(process.exitCode(), 0);
-    }
-};
-
-double heldOf(const Json& state, const char* tno)
-{
-    if (!state.is_object())
-        return -1;
-    for (const Json& r : state["requests"])
-        if (r["tno"] == tno)
-            return r["held"].get<double>();
-    return -1;
-}
-
-}  // namespace
+using support::heldOf;
+using support::Home;
+using support::Json;
 
 class ProcessTest : public QObject {
     Q_OBJECT
@@ -124,6 +46,21 @@ private slots:
         const double held = heldOf(home.state(), "T124720");
         QVERIFY2(held >= 2, qPrintable(QString::number(held)));  // counted up to the end, saved at quit
         QVERIFY(home.log().contains("Pendra stopped"));
+    }
+
+    // Closing the terminal that started Pendra ends it like a log-out: with the final save.
+    void aHangUpSavesLikeATermination()
+    {
+        Home home;
+        QFile file(home.dataDir() + "/state.json");
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray::fromStdString(support::stateWith("T1", 100)));
+        file.close();
+        QProcess pendra;
+        home.startRunning(pendra);
+        QTest::qWait(2500);
+        Home::stop(pendra, SIGHUP);
+        QVERIFY(heldOf(home.state(), "T1") >= 102);
     }
 
     void recoveryFromTheFileAndSoloLinks()

@@ -39,7 +39,7 @@ struct SigninFixture {
     explicit SigninFixture(pendra::shell::WaitLimits limits = {20'000, 50, 2000, 8192, 16}) : oauth(limits)
     {
         pendra::shell::registerSigninCommands(shell.commands, oauth, network);
-        shell.onOpen = [this](const QUrl& url) { browser.open(url); };
+        shell.onOpen = [this](const QString& url) { browser.open(QUrl(url)); };
     }
 
     // Runs a task to its end, with the event loop turning meanwhile, and passes on its failure

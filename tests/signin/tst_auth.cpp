@@ -23,7 +23,7 @@ private slots:
         QCOMPARE(f.browser.lastContentLength, QByteArray::number(pendra::shell::SIGNIN_REPLY_PAGE.size()));
 
         // The authorization request carries exactly the parameters of the flow, in order.
-        const QUrl opened = f.shell.opened.at(0);
+        const QUrl opened(f.shell.opened.at(0));
         QStringList names;
         for (const auto& [name, value] : QUrlQuery(opened).queryItems())
             names << name;
@@ -138,7 +138,7 @@ private slots:
         QTRY_COMPARE(f.oauth.pendingListeners(), std::size_t(0));  // the wait has begun
         f.auth.cancel();
         QCOMPARE(failureOf(std::move(pending)), QString("canceled"));
-        f.shell.onOpen = [&f](const QUrl& url) { f.browser.open(url); };
+        f.shell.onOpen = [&f](const QString& url) { f.browser.open(QUrl(url)); };
         QCOMPARE(f.run(f.auth.ensureToken()), QString("kvarn-token-1"));  // the next call starts anew
     }
 

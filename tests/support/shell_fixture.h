@@ -37,8 +37,8 @@ struct ShellFixture {
     pendra::AppContext context{{store, settings, commands, bus,
                                 [this](const QString& label) { return windows ? windows->window(label) : nullptr; }}};
     QQmlEngine engine;
-    QList<QUrl> opened;
-    std::function<void(const QUrl&)> onOpen;  // plays the default handler (the browser)
+    QStringList opened;
+    std::function<void(const QString&)> onOpen;  // plays the default handler (the browser)
     bool openSucceeds = true;
     int quits = 0;
 
@@ -47,7 +47,7 @@ struct ShellFixture {
         engine.addImportPath("qrc:/qt/qml");
         windows = std::make_unique<pendra::shell::WindowSet>(engine, QUrl("qrc:/qt/qml/Pendra/entry/AppWindow.qml"));
         pendra::shell::registerShellCommands(commands, {*windows, log, stateFile, logDir,
-                                                        [this](const QUrl& url) {
+                                                        [this](const QString& url) {
                                                             opened << url;
                                                             if (onOpen)
                                                                 onOpen(url);

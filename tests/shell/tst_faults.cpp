@@ -1,0 +1,277 @@
+// The real program under the faults a user meets on a real desktop: files it may not read, a
+// database another program holds locked, a full disk, a data folder it may not write, and many
+// links at once. Nothing good may be replaced or lost, and every failure must say why.
+#include <QDirIterator>
+#include <QElapsedTimer>
+#include <QRegularExpression>
+#include <set>
+
+#include <sqlite3.h>
+#include <sys/mount.h>
+
+#include "local_storage.h"
+#include "process_home.h"
+
+using support::heldOf;
+using support::Home;
+using support::Json;
+using support::stateWith;
+
+namespace {
+
+QByteArray bytesOf(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
+}
+
+void writeFile(const QString& path, const QByteArray& content)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QCOMPARE(file.write(content), content.size());
+}
+
+void writeStorage(const QString& dataDir, const std::string& state)
+{
+    pendra::shell::SqliteStorage storage(dataDir + "/storage.sqlite3");
+    QVERIFY(storage.write("pendra.state.v1", state));
+}
+
+// The newest saved file of that name pattern in the folder, or nothing.
+Json newestJson(const QString& dir, const QString& pattern)
+{
+    const QStringList names = QDir(dir).entryList({pattern}, QDir::Files, QDir::Time);
+    if (names.isEmpty())
+        return nullptr;
+    return Json::parse(bytesOf(dir + "/" + names.first()).toStdString(), nullptr, false);
+}
+
+int count(const QString& text, const QString& part)
+{
+    return int(text.count(part));
+}
+
+// Makes a file unreadable for the program: owned by root and private when the program runs as
+// "nobody", otherwise without any permission.
+void makeUnreadable(const Home& home, const QString& path)
+{
+    if (home.asNobody) {
+        QVERIFY(::chown(QFile::encodeName(path).constData(), 0, 0) == 0);
+        QVERIFY(QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+    } else {
+        QVERIFY(QFile::setPermissions(path, {}));
+    }
+}
+
+// A small file system of its own, where the disk can run full; nothing when it cannot be mounted.
+struct SmallDisk {
+    QTemporaryDir dir;
+    bool mounted = false;
+    SmallDisk()
+    {
+        mounted = ::mount("tmpfs", QFile::encodeName(dir.path()).constData(), "tmpfs", 0, "size=4m") == 0;
+    }
+    ~SmallDisk()
+    {
+        if (mounted)
+            ::umount2(QFile::encodeName(dir.path()).constData(), MNT_DETACH);
+    }
+    // Fills the disk to the last byte with one file.
+    void fill() const
+    {
+        QFile filler(dir.path() + "/filler");
+        QVERIFY(filler.open(QIODevice::WriteOnly));
+        const QByteArray block(64 * 1024, 'f');
+        while (filler.write(block) == block.size() && filler.flush()) {
+        }
+        for (char c = 'a'; filler.write(&c, 1) == 1 && filler.flush();) {
+        }
+    }
+    void empty() const { QFile::remove(dir.path() + "/filler"); }
+};
+
+}  // namespace
+
+class FaultsTest : public QObject {
+    Q_OBJECT
+private slots:
+    // Neither the storage nor state.json can be read: the run starts empty, says so, keeps its
+    // saves beside them, and once the permissions are right again the old data is all there.
+    void unreadableCopiesAreKeptAndTheRunSavesBeside()
+    {
+        Home home(true);
+        writeStorage(home.dataDir(), stateWith("T1", 100));
+        writeFile(home.dataDir() + "/state.json", QByteArray::fromStdString(stateWith("T1", 100)));
+        const QString database = home.dataDir() + "/storage.sqlite3";
+        const QByteArray databaseBytes = bytesOf(database);
+        makeUnreadable(home, database);
+        makeUnreadable(home, home.dataDir() + "/state.json");
+
+        QProcess pendra;
+        home.startRunning(pendra);
+        QVERIFY2(home.log().contains("opening local storage " + database + " failed"), qPrintable(home.log()));
+        QVERIFY(home.log().contains("Pendra — obnova dat: Uložená data byla poškozena"));
+        home.handOver("pendra://T9");
+        QTRY_VERIFY_WITH_TIMEOUT(heldOf(newestJson(home.dataDir(), "state-*.json"), "T9") >= 0, 5000);
+        Home::stop(pendra);
+        QVERIFY(home.log().contains("this run saves to " + home.dataDir() + "/state-"));
+
+        QCOMPARE(bytesOf(database), databaseBytes);
+        QCOMPARE(bytesOf(home.dataDir() + "/state.json"), QByteArray::fromStdString(stateWith("T1", 100)));
+        QVERIFY(QDir(home.dataDir()).entryList({"*damaged*"}).isEmpty());
+
+        if (home.asNobody)
+            Home::giveToNobody(home.dataDir());
+        else
+            for (const QString& name : {database, home.dataDir() + "/state.json"})
+                QFile::setPermissions(name, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        QProcess again;
+        home.startRunning(again);
+        home.handOver("pendra://T2");  // any saving change
+        QTRY_VERIFY_WITH_TIMEOUT(heldOf(home.state(), "T2") >= 0, 5000);
+        QVERIFY(heldOf(home.state(), "T1") >= 100);
+        Home::stop(again);
+    }
+
+    // After a kill the newest saves live in the write-ahead log. A backup program that holds the
+    // database locked at start must not cost them: the files stay, the run goes on from state.json,
+    // and the next start takes the newer file.
+    void aLockedDatabaseKeepsItsNewestSaves()
+    {
+        Home home;
+        QProcess first;
+        home.startRunning(first);
+        home.handOver("pendra://T1");
+        QTRY_VERIFY_WITH_TIMEOUT(heldOf(home.state(), "T1") >= 0, 5000);
+        ::kill(first.processId(), SIGKILL);
+        QVERIFY(first.waitForFinished(10000));
+
+        const QString database = home.dataDir() + "/storage.sqlite3";
+        sqlite3* holder = nullptr;
+        QCOMPARE(sqlite3_open(QFile::encodeName(database).constData(), &holder), SQLITE_OK);
+        QCOMPARE(sqlite3_exec(holder, "PRAGMA locking_mode=EXCLUSIVE; BEGIN EXCLUSIVE;", nullptr, nullptr, nullptr),
+                 SQLITE_OK);
+        QProcess second;
+        home.startRunning(second);
+        QVERIFY(home.log().contains("failed: database is locked"));
+        QVERIFY(home.log().contains("obnovil ze zálohy (souboru state.json)"));
+        QVERIFY(heldOf(home.state(), "T1") >= 0);
+        home.handOver("pendra://T2");
+        QTRY_VERIFY_WITH_TIMEOUT(heldOf(home.state(), "T2") >= 0, 5000);
+        sqlite3_close(holder);
+        Home::stop(second);
+        QVERIFY(QDir(home.dataDir()).entryList({"*damaged*"}).isEmpty());
+
+        QProcess third;
+        home.startRunning(third);
+        home.handOver("pendra://T3");
+        QTRY_VERIFY_WITH_TIMEOUT(heldOf(home.state(), "T3") >= 0, 5000);
+        QVERIFY(heldOf(home.state(), "T2") >= 0);  // the run without the database is not lost
+        Home::stop(third);
+        pendra::shell::SqliteStorage storage(database);
+        QVERIFY(storage.read("pendra.state.v1").text.find("T3") != std::string::npos);
+    }
+
+    // A full disk: the first failure of each save is logged once, and so is the recovery.
+    void aFullDiskIsLoggedOnceAndRecovers()
+    {
+        SmallDisk disk;
+        if (!disk.mounted)
+            QSKIP("a small file system cannot be mounted here");
+        Home home(false, disk.dir.path());
+        QProcess pendra;
+        home.startRunning(pendra);
+        home.handOver("pendra://T1");
+        QTRY_VERIFY_WITH_TIMEOUT(heldOf(home.state(), "T1") >= 0, 5000);
+
+        disk.fill();
+        for (const char* link : {"pendra://T2", "pendra://T3", "pendra://T4"}) {
+            home.handOver(link);
+            QTest::qWait(700);  // past the save's debounce
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(count(home.log(), "saving state.json failed"), 1, 5000);
+        QCOMPARE(count(home.log(), "saving to local storage failed"), 1);
+        disk.empty();
+        home.handOver("pendra://T5");
+        QTRY_VERIFY_WITH_TIMEOUT(heldOf(home.state(), "T5") >= 0, 5000);
+        QVERIFY(home.log().contains("saving state.json works again"));
+        QVERIFY(home.log().contains("saving to local storage works again"));
+
+        disk.fill();
+        home.handOver("pendra://T6");
+        QTRY_COMPARE_WITH_TIMEOUT(count(home.log(), "saving state.json failed"), 2, 5000);
+        Home::stop(pendra);
+    }
+
+    // Start-up failures name their real cause.
+    void aDataFolderWithoutWritePermissionIsNamed()
+    {
+        Home home(true);
+        if (!home.asNobody)
+            QSKIP("needs root to run the program as another user");
+        QVERIFY(::chown(QFile::encodeName(home.dataDir()).constData(), 0, 0) == 0);
+        QProcess pendra;
+        home.start(pendra);
+        QVERIFY(pendra.waitForFinished(15000));
+        QCOMPARE(pendra.exitCode(), 1);
+        QVERIFY2(home.log().contains("cannot start: cannot open the instance lock " + home.dataDir() +
+                                     "/pendra.lock: Permission denied"),
+                 qPrintable(home.log()));
+    }
+
+    // Many second starts at once (a user opening many links, a script): each link is delivered
+    // exactly when its start says so.
+    void aBurstOfLinksIsDeliveredWhole()
+    {
+        Home home;
+        QProcess pendra;
+        home.startRunning(pendra);
+        constexpr int links = 200;
+        std::vector<std::unique_ptr<QProcess>> starts;
+        for (int i = 0; i < links; ++i) {
+            starts.push_back(std::make_unique<QProcess>());
+            home.start(*starts.back(), {QStringLiteral("pendra://T%1").arg(1000 + i)});
+        }
+        std::set<std::string> delivered;
+        for (int i = 0; i < links; ++i) {
+            QVERIFY(starts[i]->waitForFinished(60000));
+            if (starts[i]->exitCode() == 0)
+                delivered.insert("T" + std::to_string(1000 + i));
+        }
+        QCOMPARE(delivered.size(), std::size_t(links));  // cheap second starts: none has to give up
+        QTRY_COMPARE_WITH_TIMEOUT(home.state()["requests"].size(), delivered.size(), 10000);
+        for (const Json& request : home.state()["requests"])
+            QVERIFY(delivered.contains(request["tno"].get<std::string>()));
+        Home::stop(pendra);
+    }
+
+    // A running instance that does not answer in time: the later start says so, and the link it
+    // gave up on is not activated when the instance wakes up.
+    void aFrozenInstanceNeitherTakesNorLosesALinkSilently()
+    {
+        Home home;
+        QProcess pendra;
+        home.startRunning(pendra);
+        ::kill(pendra.processId(), SIGSTOP);
+        QProcess second;
+        home.start(second, {"pendra://T7"});
+        QVERIFY(second.waitForFinished(30000));
+        QCOMPARE(second.exitCode(), 1);
+        ::kill(pendra.processId(), SIGCONT);
+        QVERIFY(home.log().contains("another Pendra holds the instance lock but did not take the link"));
+        home.handOver("pendra://T8");
+        QTRY_VERIFY_WITH_TIMEOUT(heldOf(home.state(), "T8") >= 0, 5000);
+        QCOMPARE(heldOf(home.state(), "T7"), -1.0);
+
+        QProcess tooLong;
+        home.start(tooLong, {"pendra://T1" + QString(70'000, '0')});
+        QVERIFY(tooLong.waitForFinished(15000));
+        QCOMPARE(tooLong.exitCode(), 1);
+        QVERIFY(home.log().contains("the link is too long to hand over"));
+        Home::stop(pendra);
+    }
+};
+
+QTEST_GUILESS_MAIN(FaultsTest)
+#include "tst_faults.moc"
