@@ -1,8 +1,10 @@
 #pragma once
 // Parsing JSON text that comes from outside the program (storage, files, the network, another
 // process). Values nested deeper than MAX_JSON_DEPTH count as unreadable: every real value is far
-// shallower, and deeper ones would exhaust the stack of whatever walks them recursively.
+// shallower, and deeper ones would exhaust the stack of whatever walks them recursively. So do
+// numbers too large for a double (1e400): they would not survive being written out again.
 
+#include <cmath>
 #include <cstddef>
 #include <string_view>
 
@@ -21,6 +23,10 @@ class DepthLimitedSax : public nlohmann::detail::json_sax_dom_parser<J> {
 public:
     explicit DepthLimitedSax(J& result) : Base(result, false) {}
 
+    bool number_float(typename J::number_float_t value, const typename J::string_t& text)
+    {
+        return std::isfinite(value) && Base::number_float(value, text);
+    }
     bool start_object(std::size_t size) { return enter() && Base::start_object(size); }
     bool start_array(std::size_t size) { return enter() && Base::start_array(size); }
     bool end_object()

@@ -58,6 +58,8 @@ private slots:
         QTest::newRow("primary nested too deep, file")
             << R"({"requests":[],"x":)" + QString("[").repeated(100'000) + QString("]").repeated(100'000) + "}"
             << "state:2" << "" << 2.0 << recoveredFile;
+        QTest::newRow("primary with a number beyond a double, file")
+            << R"({"requests":[],"idleLive":1e400})" << "state:2" << "" << 2.0 << recoveredFile;
         QTest::newRow("absent, nothing usable") << "" << "" << "{broken" << -1.0 << "";
         QTest::newRow("broken, nothing usable") << "{broken" << "" << "{broken" << -1.0 << lost;
     }

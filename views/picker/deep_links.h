@@ -1,36 +1,19 @@
 #pragma once
-// Ticket numbers in text and "pendra:" links, and turning a named request into an action.
+// Turning a request named by number or by a "pendra:" link into an action.
 
 #include <QObject>
 #include <QString>
 #include <functional>
-#include <optional>
-#include <stdexcept>
 
 #include <QCoro/QCoroTask>
 
 #include "state.h"
+#include "ticket_text.h"
 
 namespace pendra {
 
 class Backend;
 class Store;
-
-// "T" and the digits that follow the first t or T with digits; else "T" and the text when it is
-// only digits; else nothing. Leading zeros are kept.
-std::optional<QString> extractTno(const QString& text);
-
-inline const QString TNO_NOT_FOUND = QStringLiteral("V textu se nepodařilo najít číslo požadavku (Txxxxx).");
-
-struct ActivationError : std::runtime_error {
-    using std::runtime_error::runtime_error;
-};
-
-// The ticket number or ActivationError with TNO_NOT_FOUND.
-QString requireTno(const QString& text);
-
-// The ticket text of a "pendra:" link, percent-decoded and trimmed, or nothing.
-std::optional<QString> parseDeepLink(const QString& url);
 
 // Activates requests named by number: looks their names up first (signing in when needed).
 class RequestActivator {
