@@ -85,7 +85,8 @@ private slots:
                                     "ale Pendra je obnovil ze zálohy (souboru state.json)."));
         home.handOver("pendra://T5");
         QTRY_VERIFY_WITH_TIMEOUT(heldOf(home.state(), "T5") >= 0, 5000);
-        for (const Json& r : home.state()["requests"])
+        const Json state = home.state();
+        for (const Json& r : state["requests"])
             QCOMPARE(r["status"], Json(r["tno"] == "T5" ? "active" : "paused"));
         QVERIFY(heldOf(home.state(), "T1") >= 100);
         Home::stop(pendra);
