@@ -11,7 +11,8 @@ packages=(
   qml6-module-qtqml-workerscript qml6-module-qtquick-controls qml6-module-qtquick-templates
   qml6-module-qtquick-layouts
   qcoro-qt6-dev nlohmann-json3-dev libsqlite3-dev libsodium-dev libbenchmark-dev
-  minisign fonts-inter fonts-jetbrains-mono openssl procps tzdata python3
+  minisign fonts-inter fonts-jetbrains-mono openssl procps tzdata python3 util-linux
+  clang libclang-rt-14-dev
 )
 
 missing=()
