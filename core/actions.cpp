@@ -57,7 +57,7 @@ Step activateFromHistory(TrackerState next, const Context& context, const std::s
     if (entry == next.history.end())
         return nothing(context);
     TrackedRequest request = requestFromHistory(*entry, context.newId(), context.today);
-    std::erase_if(next.history, [&](const HistoryEntry& e) { return e.tno == tno; });
+    next.history.eraseIf([&](const HistoryEntry& e) { return e.tno == tno; });
     next.requests.push_back(std::move(request));
     return take(std::move(next), context);
 }
@@ -317,7 +317,7 @@ Step removeByTno(const TrackerState& state, const Context& context, const std::s
     const std::string key = upperCased(tno);
     TrackerState next = state;
     std::erase_if(next.requests, [&](const TrackedRequest& r) { return upperCased(r.tno) == key; });
-    std::erase_if(next.history, [&](const HistoryEntry& e) { return upperCased(e.tno) == key; });
+    next.history.eraseIf([&](const HistoryEntry& e) { return upperCased(e.tno) == key; });
     return take(std::move(next), context);
 }
 
@@ -350,16 +350,23 @@ Step applyNameUpdates(const TrackerState& state, const Context& context, const s
     for (const NameUpdate& update : updates)
         byTno[upperCased(update.tno)] = &update;
     TrackerState next = state;
-    auto rename = [&](auto& item) {
+    auto updateOf = [&](const auto& item) {
         const auto found = byTno.find(upperCased(item.tno));
-        if (found == byTno.end())
-            return;
-        item.project = found->second->project;
-        item.desc = found->second->desc;
-        item.task = found->second->task;
+        return found == byTno.end() ? nullptr : found->second;
+    };
+    auto rename = [&](auto& item) {
+        if (const NameUpdate* update = updateOf(item)) {
+            item.project = update->project;
+            item.desc = update->desc;
+            item.task = update->task;
+        }
     };
     std::for_each(next.requests.begin(), next.requests.end(), rename);
-    std::for_each(next.history.begin(), next.history.end(), rename);
+    // The history is copied only when one of its entries changes.
+    if (std::any_of(next.history.begin(), next.history.end(), [&](const auto& e) { return updateOf(e) != nullptr; })) {
+        History::Entries& entries = next.history.edit();
+        std::for_each(entries.begin(), entries.end(), rename);
+    }
     return take(std::move(next), context);
 }
 

@@ -240,17 +240,18 @@ HistoryEntry toHistoryEntry(const TrackedRequest& request, const std::string& da
 
 History mergeHistory(History history, HistoryEntry entry)
 {
-    const auto old = std::find_if(history.begin(), history.end(), [&](const auto& e) { return e.tno == entry.tno; });
-    if (old != history.end()) {
+    History::Entries& entries = history.edit();
+    const auto old = std::find_if(entries.begin(), entries.end(), [&](const auto& e) { return e.tno == entry.tno; });
+    if (old != entries.end()) {
         HistoryEntry merged = *old;
         merged.project = std::move(entry.project);
         merged.desc = std::move(entry.desc);
         merged.logged += entry.logged;
         merged.completedDate = std::move(entry.completedDate);
-        history.erase(old);
+        entries.erase(old);
         entry = std::move(merged);
     }
-    history.push_back(std::move(entry));
+    entries.push_back(std::move(entry));
     return history;
 }
 

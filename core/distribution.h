@@ -11,7 +11,6 @@
 namespace pendra {
 
 using Requests = std::vector<TrackedRequest>;
-using History = std::vector<HistoryEntry>;
 
 struct CommitResult {
     double logged = 0;

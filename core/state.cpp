@@ -1,6 +1,7 @@
 #include "state.h"
 
 #include <array>
+#include <atomic>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -171,7 +172,7 @@ std::optional<TrackerState> stateOf(const J& value)
     if (!value.is_object() || !value.contains("requests"))
         return std::nullopt;
     bool ok = readList(value, "requests", s.requests, requestOf<J>) &&
-              readList(value, "history", s.history, historyEntryOf<J>) && readBool(value, "paused", s.paused) &&
+              readList(value, "history", s.history.edit(), historyEntryOf<J>) && readBool(value, "paused", s.paused) &&
               readDays(value, "idleDays", s.idleDays) && readNumber(value, "idleLive", s.idleLive) &&
               readBool(value, "away", s.away) && readDays(value, "awayDays", s.awayDays) &&
               readNumber(value, "pauseLive", s.pauseLive) && readDays(value, "pauseDays", s.pauseDays);
@@ -184,6 +185,32 @@ std::optional<TrackerState> stateOf(const J& value)
 }
 
 }  // namespace
+
+History::History(Entries entries) : m_entries(std::make_shared<Entries>(std::move(entries))) {}
+
+History::History(std::initializer_list<HistoryEntry> entries) : History(Entries(entries)) {}
+
+const History::Entries& History::entries() const
+{
+    static const Entries none;
+    return m_entries ? *m_entries : none;
+}
+
+History::Entries& History::edit()
+{
+    if (!m_entries)
+        m_entries = std::make_shared<Entries>();
+    else if (m_entries.use_count() > 1)
+        m_entries = std::make_shared<Entries>(*m_entries);
+    else
+        std::atomic_thread_fence(std::memory_order_acquire);  // after the last reader let go of it
+    return *m_entries;
+}
+
+bool History::operator==(const History& other) const
+{
+    return m_entries == other.m_entries || entries() == other.entries();
+}
 
 TrackerState emptyState()
 {
@@ -428,7 +455,7 @@ std::string serializeState(const TrackerState& state)
     out += R"({"requests":)";
     appendList(out, state.requests, appendRequest);
     out += R"(,"history":)";
-    appendList(out, state.history, appendHistoryEntry);
+    appendList(out, state.history.entries(), appendHistoryEntry);
     out += state.paused ? R"(,"paused":true)" : R"(,"paused":false)";
     out += R"(,"snoozeUntil":)";
     if (state.snoozeUntil)

@@ -2,7 +2,10 @@
 // The tracker's whole knowledge as one value, and its JSON form.
 // The JSON form keeps the field names and order below; fractional seconds pass unchanged.
 
+#include <algorithm>
+#include <initializer_list>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -53,9 +56,43 @@ struct HistoryEntry {
     bool operator==(const HistoryEntry&) const = default;
 };
 
+// The finished requests. Copies of a state share one list until one of them changes it: the state
+// is copied on every tick, and a long history must cost a tick nothing. A shared list is never
+// changed, so a copy may be read on another thread while this one changes.
+class History {
+public:
+    using Entries = std::vector<HistoryEntry>;
+
+    History() = default;
+    History(Entries entries);
+    History(std::initializer_list<HistoryEntry> entries);
+
+    const Entries& entries() const;
+    Entries::const_iterator begin() const { return entries().begin(); }
+    Entries::const_iterator end() const { return entries().end(); }
+    std::size_t size() const { return entries().size(); }
+    bool empty() const { return entries().empty(); }
+    const HistoryEntry& operator[](std::size_t index) const { return entries()[index]; }
+
+    // The list to change, copied first when other states share it.
+    Entries& edit();
+    // Removes the matching entries; copies nothing when none matches.
+    template <typename Predicate>
+    void eraseIf(Predicate matches)
+    {
+        if (std::any_of(begin(), end(), matches))
+            std::erase_if(edit(), matches);
+    }
+
+    bool operator==(const History& other) const;
+
+private:
+    std::shared_ptr<Entries> m_entries;  // none: empty
+};
+
 struct TrackerState {
     std::vector<TrackedRequest> requests;
-    std::vector<HistoryEntry> history;
+    History history;
     bool paused = false;
     std::optional<double> snoozeUntil;  // epoch milliseconds
     DaySeconds idleDays;

@@ -150,7 +150,7 @@ private slots:
             QCOMPARE(next.requests[0].days, (std::vector<DayWeight>{{"2026-03-10", 1}}));
         }
         if (historyLogged >= 0)
-            QCOMPARE(next.history, (std::vector<HistoryEntry>{{"Ta", "Projekt a", "Požadavek a", std::nullopt,
+            QCOMPARE(next.history.entries(), (std::vector<HistoryEntry>{{"Ta", "Projekt a", "Požadavek a", std::nullopt,
                                                                historyLogged, "2026-03-10"}}));
     }
 
@@ -250,10 +250,13 @@ private slots:
     {
         TrackerState s = twoRequests();
         s.requests.push_back(request("c", 0));
+        s.history = {HistoryEntry{"T9", "P", "D", std::nullopt, 1, "2026-03-01"}};
         Step step = run(s, "tick");
         QCOMPARE(step.next->requests[0].held, 100.5);
         QCOMPARE(step.next->requests[2].held, 0.5);
         QCOMPARE(step.next->requests[1].held, 50.0);
+        // A tick passes the history on without copying it, however long it is.
+        QCOMPARE(&step.next->history.entries(), &s.history.entries());
 
         // Not logging: the live pause count follows the wall clock from the pause start.
         s.paused = true;

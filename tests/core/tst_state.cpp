@@ -111,6 +111,27 @@ private slots:
         QVERIFY(!stateFromJson(Json::parse(json.toStdString())));
     }
 
+    // Copies share the history until one changes it; the change never reaches the other copies.
+    void historyIsCopiedOnlyWhenChanged()
+    {
+        const HistoryEntry t1{"T1", "P", "D", std::nullopt, 1, "2026-03-01"};
+        const HistoryEntry t2{"T2", "P", "D", std::nullopt, 2, "2026-03-02"};
+        const History original = {t1};
+        History copy = original;
+        QCOMPARE(&copy.entries(), &original.entries());
+
+        copy.eraseIf([](const HistoryEntry& e) { return e.tno == "T404"; });
+        QCOMPARE(&copy.entries(), &original.entries());
+
+        copy.edit().push_back(t2);
+        QCOMPARE(original.entries(), History::Entries{t1});
+        QCOMPARE(copy.entries(), (History::Entries{t1, t2}));
+        QVERIFY(!(copy == original));
+        copy.eraseIf([](const HistoryEntry& e) { return e.tno == "T2"; });
+        QVERIFY(copy == original);
+        QVERIFY(History() == History(History::Entries{}));
+    }
+
     void newIdIsRandomVersion4Uuid()
     {
         const std::regex uuid("[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}");

@@ -1,0 +1,77 @@
+// What a long history costs: the tick with the store's adoption of its result, a full save
+// (serialise, decide the backup, write the SQLite storage and the state file), and the load.
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+#include <fstream>
+#include <string>
+
+#include "actions.h"
+#include "bench_states.h"
+#include "local_storage.h"
+#include "persistence.h"
+#include "state_file.h"
+
+using namespace pendra;
+using namespace pendra::shell;
+
+namespace {
+
+void tickAndAdopt(benchmark::State& bench)
+{
+    TrackerState state = stateWith(6, int(bench.range(0)));
+    Context context;
+    context.now = 1'773'000'000'000;
+    context.today = "2026-03-10";
+    for (auto _ : bench) {
+        Step step = dispatch(state, "tick", Json::object(), context);
+        state = std::move(*step.next);
+    }
+}
+BENCHMARK(tickAndAdopt)->Arg(0)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMicrosecond);
+
+// Bytes this process has handed to write() so far.
+double bytesWritten()
+{
+    std::ifstream io("/proc/self/io");
+    std::string name;
+    double value = 0;
+    while (io >> name >> value)
+        if (name == "wchar:")
+            return value;
+    return 0;
+}
+
+// The real storage and state file in a temporary folder.
+struct Copies {
+    QTemporaryDir dir;
+    SqliteStorage storage{dir.path() + "/storage.sqlite3"};
+    StateFileStore files{dir.path()};
+    TrackerStateFile file{files};
+};
+
+void fullSave(benchmark::State& bench)
+{
+    Copies copies;
+    StateSaver saver(copies.storage, &copies.file, LoadResult{});
+    TrackerState state = stateWith(6, int(bench.range(0)));
+    const double writtenBefore = bytesWritten();
+    for (auto _ : bench) {
+        state.requests[0].held += 1;  // while tracking, every save differs from the one before
+        benchmark::DoNotOptimize(saver.save(state));
+    }
+    copies.files.flush();
+    const double text = double(serializeState(state).size());
+    bench.counters["written/text"] = (bytesWritten() - writtenBefore) / double(bench.iterations()) / text;
+}
+BENCHMARK(fullSave)->Arg(0)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void load(benchmark::State& bench)
+{
+    Copies copies;
+    StateSaver(copies.storage, &copies.file, LoadResult{}).save(stateWith(6, int(bench.range(0))));
+    for (auto _ : bench)
+        benchmark::DoNotOptimize(loadState(copies.storage, &copies.file));
+}
+BENCHMARK(load)->Arg(0)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMillisecond);
+
+}  // namespace
