@@ -152,20 +152,26 @@ bool StateSaver::saveToStorage(const std::string& text)
 {
     if (m_storageWithheld)
         return false;
-    const StorageRead current = m_storage.read(STATE_KEY);
-    if (current.status == StorageRead::Status::Ok && current.text == text)
-        return true;
-    std::vector<std::pair<std::string, std::string>> entries;
+    const TextFingerprint fingerprint = TextFingerprint::of(text);
+    const bool known = m_goodPrimary && !m_storage.changedElsewhere();
+    if (known && m_goodPrimary == fingerprint)
+        return true;  // already there: the backup keeps the state before it
     // The backup keeps the last different state that can be loaded again; a damaged primary entry
-    // is overwritten without being copied over a good backup. A text this saver wrote (or found
-    // loadable at start) needs no parse.
-    if (current.status == StorageRead::Status::Ok &&
-        (m_goodPrimary == TextFingerprint::of(current.text) || parseCopy(current.text).kind == Copy::Kind::Usable))
-        entries.emplace_back(BACKUP_KEY, current.text);
-    entries.emplace_back(STATE_KEY, text);
-    if (!m_storage.writeAll(entries))
+    // is overwritten without being copied over a good backup.
+    bool primaryLoadable = known;
+    if (!known) {
+        const StorageRead current = m_storage.read(STATE_KEY);
+        if (current.status == StorageRead::Status::Ok && current.text == text) {
+            m_goodPrimary = fingerprint;
+            return true;
+        }
+        primaryLoadable = current.status == StorageRead::Status::Ok && parseCopy(current.text).kind == Copy::Kind::Usable;
+    }
+    const bool written = primaryLoadable ? m_storage.writeKeepingBackup(STATE_KEY, text, BACKUP_KEY)
+                                         : m_storage.write(STATE_KEY, text);
+    if (!written)
         return false;
-    m_goodPrimary = TextFingerprint::of(text);
+    m_goodPrimary = fingerprint;
     return true;
 }
 

@@ -33,8 +33,11 @@ public:
     virtual StorageRead read(const std::string& key) = 0;
     virtual bool write(const std::string& key, const std::string& value) = 0;
     virtual bool remove(const std::string& key) = 0;
-    // Writes every entry or, on failure, none of them.
-    virtual bool writeAll(const std::vector<std::pair<std::string, std::string>>& entries) = 0;
+    // Moves the entry now under `key` to `backupKey` and writes `value` under `key`: both or,
+    // on failure, neither.
+    virtual bool writeKeepingBackup(const std::string& key, const std::string& value, const std::string& backupKey) = 0;
+    // Whether anything but this object may have written since its last write (true when unknown).
+    virtual bool changedElsewhere() = 0;
 };
 
 // The state file as the tracker sees it.
@@ -93,9 +96,10 @@ struct SaveOutcome {
     bool operator==(const SaveOutcome&) const = default;
 };
 
-// Writes the state to the storage's two keys and to the state file. It remembers the text it last
-// wrote to the primary entry, so the rotation into the backup needs no parse of the stored text
-// unless something else changed it.
+// Writes the state to the storage's two keys and to the state file. It remembers what it last
+// wrote to the primary entry (and whether the entry found at start was loadable), so the rotation
+// into the backup needs neither a read nor a parse of the stored text; it reads and parses only
+// when it does not know what the entry holds.
 class StateSaver {
 public:
     // `loaded` says which copies this run must not replace (see the top of this file).

@@ -55,6 +55,9 @@ void closeLeavingFilesAlone(sqlite3* db)
     sqlite3_close_v2(db);
 }
 
+const char* const UPSERT = "INSERT INTO entries (key, value) VALUES (?1, ?2) "
+                           "ON CONFLICT(key) DO UPDATE SET value = excluded.value";
+
 }  // namespace
 
 SqliteStorage::SqliteStorage(QString path, Notify notify, std::chrono::milliseconds reopenInterval)
@@ -132,6 +135,7 @@ SqliteStorage::Opened SqliteStorage::open(QString& cause)
 
 void SqliteStorage::openOrMoveAside()
 {
+    m_versionAfterWrite.reset();
     QString cause;
     Opened opened = open(cause);
     if (opened == Opened::Damaged) {
@@ -188,15 +192,16 @@ StorageRead SqliteStorage::read(const std::string& key)
     return {StorageRead::Status::Ok, std::string(text ? text : "", static_cast<std::size_t>(size)), {}};
 }
 
-bool SqliteStorage::execute(const char* sql, const std::string& key, const std::string* value)
+// Runs one statement with the texts bound to ?1, ?2, …; they are not copied, as they outlive it.
+bool SqliteStorage::execute(const char* sql, std::initializer_list<std::string_view> texts)
 {
     Statement st;
-    if (sqlite3_prepare_v2(m_db, sql, -1, &st.handle, nullptr) != SQLITE_OK ||
-        sqlite3_bind_text(st.handle, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT) != SQLITE_OK)
+    if (sqlite3_prepare_v2(m_db, sql, -1, &st.handle, nullptr) != SQLITE_OK)
         return false;
-    if (value && sqlite3_bind_text64(st.handle, 2, value->data(), value->size(), SQLITE_TRANSIENT, SQLITE_UTF8) !=
-                     SQLITE_OK)
-        return false;
+    int index = 0;
+    for (const std::string_view text : texts)
+        if (sqlite3_bind_text64(st.handle, ++index, text.data(), text.size(), SQLITE_STATIC, SQLITE_UTF8) != SQLITE_OK)
+            return false;
     return sqlite3_step(st.handle) == SQLITE_DONE;
 }
 
@@ -220,29 +225,47 @@ bool SqliteStorage::change(const std::function<bool()>& steps)
         return false;
     }
     m_writes.succeeded();
+    m_versionAfterWrite = dataVersion();
     return true;
+}
+
+// Changes only when another connection commits.
+std::optional<std::int64_t> SqliteStorage::dataVersion()
+{
+    Statement st;
+    if (sqlite3_prepare_v2(m_db, "PRAGMA data_version", -1, &st.handle, nullptr) != SQLITE_OK ||
+        sqlite3_step(st.handle) != SQLITE_ROW)
+        return std::nullopt;
+    return sqlite3_column_int64(st.handle, 0);
+}
+
+bool SqliteStorage::changedElsewhere()
+{
+    std::lock_guard lock(m_mutex);
+    if (!m_db || !m_versionAfterWrite)
+        return true;
+    return dataVersion() != m_versionAfterWrite;
 }
 
 bool SqliteStorage::write(const std::string& key, const std::string& value)
 {
-    return writeAll({{key, value}});
+    return change([&] { return execute(UPSERT, {key, value}); });
 }
 
-bool SqliteStorage::writeAll(const std::vector<std::pair<std::string, std::string>>& entries)
+// The entry is copied inside SQLite: its text never comes up into this process.
+bool SqliteStorage::writeKeepingBackup(const std::string& key, const std::string& value, const std::string& backupKey)
 {
     return change([&] {
-        for (const auto& [key, value] : entries)
-            if (!execute("INSERT INTO entries (key, value) VALUES (?1, ?2) "
-                         "ON CONFLICT(key) DO UPDATE SET value = excluded.value",
-                         key, &value))
-                return false;
-        return true;
+        return execute("INSERT INTO entries (key, value) SELECT ?2, value FROM entries WHERE key = ?1 "
+                       "ON CONFLICT(key) DO UPDATE SET value = excluded.value",
+                       {key, backupKey}) &&
+               execute(UPSERT, {key, value});
     });
 }
 
 bool SqliteStorage::remove(const std::string& key)
 {
-    return change([&] { return execute("DELETE FROM entries WHERE key = ?1", key, nullptr); });
+    return change([&] { return execute("DELETE FROM entries WHERE key = ?1", {key}); });
 }
 
 }  // namespace pendra::shell

@@ -9,8 +9,11 @@
 
 #include <QString>
 #include <chrono>
+#include <cstdint>
+#include <initializer_list>
 #include <mutex>
 #include <optional>
+#include <string_view>
 
 #include "failure_notice.h"
 #include "persistence.h"
@@ -30,7 +33,8 @@ public:
     StorageRead read(const std::string& key) override;
     bool write(const std::string& key, const std::string& value) override;
     bool remove(const std::string& key) override;
-    bool writeAll(const std::vector<std::pair<std::string, std::string>>& entries) override;
+    bool writeKeepingBackup(const std::string& key, const std::string& value, const std::string& backupKey) override;
+    bool changedElsewhere() override;
 
     bool isOpen();
 
@@ -39,15 +43,17 @@ private:
     Opened open(QString& cause);
     void openOrMoveAside();
     bool reopenIfDue();
-    bool execute(const char* sql, const std::string& key, const std::string* value);
+    bool execute(const char* sql, std::initializer_list<std::string_view> texts);
     bool change(const std::function<bool()>& steps);
     QString lastError() const;
+    std::optional<std::int64_t> dataVersion();
 
     const QString m_path;
     const Notify m_notify;
     const std::chrono::milliseconds m_reopenInterval;
     std::mutex m_mutex;
     sqlite3* m_db = nullptr;
+    std::optional<std::int64_t> m_versionAfterWrite;  // SQLite's count of other connections' commits
     QString m_unavailableCause;
     std::chrono::steady_clock::time_point m_lastOpenAttempt;
     FailureNotice m_opening;  // tried again on writes: a lock or a permission may go away

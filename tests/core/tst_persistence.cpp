@@ -127,11 +127,19 @@ private slots:
         QCOMPARE(QString::fromStdString(storage.entries[BACKUP_KEY]), text(sample(1)));
         QCOMPARE(QString::fromStdString(storage.entries[STATE_KEY]), text(sample(2)));
 
+        // What this saver wrote needs no read to become the backup.
+        storage.failReads = true;
+        saver.save(sample(3));
+        QCOMPARE(QString::fromStdString(storage.entries[BACKUP_KEY]), text(sample(2)));
+        storage.failReads = false;
+
         // A primary entry that another writer replaced is parsed before it may become the backup.
         storage.entries[STATE_KEY] = serializeState(sample(7));
+        storage.writtenElsewhere = true;
         saver.save(sample(8));
         QCOMPARE(QString::fromStdString(storage.entries[BACKUP_KEY]), text(sample(7)));
         storage.entries[STATE_KEY] = "{broken";
+        storage.writtenElsewhere = true;
         saver.save(sample(9));
         QCOMPARE(QString::fromStdString(storage.entries[BACKUP_KEY]), text(sample(7)));
     }

@@ -105,24 +105,34 @@ private slots:
         QVERIFY(notices.last().endsWith("saving to local storage works again"));
     }
 
-    void writeAllIsOneTransaction()
+    // The backup takes the entry's text and the entry the new one, both or neither. Another
+    // connection's change is noticed.
+    void writeKeepingBackupIsOneTransaction()
     {
         QTemporaryDir home;
         const QString path = home.path() + "/storage.sqlite3";
         SqliteStorage storage(path);
-        QVERIFY(storage.writeAll({{"a", "1"}, {"b", "2"}}));
+        QVERIFY(storage.writeKeepingBackup("a", "1", "a.bak"));
+        QCOMPARE(storage.read("a.bak").status, StorageRead::Status::Absent);  // nothing to keep yet
+        QVERIFY(storage.writeKeepingBackup("a", "2", "a.bak"));
+        QCOMPARE(storage.read("a").text, std::string("2"));
+        QCOMPARE(storage.read("a.bak").text, std::string("1"));
+        QVERIFY(!storage.changedElsewhere());
+
         sqlite3* other = nullptr;
         QCOMPARE(sqlite3_open(QFile::encodeName(path).constData(), &other), SQLITE_OK);
         QCOMPARE(sqlite3_exec(other,
-                              "CREATE TRIGGER refuse BEFORE INSERT ON entries WHEN NEW.key = 'bad' "
+                              "CREATE TRIGGER refuse BEFORE UPDATE ON entries WHEN NEW.value = 'bad' "
                               "BEGIN SELECT RAISE(ABORT, 'refused'); END;",
                               nullptr, nullptr, nullptr),
                  SQLITE_OK);
         sqlite3_close(other);
-        QVERIFY(!storage.writeAll({{"a", "3"}, {"bad", "x"}}));
-        QCOMPARE(storage.read("a").text, std::string("1"));
-        QVERIFY(storage.writeAll({{"a", "4"}}));
-        QCOMPARE(storage.read("a").text, std::string("4"));
+        QVERIFY(storage.changedElsewhere());
+        QVERIFY(!storage.writeKeepingBackup("a", "bad", "a.bak"));
+        QCOMPARE(storage.read("a").text, std::string("2"));
+        QCOMPARE(storage.read("a.bak").text, std::string("1"));
+        QVERIFY(storage.write("b", "1"));
+        QVERIFY(!storage.changedElsewhere());
     }
 
     void unusableLocationFailsEveryCall()

@@ -19,6 +19,7 @@ public:
     std::map<std::string, std::string> entries;
     bool failReads = false;
     bool failWrites = false;
+    bool writtenElsewhere = false;  // set by a test that changes `entries` behind the storage's back
     int writes = 0;
     std::mutex mutex;
 
@@ -46,7 +47,13 @@ public:
     }
     bool write(const std::string& key, const std::string& value) override
     {
-        return writeAll({{key, value}});
+        std::lock_guard lock(mutex);
+        if (failWrites)
+            return false;
+        ++writes;
+        writtenElsewhere = false;
+        entries[key] = value;
+        return true;
     }
     bool remove(const std::string& key) override
     {
@@ -55,14 +62,21 @@ public:
             return false;
         return entries.erase(key) > 0;
     }
-    bool writeAll(const std::vector<std::pair<std::string, std::string>>& values) override
+    bool changedElsewhere() override
+    {
+        std::lock_guard lock(mutex);
+        return writtenElsewhere;
+    }
+    bool writeKeepingBackup(const std::string& key, const std::string& value, const std::string& backupKey) override
     {
         std::lock_guard lock(mutex);
         if (failWrites)
             return false;
         ++writes;
-        for (const auto& [key, value] : values)
-            entries[key] = value;
+        writtenElsewhere = false;
+        if (const auto current = entries.find(key); current != entries.end())
+            entries[backupKey] = current->second;
+        entries[key] = value;
         return true;
     }
 };
