@@ -7,6 +7,10 @@
 #include <filesystem>
 #include <QQmlEngine>
 #include <QQuickWindow>
+#include <ctime>
+#include <fstream>
+#include <string>
+#include <unistd.h>
 
 #include "activity_monitor.h"
 #include "app_context.h"
@@ -63,6 +67,20 @@ QString makeFolder(const QString& path)
 bool openWithDefaultHandler(const QString& text)
 {
     return !text.startsWith('-') && QProcess::startDetached("xdg-open", {text});
+}
+
+// Milliseconds since the kernel started this process (not since main), for the start-up time in the log.
+long long msSinceProcessStart()
+{
+    std::ifstream stat("/proc/self/stat");
+    std::string field;
+    std::getline(stat, field, ')');  // past the command name, which may hold spaces
+    for (int i = 3; i <= 22 && stat >> field;)
+        ++i;  // fields 3 … 22; the last read is the start time in clock ticks after boot
+    timespec now{};
+    clock_gettime(CLOCK_BOOTTIME, &now);
+    const long long started = std::stoll(field) * 1000 / sysconf(_SC_CLK_TCK);
+    return now.tv_sec * 1000LL + now.tv_nsec / 1'000'000 - started;
 }
 
 }  // namespace
@@ -180,6 +198,10 @@ int run(int argc, char** argv)
         log.warn("the desktop has no system tray: Pendra runs without its tray menu");
     ActivityMonitor activity(bus);
 
+    QObject::connect(
+        windows->window("strip"), &QQuickWindow::frameSwapped, &app,
+        [&log] { log.info(QStringLiteral("first strip frame %1 ms after the start").arg(msSinceProcessStart())); },
+        Qt::SingleShotConnection);
     store.start();
     QObject::connect(&app, &QCoreApplication::aboutToQuit, &store, &Store::finalSave);
 

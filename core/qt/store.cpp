@@ -1,6 +1,7 @@
 #include "store.h"
 
 #include <QCoreApplication>
+#include <malloc.h>
 
 #include "accounting.h"
 #include "actions.h"
@@ -8,6 +9,28 @@
 #include "state_writer.h"
 
 namespace pendra {
+namespace {
+
+// Saving and loading a long history free tens of megabytes that malloc would otherwise keep.
+constexpr std::size_t LARGE_TEXT_BYTES = 1 << 20;
+
+void returnFreedMemory()
+{
+    malloc_trim(0);
+}
+
+SaveOutcome saveText(StateSaver& saver, const TrackerState& state)
+{
+    std::string text = serializeState(state);
+    const bool large = text.size() >= LARGE_TEXT_BYTES;
+    const SaveOutcome outcome = saver.saveText(text);
+    text = {};
+    if (large)
+        returnFreedMemory();
+    return outcome;
+}
+
+}  // namespace
 
 Store::Store(StoreServices services, StoreTimings timings, QObject* parent)
     : QObject(parent), m_services(std::move(services)), m_timings(timings)
@@ -26,7 +49,11 @@ Store::Store(StoreServices services, StoreTimings timings, QObject* parent)
     });
 }
 
-Store::~Store() = default;
+Store::~Store()
+{
+    if (m_loading.valid())
+        m_loading.wait();
+}
 
 Context Store::context() const
 {
@@ -39,11 +66,26 @@ void Store::start()
     if (m_started)
         return;
     m_started = true;
-    const LoadResult loaded = loadState(m_services.storage, m_services.stateFile);
+    m_loading = std::async(std::launch::async, [this] {
+        LoadResult loaded = loadState(m_services.storage, m_services.stateFile);
+        returnFreedMemory();  // what parsing needed on the way
+        QMetaObject::invokeMethod(this, &Store::awaitLoad, Qt::QueuedConnection);
+        return loaded;
+    });
+}
+
+void Store::awaitLoad()
+{
+    if (m_loading.valid())
+        finishStart(m_loading.get());
+}
+
+void Store::finishStart(const LoadResult& loaded)
+{
     m_saver = std::make_unique<StateSaver>(m_services.storage, m_services.stateFile, loaded);
-    m_writer = std::make_unique<StateWriter>([saver = m_saver.get()](const TrackerState& s) { return saver->save(s); });
-    const Step step = startUp(loaded.state, context());
-    m_state = *step.next;
+    m_writer = std::make_unique<StateWriter>([saver = m_saver.get()](const TrackerState& s) { return saveText(*saver, s); });
+    Step step = startUp(loaded.state, context());
+    m_state = std::move(*step.next);
     m_vars = step.vars;
     if (const auto notice = recoveryNotice(loaded); notice && m_services.showRecovery)
         m_services.showRecovery(*notice);
@@ -53,6 +95,8 @@ void Store::start()
     m_autosave.start();
     m_nameRefresh.start();
     scheduleNotify();
+    for (auto& [name, args] : std::exchange(m_dispatchedBeforeLoad, {}))
+        dispatch(name, args);
     if (m_services.refreshNames)
         m_services.refreshNames("auto");
 }
@@ -74,25 +118,33 @@ void Store::onBusEvent(const QString& name, const Json& payload)
 
 void Store::dispatch(const std::string& name, const Json& args)
 {
+    if (!loaded()) {
+        m_dispatchedBeforeLoad.emplace_back(name, args);
+        return;
+    }
     adopt(pendra::dispatch(m_state, name, args, context()), savesSoon(name));
 }
 
 void Store::onIdleSecs(double seconds)
 {
+    if (!loaded())
+        return;
     adopt(pendra::onIdleSecs(m_state, seconds, m_services.idleThresholdSecs(), context()), false);
 }
 
 void Store::onAwaySecs(double seconds)
 {
+    if (!loaded())
+        return;
     adopt(pendra::onAwaySecs(m_state, seconds, context()), false);
 }
 
-void Store::adopt(const Step& step, bool persist)
+void Store::adopt(Step&& step, bool persist)
 {
     m_vars = step.vars;
     if (!step.next)
         return;
-    m_state = *step.next;
+    m_state = std::move(*step.next);
     if (persist)
         scheduleSave();
     scheduleNotify();
@@ -112,6 +164,7 @@ void Store::saveNow()
 
 SaveOutcome Store::finalSave()
 {
+    awaitLoad();
     m_saveDebounce.stop();
     if (!m_writer)
         return {};

@@ -6,7 +6,10 @@
 #include <QObject>
 #include <QTimer>
 #include <functional>
+#include <future>
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include "context.h"
 #include "persistence.h"
@@ -43,10 +46,15 @@ public:
     explicit Store(StoreServices services, StoreTimings timings = {}, QObject* parent = nullptr);
     ~Store() override;
 
-    // The owner's start-up: load, drop undecided time, start a pause period if not logging,
-    // the recovery notice, the event listeners, the timers, the first name refresh.
+    // The owner's start-up. The state loads on another thread, so the windows show at once (with
+    // no requests) however long the history; then, back on this thread: drop undecided time,
+    // start a pause period if not logging, the recovery notice, the event listeners, the timers,
+    // the first name refresh. Actions dispatched before that run after it, in their order.
     void start();
-    bool started() const { return m_started; }
+    // Waits for the load begun by start() and finishes the start-up; the event loop does this by
+    // itself, the save at quit first.
+    void awaitLoad();
+    bool loaded() const { return m_saver != nullptr; }
 
     const TrackerState& state() const { return m_state; }
     const OwnerVars& ownerVars() const { return m_vars; }
@@ -67,7 +75,8 @@ signals:
 
 private:
     Context context() const;
-    void adopt(const Step& step, bool persist);
+    void finishStart(const LoadResult& loaded);
+    void adopt(Step&& step, bool persist);
     void scheduleSave();
     void scheduleNotify();
     void onBusEvent(const QString& name, const Json& payload);
@@ -79,6 +88,8 @@ private:
     TrackerState m_state;
     OwnerVars m_vars;
     bool m_started = false;
+    std::future<LoadResult> m_loading;
+    std::vector<std::pair<std::string, Json>> m_dispatchedBeforeLoad;
     bool m_notifyPending = false;
     QTimer m_tick;
     QTimer m_autosave;

@@ -48,6 +48,7 @@ private slots:
         f.file.text = serializeState(saved);
         QSignalSpy changed(&f.store, &Store::changed);
         f.store.start();
+        f.store.awaitLoad();
         QCOMPARE(f.store.state(), withRequest());
         QCOMPARE(f.notices.size(), std::size_t(1));
         QVERIFY(QString::fromStdString(f.notices[0].message).contains("(souboru state.json)"));
@@ -56,10 +57,33 @@ private slots:
         QVERIFY(changed.wait(1000));  // the loaded state is announced
     }
 
+    // The windows show before the state is read; actions given meanwhile (a link this start was
+    // given) wait for it, and a quit meanwhile saves the loaded state, never the empty one.
+    void actionsAndTheQuitWaitForTheLoad()
+    {
+        Fixture f;
+        f.storage.entries[STATE_KEY] = serializeState(withRequest("paused"));
+        f.store.start();
+        QVERIFY(!f.store.loaded());
+        QVERIFY(f.store.state().requests.empty());
+        f.store.dispatch("resumeRow", {{"id", "a"}});
+        f.store.dispatch("activateAssignable", {{"tno", "T2"}});
+        QTRY_VERIFY_WITH_TIMEOUT(f.store.loaded(), 2000);
+        QCOMPARE(f.store.state().requests.size(), std::size_t(2));
+        QVERIFY(f.store.state().requests[0].isActive());
+
+        Fixture quitting;
+        quitting.storage.entries[STATE_KEY] = serializeState(withRequest());
+        quitting.store.start();
+        QVERIFY(quitting.store.finalSave().saved());
+        QCOMPARE(*quitting.file.current(), serializeState(withRequest()));
+    }
+
     void twoDispatchesInOneTurnNotifyOnce()
     {
         Fixture f;
         f.store.start();
+        f.store.awaitLoad();
         QSignalSpy changed(&f.store, &Store::changed);
         QVERIFY(changed.wait(1000));
         changed.clear();
@@ -80,6 +104,7 @@ private slots:
     {
         Fixture f;
         f.store.start();
+        f.store.awaitLoad();
         f.store.dispatch("activateAssignable", {{"tno", "T1"}});
         f.store.dispatch("togglePause");
         QVERIFY(!f.storage.entry(STATE_KEY));
@@ -101,6 +126,7 @@ private slots:
                      {}, {}},
                     {60'000, 100, 50, 60'000});
         store.start();
+        store.awaitLoad();
         store.dispatch("dismissPause");
         QTRY_VERIFY_WITH_TIMEOUT(f.storage.entry(STATE_KEY), 2000);
     }
@@ -109,6 +135,7 @@ private slots:
     {
         Fixture f;
         f.store.start();
+        f.store.awaitLoad();
         QCOMPARE(f.store.ownerVars().pauseStart, std::optional(f.now));  // nothing active: a pause runs
         f.now += 95'000;
         f.store.dispatch("tick");
@@ -129,6 +156,7 @@ private slots:
         Fixture f;
         f.storage.entries[STATE_KEY] = serializeState(withRequest());
         f.store.start();
+        f.store.awaitLoad();
         f.bus.post("cs:action", Json{{"name", "pauseRow"}, {"args", {{"id", "a"}}}});
         QCOMPARE(f.store.state().requests[0].status, std::string("paused"));
         f.bus.post("cs:action", Json{{"name", "resumeRow"}, {"args", {{"id", "a"}}}});
@@ -153,6 +181,7 @@ private slots:
         Store fast({f.storage, nullptr, nullptr, [&f] { return f.now; }, [] { return newId(); }, [] { return 1200.0; }, {}, {}},
                    {20, 60'000, 50, 60'000});
         fast.start();
+        fast.awaitLoad();
         QTRY_VERIFY_WITH_TIMEOUT(fast.state().requests[0].held >= 13, 2000);
     }
 
@@ -160,6 +189,7 @@ private slots:
     {
         Fixture f;
         f.store.start();
+        f.store.awaitLoad();
         f.store.dispatch("activateAssignable", {{"tno", "T1"}});
         QCOMPARE(f.store.finalSave(), (SaveOutcome{true, true}));
         QVERIFY(f.storage.entry(STATE_KEY)->find("T1") != std::string::npos);
@@ -170,6 +200,7 @@ private slots:
     {
         Fixture f;
         f.store.start();
+        f.store.awaitLoad();
         f.storage.failWrites = true;
         f.file.failWrites = true;
         QCOMPARE(f.store.finalSave(), (SaveOutcome{false, false}));

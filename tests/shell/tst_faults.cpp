@@ -111,7 +111,7 @@ private slots:
         QProcess pendra;
         home.startRunning(pendra);
         QVERIFY2(home.log().contains("opening local storage " + database + " failed"), qPrintable(home.log()));
-        QVERIFY(home.log().contains("Pendra — obnova dat: Uložená data byla poškozena"));
+        QTRY_VERIFY_WITH_TIMEOUT(home.log().contains("Pendra — obnova dat: Uložená data byla poškozena"), 5000);
         home.handOver("pendra://T9");
         QTRY_VERIFY_WITH_TIMEOUT(heldOf(newestJson(home.dataDir(), "state-*.json"), "T9") >= 0, 5000);
         Home::stop(pendra);
@@ -155,7 +155,7 @@ private slots:
         QProcess second;
         home.startRunning(second);
         QVERIFY(home.log().contains("failed: database is locked"));
-        QVERIFY(home.log().contains("obnovil ze zálohy (souboru state.json)"));
+        QTRY_VERIFY_WITH_TIMEOUT(home.log().contains("obnovil ze zálohy (souboru state.json)"), 5000);
         QVERIFY(heldOf(home.state(), "T1") >= 0);
         home.handOver("pendra://T2");
         QTRY_VERIFY_WITH_TIMEOUT(heldOf(home.state(), "T2") >= 0, 5000);

@@ -81,8 +81,10 @@ private slots:
         QProcess pendra;
         home.start(pendra);
         QTRY_VERIFY_WITH_TIMEOUT(home.log().contains("Pendra 2.5.1 started"), 15000);
-        QVERIFY(home.log().contains("[WARN] Pendra — obnova dat: Uložená data se nepodařilo načíst z hlavního úložiště, "
-                                    "ale Pendra je obnovil ze zálohy (souboru state.json)."));
+        // The state loads after the windows show.
+        QTRY_VERIFY_WITH_TIMEOUT(home.log().contains("[WARN] Pendra — obnova dat: Uložená data se nepodařilo načíst z "
+                                                     "hlavního úložiště, ale Pendra je obnovil ze zálohy (souboru state.json)."),
+                                 5000);
         home.handOver("pendra://T5");
         QTRY_VERIFY_WITH_TIMEOUT(heldOf(home.state(), "T5") >= 0, 5000);
         const Json state = home.state();

@@ -115,6 +115,7 @@ private slots:
         storage.entries[STATE_KEY] = serializeState(saved);
         Store store({storage});
         store.start();
+        store.awaitLoad();
         LiveBackend backend(f.api);
         NameRefresher names(store, backend, f.auth);
 

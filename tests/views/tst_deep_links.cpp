@@ -78,6 +78,7 @@ private slots:
         storage.entries[STATE_KEY] = serializeState(saved);
         Store store({storage});
         store.start();
+        store.awaitLoad();
         DemoBackend backend;
         int signIns = 0;
         RequestActivator activator({store, backend, [&]() -> QCoro::Task<> {

@@ -46,6 +46,7 @@ int main(int argc, char** argv)
     QQuickWindow* shown = nullptr;
     pendra::AppContext context({store, settings, commands, bus, [&shown, &args](const QString& label) { return label == args[1] ? shown : nullptr; }});
     store.start();
+    store.awaitLoad();
 
     QQmlEngine engine;
     engine.addImportPath("qrc:/qt/qml");
