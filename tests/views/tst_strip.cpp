@@ -4,6 +4,7 @@
 #include "app_fixture.h"
 #include "core_support.h"
 #include "hotspot_controller.h"
+#include "shown_text.h"
 #include "strip_model.h"
 
 using namespace pendra;
@@ -66,6 +67,18 @@ private slots:
         QCOMPARE(rowsText(c), rows);
     }
 
+    // A pasted description of megabytes is cut to what a view can show, never inside a character.
+    void longTextsAreCut()
+    {
+        TrackerState s = twoActiveOnePaused();
+        s.requests[0].desc = std::string(5'000'000, 'x');
+        s.requests[2].desc = std::string(MAX_SHOWN_CHARS - 1, 'x') + "čš";
+        const StripContent c = stripContent(s, Settings{});
+        QCOMPARE(c.rows[0].text, "Projekt a | " + QString(MAX_SHOWN_CHARS, 'x') + "…");
+        QCOMPARE(c.rows[1].text, QString(MAX_SHOWN_CHARS - 1, 'x') + "č…");
+        QCOMPARE(shownText("čš", 2), QString("čš"));
+    }
+
     void nothingActive()
     {
         TrackerState s = twoActiveOnePaused();
@@ -88,8 +101,12 @@ private slots:
         auto* time = strip->findChild<QQuickItem*>("time");
         QVERIFY(time);
         QTRY_COMPARE(time->property("text").toString(), QString("1:01:05"));
+        auto* model = strip->findChild<StripModel*>();
+        QVERIFY(model);
+        QSignalSpy rowsRebuilt(model, &StripModel::rowsChanged);
         app.store.dispatch("tick");
         QTRY_COMPARE(time->property("text").toString(), QString("1:01:06"));
+        QCOMPARE(rowsRebuilt.size(), 0);  // a tick changes the time, not the rows
         // The strip window follows its content and sits centred at the top of the primary display.
         QTRY_VERIFY(strip->width() > 100 && strip->width() < 760);
         QTRY_COMPARE(strip->x(), (1440 - strip->width() + 1) / 2);

@@ -3,6 +3,7 @@
 #include "app_context.h"
 #include "selectors.h"
 #include "settings_service.h"
+#include "shown_text.h"
 #include "store.h"
 
 namespace pendra {
@@ -24,7 +25,7 @@ StripContent stripContent(const TrackerState& state, const Settings& settings)
             continue;
         QStringList texts;
         for (const std::string& text : fieldTexts(r, settings.stripFields))
-            texts << QString::fromStdString(text);
+            texts << shownText(text);
         content.rows.push_back({QString::fromUtf8(requestColor(int(i)).data()), texts.join(" | ")});
     }
     return content;
@@ -52,8 +53,12 @@ void StripModel::refresh()
     const AppContext* app = AppContext::instance();
     if (!app)
         return;
-    m_content = stripContent(app->store().state(), app->settings().current());
+    StripContent next = stripContent(app->store().state(), app->settings().current());
+    const bool rowsDiffer = next.rows != m_content.rows;
+    m_content = std::move(next);
     emit contentChanged();
+    if (rowsDiffer)
+        emit rowsChanged();
 }
 
 }  // namespace pendra

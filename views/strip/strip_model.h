@@ -13,6 +13,7 @@ namespace pendra {
 struct StripRow {
     QString color;
     QString text;
+    bool operator==(const StripRow&) const = default;
 };
 
 struct StripContent {
@@ -30,7 +31,7 @@ class StripModel : public QObject {
     Q_PROPERTY(QString time READ time NOTIFY contentChanged)
     Q_PROPERTY(QString timeTooltip READ timeTooltip NOTIFY contentChanged)
     Q_PROPERTY(bool stopped READ stopped NOTIFY contentChanged)
-    Q_PROPERTY(QVariantList rows READ rows NOTIFY contentChanged)
+    Q_PROPERTY(QVariantList rows READ rows NOTIFY rowsChanged)
     Q_PROPERTY(QString emptyText READ emptyText CONSTANT)
 
 public:
@@ -43,7 +44,10 @@ public:
     QString emptyText() const { return QStringLiteral("žádný aktivní požadavek"); }
 
 signals:
+    // The time changes every second; the rows only when they do, so the strip lays out its
+    // requests again only then.
     void contentChanged();
+    void rowsChanged();
 
 private:
     void refresh();
