@@ -448,10 +448,28 @@ void appendJsonString(std::string& out, std::string_view text)
     out += '"';
 }
 
+namespace {
+
+// Room for the whole text up front, so a long history is never copied to a larger buffer on the way.
+std::size_t expectedTextSize(const TrackerState& state)
+{
+    auto texts = [](const auto& item) {
+        return item.tno.size() + item.project.size() + item.desc.size() + (item.task ? item.task->size() : 0);
+    };
+    std::size_t size = 512 + 40 * (state.idleDays.size() + state.awayDays.size() + state.pauseDays.size());
+    for (const TrackedRequest& r : state.requests)
+        size += 200 + r.id.size() + texts(r) + 48 * r.days.size();
+    for (const HistoryEntry& e : state.history)
+        size += 112 + texts(e);
+    return size;
+}
+
+}  // namespace
+
 std::string serializeState(const TrackerState& state)
 {
     std::string out;
-    out.reserve(256 + 160 * state.requests.size() + 110 * state.history.size());
+    out.reserve(expectedTextSize(state));
     out += R"({"requests":)";
     appendList(out, state.requests, appendRequest);
     out += R"(,"history":)";

@@ -111,7 +111,7 @@ SqliteStorage::Opened SqliteStorage::open(QString& cause)
     }
     sqlite3_busy_timeout(db, 2000);
     rc = sqlite3_exec(db,
-                      "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;"
+                      "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA temp_store=MEMORY;"
                       "CREATE TABLE IF NOT EXISTS entries (key TEXT PRIMARY KEY NOT NULL, value TEXT NOT NULL);",
                       nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK)

@@ -182,7 +182,8 @@ bool TrackerStateFile::write(const std::string& json)
 {
     std::promise<QString> written;
     std::future<QString> error = written.get_future();
-    m_store.write(QByteArray::fromStdString(json),
+    // Not copied: this waits until the text is written (or replaced by a newer one).
+    m_store.write(QByteArray::fromRawData(json.data(), qsizetype(json.size())),
                   [&written](const QString& e) { written.set_value(e); });
     return error.get().isEmpty();
 }
