@@ -97,6 +97,7 @@ void Store::finishStart(const LoadResult& loaded)
     scheduleNotify();
     for (auto& [name, args] : std::exchange(m_dispatchedBeforeLoad, {}))
         dispatch(name, args);
+    emit stateLoaded();
     if (m_services.refreshNames)
         m_services.refreshNames("auto");
 }

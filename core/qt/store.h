@@ -72,6 +72,8 @@ public:
 signals:
     // At most once per turn of the event loop; read state() for the state as it is then.
     void changed();
+    // Once, when the loaded state has been taken over.
+    void stateLoaded();
 
 private:
     Context context() const;

@@ -78,7 +78,6 @@ private slots:
         storage.entries[STATE_KEY] = serializeState(saved);
         Store store({storage});
         store.start();
-        store.awaitLoad();
         DemoBackend backend;
         int signIns = 0;
         RequestActivator activator({store, backend, [&]() -> QCoro::Task<> {
@@ -88,7 +87,8 @@ private slots:
         bool solo = false;
         DeepLinkHandler handler(activator, [&] { return solo; });
 
-        handler.handle("pendra://t9");  // tracked: no lookup, no sign-in
+        handler.handle("pendra://t9");  // before the state is read; tracked: no lookup, no sign-in
+        QTRY_VERIFY(store.loaded());
         QCOMPARE(signIns, 0);
         QCOMPARE(store.state().requests[1].status, std::string("active"));
         QVERIFY(!store.state().paused);

@@ -1,5 +1,6 @@
 #include "deep_links.h"
 
+#include <QCoro/QCoroSignal>
 #include <QDebug>
 
 #include "backend.h"
@@ -29,6 +30,9 @@ QCoro::Task<> RequestActivator::activateByNumber(QString text)
 QCoro::Task<> RequestActivator::activateFromLink(QString text, bool solo)
 {
     const QString tno = requireTno(text);
+    // A link given with the start comes before the state is read; a tracked request needs no lookup.
+    if (!m_services.store.loaded())
+        co_await qCoro(&m_services.store, &Store::stateLoaded);
     const std::string key = upperCased(tno.toStdString());
     for (const TrackedRequest& r : m_services.store.state().requests) {
         if (r.isHistorical() || upperCased(r.tno) != key)
