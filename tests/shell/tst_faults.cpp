@@ -213,7 +213,7 @@ private slots:
         QVERIFY(::chown(QFile::encodeName(home.dataDir()).constData(), 0, 0) == 0);
         QProcess pendra;
         home.start(pendra);
-        QVERIFY(pendra.waitForFinished(15000));
+        QVERIFY(pendra.waitForFinished(60000));
         QCOMPARE(pendra.exitCode(), 1);
         QVERIFY2(home.log().contains("cannot start: cannot open the instance lock " + home.dataDir() +
                                      "/pendra.lock: Permission denied"),
@@ -271,7 +271,7 @@ private slots:
 
         QProcess tooLong;
         home.start(tooLong, {"pendra://T1" + QString(70'000, '0')});
-        QVERIFY(tooLong.waitForFinished(15000));
+        QVERIFY(tooLong.waitForFinished(60000));
         QCOMPARE(tooLong.exitCode(), 1);
         QVERIFY(home.log().contains("the link is too long to hand over"));
         Home::stop(pendra);

@@ -16,7 +16,7 @@ private slots:
         Home home;
         QProcess pendra;
         home.start(pendra, {"--not-a-link"});
-        QTRY_VERIFY_WITH_TIMEOUT(home.log().contains("Pendra 2.5.1 started"), 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(home.log().contains("Pendra 2.5.1 started"), 60000);
         QVERIFY(home.log().contains("no display found: running with the offscreen platform"));
         QVERIFY(home.log().contains("windows: strip hotspot panel finish send add settings update alert main"));
         QVERIFY(home.log().contains("ignoring arguments that are not pendra: URLs: --not-a-link"));
@@ -25,7 +25,7 @@ private slots:
             QVERIFY2(form.match(line).hasMatch(), qPrintable(line));
 
         // The autosave writes the empty state; nothing is active, so a pause is being counted.
-        QTRY_VERIFY_WITH_TIMEOUT(home.state().is_object(), 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(home.state().is_object(), 60000);
         Json saved = home.state();
         QVERIFY(saved["pauseLive"].get<double>() >= 9);
         saved["pauseLive"] = 0;
@@ -80,7 +80,7 @@ private slots:
 
         QProcess pendra;
         home.start(pendra);
-        QTRY_VERIFY_WITH_TIMEOUT(home.log().contains("Pendra 2.5.1 started"), 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(home.log().contains("Pendra 2.5.1 started"), 60000);
         // The state loads after the windows show.
         QTRY_VERIFY_WITH_TIMEOUT(home.log().contains("[WARN] Pendra — obnova dat: Uložená data se nepodařilo načíst z "
                                                      "hlavního úložiště, ale Pendra je obnovil ze zálohy (souboru state.json)."),

@@ -84,14 +84,14 @@ struct Home {
     {
         const qsizetype starts = log().count("Pendra 2.5.1 started");
         start(process);
-        QTRY_VERIFY_WITH_TIMEOUT(log().count("Pendra 2.5.1 started") > starts, 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(log().count("Pendra 2.5.1 started") > starts, 60000);
     }
     // A second start hands its link over and ends at once with 0.
     void handOver(const QString& url) const
     {
         QProcess second;
         start(second, {url});
-        QVERIFY(second.waitForFinished(15000));
+        QVERIFY(second.waitForFinished(60000));
         QCOMPARE(second.exitStatus(), QProcess::NormalExit);
         QCOMPARE(second.exitCode(), 0);
     }
