@@ -21,10 +21,13 @@ void returnFreedMemory()
 
 SaveOutcome saveText(StateSaver& saver, const TrackerState& state)
 {
-    std::string text = serializeState(state);
-    const bool large = text.size() >= LARGE_TEXT_BYTES;
-    const SaveOutcome outcome = saver.saveText(text);
-    text = {};
+    SaveOutcome outcome;
+    bool large = false;
+    {
+        const std::string text = serializeState(state);
+        large = text.size() >= LARGE_TEXT_BYTES;
+        outcome = saver.saveText(text);
+    }  // the text is freed before the trim
     if (large)
         returnFreedMemory();
     return outcome;
