@@ -69,6 +69,9 @@ void Store::start()
     if (m_started)
         return;
     m_started = true;
+    // Listening from the start: an action sent while the state loads waits for it like any other.
+    if (m_services.bus)
+        connect(m_services.bus, &EventBus::event, this, &Store::onBusEvent);
     m_loading = std::async(std::launch::async, [this] {
         LoadResult loaded = loadState(m_services.storage, m_services.stateFile);
         returnFreedMemory();  // what parsing needed on the way
@@ -92,8 +95,6 @@ void Store::finishStart(const LoadResult& loaded)
     m_vars = step.vars;
     if (const auto notice = recoveryNotice(loaded); notice && m_services.showRecovery)
         m_services.showRecovery(*notice);
-    if (m_services.bus)
-        connect(m_services.bus, &EventBus::event, this, &Store::onBusEvent);
     m_tick.start();
     m_autosave.start();
     m_nameRefresh.start();

@@ -48,8 +48,8 @@ public:
 
     // The owner's start-up. The state loads on another thread, so the windows show at once (with
     // no requests) however long the history; then, back on this thread: drop undecided time,
-    // start a pause period if not logging, the recovery notice, the event listeners, the timers,
-    // the first name refresh. Actions dispatched before that run after it, in their order.
+    // start a pause period if not logging, the recovery notice, the timers, the first name
+    // refresh. Actions dispatched or sent on the bus before that run after it, in their order.
     void start();
     // Waits for the load begun by start() and finishes the start-up; the event loop does this by
     // itself, the save at quit first.

@@ -68,8 +68,9 @@ private slots:
         QVERIFY(f.store.state().requests.empty());
         f.store.dispatch("resumeRow", {{"id", "a"}});
         f.store.dispatch("activateAssignable", {{"tno", "T2"}});
+        f.bus.post("cs:action", Json{{"name", "activateAssignable"}, {"args", {{"tno", "T3"}}}});
         QTRY_VERIFY_WITH_TIMEOUT(f.store.loaded(), 2000);
-        QCOMPARE(f.store.state().requests.size(), std::size_t(2));
+        QCOMPARE(f.store.state().requests.size(), std::size_t(3));
         QVERIFY(f.store.state().requests[0].isActive());
 
         Fixture quitting;
