@@ -233,7 +233,9 @@ void SingleInstance::receive(QLocalSocket* socket)
                 const QStringList taken = **urls;
                 socket->write("ok\n");
                 socket->disconnectFromServer();
-                if (!taken.isEmpty())
+                if (taken.isEmpty())
+                    emit startedAgain();
+                else
                     emit urlsReceived(taken);
                 return;
             }

@@ -40,6 +40,8 @@ public:
 
 signals:
     void urlsReceived(const QStringList& urls);
+    // A later start came without a link: the user wants to see the program.
+    void startedAgain();
     // A hand-over that had to be refused, with the reason.
     void refused(const QString& reason);
 

@@ -3,9 +3,26 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
+#include <atomic>
 
 namespace pendra::shell {
 namespace {
+
+std::atomic<Log*> capturing = nullptr;
+
+void writeQtMessage(QtMsgType type, const QMessageLogContext&, const QString& message)
+{
+    Log* log = capturing.load();
+    if (!log)
+        return;
+    switch (type) {
+    case QtDebugMsg: return;
+    case QtInfoMsg: return log->write(LogLevel::Info, "qt", message);
+    case QtWarningMsg: return log->write(LogLevel::Warn, "qt", message);
+    case QtCriticalMsg:
+    case QtFatalMsg: return log->write(LogLevel::Error, "qt", message);
+    }
+}
 
 const char* levelText(LogLevel level)
 {
@@ -33,6 +50,9 @@ Log::Log(LogSettings settings) : m_settings(std::move(settings)) {}
 
 Log::~Log()
 {
+    Log* self = this;
+    if (capturing.compare_exchange_strong(self, nullptr))
+        qInstallMessageHandler(nullptr);
     if (m_file)
         std::fclose(m_file);
 }
@@ -46,6 +66,12 @@ void Log::setRotation(bool rotate)
 {
     std::lock_guard lock(m_mutex);
     m_settings.rotate = rotate;
+}
+
+void Log::captureQtMessages()
+{
+    capturing = this;
+    qInstallMessageHandler(writeQtMessage);
 }
 
 bool Log::openFile()

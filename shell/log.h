@@ -33,6 +33,9 @@ public:
     void write(LogLevel level, const QString& target, const QString& message);
     QString filePath() const;
     void setRotation(bool rotate);
+    // Qt's own messages (warnings of the platform, of QML, and a fatal error before an abort) go
+    // into this log too, until it is destroyed; debug messages are dropped as ours are.
+    void captureQtMessages();
 
     void info(const QString& message) { write(LogLevel::Info, "pendra", message); }
     void warn(const QString& message) { write(LogLevel::Warn, "pendra", message); }

@@ -34,24 +34,28 @@
 #include "state_file.h"
 #include "stop_signals.h"
 #include "tray.h"
+#include "desktop_watch.h"
 #include "windows.h"
 
 namespace pendra::shell {
 namespace {
 
-// Chooses the platform before the application object exists: X11 when both X11 and Wayland are
-// there (Wayland lets no program place its own windows or keep them on top), and the offscreen
-// platform on a machine without a display, so that ticking, saving and deep links still work.
-QString choosePlatform()
+// The platforms to try, in order, for Pendra alone (the environment that its children inherit
+// stays as it was): X11 first when both X11 and Wayland are there (Wayland lets no program place
+// its own windows or keep them on top), then Wayland, and the offscreen platform last, so that a
+// stale display still leaves ticking, saving and deep links working. A platform chosen in the
+// environment is kept.
+QString platformsToTry()
 {
     if (!qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         return {};
-    const bool x11 = !qEnvironmentVariableIsEmpty("DISPLAY");
-    const bool wayland = !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
-    const QString platform = x11 ? "xcb" : wayland ? "" : "offscreen";
-    if (!platform.isEmpty())
-        qputenv("QT_QPA_PLATFORM", platform.toLatin1());
-    return platform;
+    QStringList platforms;
+    if (!qEnvironmentVariableIsEmpty("DISPLAY"))
+        platforms << "xcb";
+    if (!qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
+        platforms << "wayland";
+    platforms << "offscreen";
+    return platforms.join(';');
 }
 
 // Creates the folder with its parents; the reason when that fails.
@@ -123,17 +127,34 @@ int run(int argc, char** argv)
         break;
     }
     log.setRotation(true);
+    log.captureQtMessages();
 
-    const QString platform = choosePlatform();
+    const QString platforms = platformsToTry();
+    QByteArrayList appArguments;
+    for (int i = 0; i < argc; ++i)
+        appArguments << argv[i];
+    if (!platforms.isEmpty())
+        appArguments << "-platform" << platforms.toLocal8Bit();
+    std::vector<char*> appArgv;
+    for (QByteArray& argument : appArguments)
+        appArgv.push_back(argument.data());
+    appArgv.push_back(nullptr);
+    int appArgc = int(appArguments.size());
     QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
-    QApplication app(argc, argv);
+    QApplication app(appArgc, appArgv.data());
     app.setApplicationName(config::PRODUCT_NAME);
     app.setApplicationVersion(config::VERSION);
     app.setQuitOnLastWindowClosed(false);
     if (const QString listening = instance.listen(); !listening.isEmpty())
         log.warn(listening);
+    const QString platform = QGuiApplication::platformName();
+    log.info("platform: " + platform);
+    if (!platforms.isEmpty() && !platforms.startsWith(platform))
+        log.warn(QStringLiteral("the display could not be used (tried %1): running on %2").arg(platforms, platform));
     if (platform == "offscreen")
         log.info("no display found: running with the offscreen platform");
+    else if (platform.startsWith("wayland"))
+        log.warn("on Wayland Pendra cannot place its windows at the screen's edge nor keep them on top");
 
     const Notify notify = [&log](LogLevel level, const QString& message) { log.write(level, "pendra", message); };
     SqliteStorage storage(paths.dataDir + "/storage.sqlite3", notify);
@@ -167,13 +188,21 @@ int run(int argc, char** argv)
                  showNotice});
     names = std::make_unique<NameRefresher>(store, backend, auth);
     std::unique_ptr<WindowSet> windows;
+    CompositorWatch compositor;
     AppContext context({store, settings, commands, bus,
                         [&windows](const QString& label) { return windows ? windows->window(label) : nullptr; },
-                        &auth});
+                        &auth, [&windows] { windows->reassertTopmost(); },
+                        [&compositor] { return compositor.running(); }});
+    QObject::connect(&compositor, &CompositorWatch::changed, &context, &AppContext::compositedChanged);
+    if (!compositor.running())
+        log.info("no compositing manager: the overlays are drawn opaque");
 
     QQmlEngine engine;
     engine.addImportPath("qrc:/qt/qml");
-    windows = std::make_unique<WindowSet>(engine, QUrl("qrc:/qt/qml/Pendra/entry/AppWindow.qml"));
+    windows = std::make_unique<WindowSet>(engine, QUrl("qrc:/qt/qml/Pendra/entry/AppWindow.qml"),
+                                          [&log](const QString& label) {
+                                              log.warn(QStringLiteral("the window \"%1\" has no view: it stays hidden").arg(label));
+                                          });
 
     QStringList labels;
     for (const WindowTraits& traits : windowTable())
@@ -195,8 +224,14 @@ int run(int argc, char** argv)
         [] { QCoreApplication::quit(); },
     });
     if (!tray.show())
-        log.warn("the desktop has no system tray: Pendra runs without its tray menu");
+        log.warn("the desktop has no system tray yet: the icon appears when one starts; until then starting "
+                 "Pendra again opens its main window");
     ActivityMonitor activity(bus);
+    DisplayWatch displays;
+    QObject::connect(&displays, &DisplayWatch::changed, &app, [&log, &bus] {
+        log.info("the displays changed: placing the overlays again");
+        bus.post("cs:displays-changed", nullptr);
+    });
 
     QObject::connect(
         windows->window("strip"), &QQuickWindow::frameSwapped, &app,
@@ -214,6 +249,10 @@ int run(int argc, char** argv)
     QObject::connect(&instance, &SingleInstance::urlsReceived, &app, [&log, &deepLinks](const QStringList& received) {
         log.info("deep links handed over: " + received.join(' '));
         deepLinks.handleAll(received);
+    });
+    QObject::connect(&instance, &SingleInstance::startedAgain, &app, [&log, &windows] {
+        log.info("started again without a link: showing the main window");
+        windows->showRestoring("main");
     });
     QObject::connect(&instance, &SingleInstance::refused, &app,
                      [&log](const QString& reason) { log.warn("refused " + reason); });

@@ -37,8 +37,8 @@ TrayMenu::~TrayMenu() = default;
 
 bool TrayMenu::show()
 {
-    if (!QSystemTrayIcon::isSystemTrayAvailable())
-        return false;
+    // Built even without a tray: Qt puts the icon into a tray that starts later (the usual race
+    // at login).
     m_icon = std::make_unique<QSystemTrayIcon>(QIcon(":/pendra/tray.png"));
     m_icon->setToolTip("Pendra");
     m_icon->setContextMenu(m_menu.get());
@@ -48,7 +48,7 @@ bool TrayMenu::show()
             m_menu->popup(QCursor::pos());
     });
     m_icon->show();
-    return true;
+    return QSystemTrayIcon::isSystemTrayAvailable();
 }
 
 void TrayMenu::handle(const QString& id) const

@@ -34,7 +34,8 @@ public:
     explicit TrayMenu(Actions actions, QObject* parent = nullptr);
     ~TrayMenu() override;
 
-    // Builds the icon when the desktop has a tray; false (and no icon) when it has none.
+    // Builds and shows the icon; false when the desktop has no tray yet (the icon appears in one
+    // that starts later).
     bool show();
     // The menu handler: an id not in the menu is ignored.
     void handle(const QString& id) const;

@@ -4,6 +4,9 @@
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QScreen>
+#include <algorithm>
+
+#include "x11_desktop.h"
 
 namespace pendra::shell {
 
@@ -25,8 +28,16 @@ const std::vector<WindowTraits>& windowTable()
     return table;
 }
 
+bool isOverlay(const WindowTraits& traits)
+{
+    return !traits.focused;
+}
+
 Qt::WindowFlags windowFlags(const WindowTraits& traits)
 {
+    if (isOverlay(traits))
+        return Qt::Tool | Qt::FramelessWindowHint | Qt::X11BypassWindowManagerHint | Qt::WindowDoesNotAcceptFocus |
+               Qt::WindowStaysOnTopHint | Qt::NoDropShadowWindowHint;
     Qt::WindowFlags flags = Qt::FramelessWindowHint | Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint;
     flags |= traits.skipTaskbar ? Qt::Tool : Qt::Window;
     if (traits.onTop)
@@ -46,7 +57,8 @@ QPoint centredOn(const QRect& display, const QSize& size)
     return {display.x() + (display.width() - size.width()) / 2, display.y() + (display.height() - size.height()) / 2};
 }
 
-WindowSet::WindowSet(QQmlEngine& engine, const QUrl& viewWindow)
+WindowSet::WindowSet(QQmlEngine& engine, const QUrl& viewWindow, std::function<void(const QString&)> refused)
+    : m_refused(std::move(refused))
 {
     QQmlComponent component(&engine, viewWindow);
     const QScreen* primary = QGuiApplication::primaryScreen();
@@ -61,22 +73,35 @@ WindowSet::WindowSet(QQmlEngine& engine, const QUrl& viewWindow)
         window->setColor(Qt::transparent);
         window->setFlags(windowFlags(traits));
         window->resize(traits.size);
+        // The user cannot resize a window without a frame; the views size those that are not
+        // resizable, and a fixed minimum and maximum here would make a window manager refuse that.
         if (traits.minimumSize)
             window->setMinimumSize(*traits.minimumSize);
-        if (!traits.resizable) {
-            window->setMinimumSize(traits.size);
-            window->setMaximumSize(traits.size);
-        }
         if (traits.centred && primary)
             window->setPosition(centredOn(primary->geometry(), traits.size));
         else if (primary)
             window->setPosition(primary->geometry().topLeft());
-        if (traits.visible)
-            window->show();
-        if (traits.focused && traits.visible)
-            window->requestActivate();
         m_windows[traits.label].reset(window);
+        if (traits.visible && showable(traits.label))
+            window->show();
     }
+}
+
+QQuickWindow* WindowSet::showable(const QString& label) const
+{
+    QQuickWindow* w = window(label);
+    if (!w)
+        return nullptr;
+    if (!w->property("hasView").toBool()) {
+        if (m_refused)
+            m_refused(label);
+        return nullptr;
+    }
+    const auto traits = std::find_if(windowTable().begin(), windowTable().end(),
+                                     [&label](const WindowTraits& t) { return t.label == label; });
+    if (traits != windowTable().end() && traits->skipTaskbar && !isOverlay(*traits))
+        x11::addStatesBeforeShow(*w, {"_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_STATE_SKIP_PAGER"});
+    return w;
 }
 
 WindowSet::~WindowSet() = default;
@@ -116,11 +141,14 @@ void WindowSet::makeStripIgnoreMouse()
 void WindowSet::setOnTop(QWindow* window, bool onTop)
 {
     window->setFlag(Qt::WindowStaysOnTopHint, onTop);
+    // No window manager stacks the overlays: they go above the others themselves.
+    if (onTop && window->flags().testFlag(Qt::X11BypassWindowManagerHint) && window->isVisible())
+        window->raise();
 }
 
 void WindowSet::showPanel()
 {
-    if (QQuickWindow* w = window("panel")) {
+    if (QQuickWindow* w = showable("panel")) {
         w->show();
         setOnTop(w, false);
         setOnTop(w, true);
@@ -129,7 +157,7 @@ void WindowSet::showPanel()
 
 void WindowSet::showDialog(const QString& label)
 {
-    if (QQuickWindow* w = window(label)) {
+    if (QQuickWindow* w = showable(label)) {
         w->show();
         setOnTop(w, true);
         w->requestActivate();
@@ -138,7 +166,7 @@ void WindowSet::showDialog(const QString& label)
 
 void WindowSet::showAdd()
 {
-    if (QQuickWindow* w = window("add")) {
+    if (QQuickWindow* w = showable("add")) {
         setOnTop(w, false);
         w->show();
         w->requestActivate();
@@ -147,7 +175,7 @@ void WindowSet::showAdd()
 
 void WindowSet::showRestoring(const QString& label)
 {
-    if (QQuickWindow* w = window(label)) {
+    if (QQuickWindow* w = showable(label)) {
         w->show();
         w->setWindowStates(w->windowStates() & ~Qt::WindowMinimized);
         w->requestActivate();

@@ -6,6 +6,7 @@
 #include <QRect>
 #include <QSize>
 #include <QString>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -29,6 +30,9 @@ struct WindowTraits {
 };
 
 const std::vector<WindowTraits>& windowTable();
+// Strip, hotspot, panel and alert: never focused, so the window manager is left out of them
+// altogether (no focus, no task bar, no Alt+Tab, no closing or resizing by the user).
+bool isOverlay(const WindowTraits& traits);
 Qt::WindowFlags windowFlags(const WindowTraits& traits);
 
 // Where an overlay of the given width starts on a display of the given logical width (top edge).
@@ -38,8 +42,9 @@ QPoint centredOn(const QRect& display, const QSize& size);
 
 class WindowSet {
 public:
-    // Creates every window with the view component and the flags of its traits.
-    WindowSet(QQmlEngine& engine, const QUrl& viewWindow);
+    // Creates every window with the view component and the flags of its traits. A window is shown
+    // only once its view has loaded; `refused` hears of every show that was refused for want of it.
+    WindowSet(QQmlEngine& engine, const QUrl& viewWindow, std::function<void(const QString&)> refused = {});
     ~WindowSet();
 
     QQuickWindow* window(const QString& label) const;
@@ -60,7 +65,11 @@ public:
     static void setOnTop(QWindow* window, bool onTop);
 
 private:
+    // The window to show, when it exists and has its view; prepared for the window manager.
+    QQuickWindow* showable(const QString& label) const;
+
     std::map<QString, std::unique_ptr<QQuickWindow>> m_windows;
+    std::function<void(const QString&)> m_refused;
 };
 
 }  // namespace pendra::shell

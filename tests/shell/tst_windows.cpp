@@ -49,7 +49,14 @@ private slots:
         QVERIFY(w->flags().testFlag(Qt::FramelessWindowHint));
         QCOMPARE(w->flags().testFlag(Qt::WindowStaysOnTopHint), onTop);
         QCOMPARE((w->flags() & Qt::WindowType_Mask) == Qt::Tool, tool);
-        QCOMPARE(w->minimumSize() != w->maximumSize(), resizable);
+        // Only the resizable windows have a minimum; no window has a fixed size that a window
+        // manager would hold against the program's own resizes.
+        QCOMPARE(w->minimumSize() != QSize(0, 0), resizable);
+        QVERIFY(w->minimumSize() != w->maximumSize());
+        // The overlays are left out of the window manager: never focused, listed or closed by it.
+        const bool overlay = label == "strip" || label == "hotspot" || label == "panel" || label == "alert";
+        QCOMPARE(w->flags().testFlag(Qt::X11BypassWindowManagerHint), overlay);
+        QCOMPARE(w->flags().testFlag(Qt::WindowDoesNotAcceptFocus), overlay);
         QCOMPARE(w->property("label").toString(), label);
     }
 
@@ -69,9 +76,20 @@ private slots:
         QCOMPARE(pendra::shell::centredOverlayX(700, 760), 0);
     }
 
-    void showAndHideCommands()
+    void aWindowWithoutItsViewIsNeverShown()
     {
         support::ShellFixture shell;
+        for (const char* command : {"show_panel", "show_send", "show_add", "show_main", "show_settings"})
+            QVERIFY(shell.call(command).succeeded());
+        for (const char* label : {"panel", "send", "add", "main", "settings"})
+            QVERIFY2(!shell.windows->window(label)->isVisible(), label);
+        QCOMPARE(shell.refusedShows, QStringList({"panel", "send", "add", "main", "settings"}));
+        QVERIFY(shell.windows->window("strip")->isVisible());
+    }
+
+    void showAndHideCommands()
+    {
+        support::ShellFixture shell(true);
         QQuickWindow* add = shell.windows->window("add");
         pendra::shell::WindowSet::setOnTop(add, true);
         QVERIFY(shell.call("show_add").succeeded());

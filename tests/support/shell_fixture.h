@@ -42,10 +42,16 @@ struct ShellFixture {
     bool openSucceeds = true;
     int quits = 0;
 
-    ShellFixture()
+    QStringList refusedShows;  // windows that were to be shown without a view
+
+    // The program's windows, or, with `everyViewThere`, windows that all count as having their view.
+    explicit ShellFixture(bool everyViewThere = false)
     {
         engine.addImportPath("qrc:/qt/qml");
-        windows = std::make_unique<pendra::shell::WindowSet>(engine, QUrl("qrc:/qt/qml/Pendra/entry/AppWindow.qml"));
+        const QUrl view = everyViewThere ? QUrl::fromLocalFile(QStringLiteral(PENDRA_TEST_SUPPORT "/ViewedWindow.qml"))
+                                         : QUrl("qrc:/qt/qml/Pendra/entry/AppWindow.qml");
+        windows = std::make_unique<pendra::shell::WindowSet>(engine, view,
+                                                             [this](const QString& label) { refusedShows << label; });
         pendra::shell::registerShellCommands(commands, {*windows, log, stateFile, logDir,
                                                         [this](const QString& url) {
                                                             opened << url;

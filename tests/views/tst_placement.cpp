@@ -92,6 +92,11 @@ private slots:
         QCOMPARE(physicalRect(QRect(0, 24, 1536, 840), QRect(0, 0, 1536, 864), 1.25), QRect(0, 30, 1920, 1050));
         QCOMPARE(physicalRect(QRect(2880, 0, 1280, 700), QRect(2880, 0, 1280, 720), 2), QRect(2880, 0, 2560, 1400));
         QCOMPARE(logicalRect(QRect(2890, 20, 603, 36), QRect(2880, 0, 1280, 720), 2), QRect(2885, 10, 302, 18));
+        // Qt rounds logical × scale: the logical size must give back the physical one, not one more.
+        const QRect screen(0, 0, 1536, 864);
+        QCOMPARE(logicalRect(QRect(0, 0, 1918, 19), screen, 1.25).size(), QSize(1534, 15));  // 1917.5 → 1918, 18.75 → 19
+        QCOMPARE(logicalRect(QRect(0, 0, 50, 4), screen, 1.25).size(), QSize(40, 3));
+        QCOMPARE(logicalRect(QRect(0, 0, 23, 5), screen, 1.5).size(), QSize(15, 3));  // 22.5 → 23, 4.5 → 5
     }
 
     void mainGeometry_data()

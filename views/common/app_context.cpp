@@ -31,6 +31,17 @@ AppContext::AppContext(Services services, QObject* parent) : QObject(parent), m_
     connect(&m_services.store, &Store::changed, this, &AppContext::stateChanged);
 }
 
+void AppContext::reassertTopmost() const
+{
+    if (m_services.reassertTopmost)
+        m_services.reassertTopmost();
+}
+
+bool AppContext::composited() const
+{
+    return !m_services.composited || m_services.composited();
+}
+
 AppContext::~AppContext()
 {
     if (current == this)

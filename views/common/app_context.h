@@ -22,6 +22,8 @@ class AppContext : public QObject {
     QML_SINGLETON
     Q_PROPERTY(QString theme READ theme NOTIFY settingsChanged)
     Q_PROPERTY(int hotspotShowDelayMs READ hotspotShowDelayMs NOTIFY settingsChanged)
+    // Without a compositing manager the overlays are drawn opaque: their transparent pixels would be black.
+    Q_PROPERTY(bool composited READ composited NOTIFY compositedChanged)
 
 public:
     struct Services {
@@ -31,6 +33,8 @@ public:
         EventBus& bus;
         std::function<QQuickWindow*(const QString& label)> window;
         AuthService* auth = nullptr;  // none: sign-in is not part of this program
+        std::function<void()> reassertTopmost = {};  // puts the overlays back above every window
+        std::function<bool()> composited = {};       // whether transparent pixels show what is beneath
     };
 
     explicit AppContext(Services services, QObject* parent = nullptr);
@@ -45,6 +49,9 @@ public:
     EventBus& bus() const { return m_services.bus; }
     QQuickWindow* window(const QString& label) const;
 
+    void reassertTopmost() const;
+    bool composited() const;
+
     QString theme() const;
     int hotspotShowDelayMs() const;
 
@@ -57,6 +64,8 @@ public:
 
 signals:
     void settingsChanged();
+    // The shell saw a compositing manager start or stop.
+    void compositedChanged();
     void stateChanged();
 
 private:

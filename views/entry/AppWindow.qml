@@ -6,6 +6,8 @@ Window {
     id: root
 
     required property string label
+    // The shell shows a window only once its view is there.
+    readonly property bool hasView: view.status === Loader.Ready && view.sourceComponent !== pending
 
     color: "transparent"
 

@@ -1,5 +1,6 @@
 #include "placement.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "json_text.h"
@@ -34,12 +35,23 @@ QRect physicalRect(const QRect& logical, const QRect& screenGeometry, qreal scal
             QSize(nearestInt(logical.width() * scale), nearestInt(logical.height() * scale))};
 }
 
+// The smallest logical length that Qt turns into at least the physical one: Qt multiplies a
+// logical size by the scale and rounds, so at 1.25 a length of 19 device pixels is 15 logical ones
+// (18.75, rounded), not 16 (20).
+int logicalLength(int physical, qreal scale)
+{
+    int logical = std::max(0, int(std::floor(physical / scale)));
+    while (qRound(logical * scale) < physical)
+        ++logical;
+    return logical;
+}
+
 QRect logicalRect(const QRect& physical, const QRect& screenGeometry, qreal scale)
 {
     const QPoint origin = screenGeometry.topLeft();
     const QPoint offset = physical.topLeft() - origin;
     return {origin + QPoint(nearestInt(offset.x() / scale), nearestInt(offset.y() / scale)),
-            QSize(ceiledInt(physical.width() / scale), ceiledInt(physical.height() / scale))};
+            QSize(logicalLength(physical.width(), scale), logicalLength(physical.height(), scale))};
 }
 
 std::optional<Display> chosenDisplay(const std::vector<Display>& displays, int primaryIndex,

@@ -4,6 +4,7 @@
 #include <QGuiApplication>
 #include <QQuickWindow>
 #include <QScreen>
+#include <QWindow>
 #include <cmath>
 
 #include "app_context.h"
@@ -50,6 +51,12 @@ void apply(QWindow* window, const Display& display, const placement::Geometry& g
     if (!window || !screen)
         return;
     const QRect r = placement::logicalRect({g.position, g.size}, screen->geometry(), display.scale);
+    // The user may not resize these windows, but the program may: a window manager is told the one
+    // size allowed now, so that it follows the program instead of refusing the new size.
+    constexpr int unbounded = (1 << 24) - 1;  // Qt's largest window size
+    window->setMaximumSize(QSize(unbounded, unbounded));
+    window->setMinimumSize(r.size());
+    window->setMaximumSize(r.size());
     window->resize(r.size());
     window->setPosition(r.topLeft());
 }
@@ -72,15 +79,8 @@ WindowPlacer::WindowPlacer(QObject* parent) : QObject(parent)
 {
     m_keepOnTop.setInterval(10'000);
     connect(&m_keepOnTop, &QTimer::timeout, this, [] {
-        const AppContext* app = AppContext::instance();
-        if (!app)
-            return;
-        for (const char* label : {"strip", "hotspot", "panel", "alert"}) {
-            if (QQuickWindow* w = app->window(label)) {
-                w->setFlag(Qt::WindowStaysOnTopHint, false);
-                w->setFlag(Qt::WindowStaysOnTopHint, true);
-            }
-        }
+        if (const AppContext* app = AppContext::instance())
+            app->reassertTopmost();
     });
     if (const AppContext* app = AppContext::instance()) {
         connect(&app->bus(), &EventBus::event, this, [this](const QString& name, const Json&) {
@@ -159,6 +159,15 @@ void WindowPlacer::placeHotspot(QQuickItem* strip, QQuickItem* timeGroup)
 void WindowPlacer::placeCentered(QQuickItem* content)
 {
     placeOnChosenDisplay(content, placement::centredPlacement);
+}
+
+int WindowPlacer::edgeWidthLimit() const
+{
+    const auto display = chosenDisplay();
+    if (!display || display->scale <= 0)
+        return 0;
+    const QRect area = placement::effectiveWorkArea(*display, reportedWorkArea(*display));
+    return int(std::floor(area.width() / display->scale));
 }
 
 void WindowPlacer::keepOnTop()

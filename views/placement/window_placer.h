@@ -30,6 +30,8 @@ public:
     Q_INVOKABLE void placeAtEdge(QQuickItem* content);
     Q_INVOKABLE void placeHotspot(QQuickItem* strip, QQuickItem* timeGroup);
     Q_INVOKABLE void placeCentered(QQuickItem* content);
+    // The widest an edge window may be: its display's work area, in logical pixels; 0 when unknown.
+    Q_INVOKABLE int edgeWidthLimit() const;
     // Every 10 s the overlays are put back above other windows.
     Q_INVOKABLE void keepOnTop();
 

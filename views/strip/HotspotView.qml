@@ -5,7 +5,9 @@ import Pendra
 Rectangle {
     id: root
 
-    color: Qt.rgba(0, 0, 0, 0.004)
+    // Nearly transparent, so that it still takes the pointer; without a compositor it takes the
+    // strip's own solid colour and so lies unseen along the strip's edge.
+    color: App.composited ? Qt.rgba(0, 0, 0, 0.004) : Theme.surfaceSolid
 
     HotspotController {
         id: controller

@@ -9,11 +9,24 @@ Item {
     implicitWidth: row.width
     implicitHeight: row.height
 
+    // The widest the strip may become (its display's work area); 0 while unknown. Past it the
+    // request texts share what is left and end in an ellipsis; the time always stays whole.
+    property int widthLimit: 0
+    readonly property real requestTextLimit: {
+        const count = strip.rows.length
+        if (widthLimit <= 0 || count === 0)
+            return Number.POSITIVE_INFINITY
+        const fixed = row.leftPadding + row.rightPadding + timeGroup.width + separator.width + 2 * row.spacing
+        const perRequest = 5 + 4  // the colour dot and its gap
+        const free = widthLimit - fixed - count * perRequest - (count - 1) * requests.spacing
+        return Math.max(0, Math.floor(free / count))
+    }
+
     StripModel { id: strip }
 
     Rectangle {
         anchors.fill: row
-        color: Theme.surface
+        color: App.composited ? Theme.surface : Theme.surfaceSolid
     }
 
     Row {
@@ -51,11 +64,15 @@ Item {
         }
 
         StripText {
+            id: separator
+
             text: "|"
             color: Theme.border2
         }
 
         Row {
+            id: requests
+
             spacing: 10
             anchors.verticalCenter: parent.verticalCenter
 
@@ -81,6 +98,8 @@ Item {
                         visible: text.length > 0
                         text: request.modelData.text
                         color: Theme.text2
+                        width: Math.min(implicitWidth, root.requestTextLimit)
+                        elide: Text.ElideRight
                     }
                 }
             }
@@ -112,6 +131,7 @@ Item {
     }
 
     function placeNow(): void {
+        root.widthLimit = Placement.edgeWidthLimit()
         Placement.placeAtEdge(row)
         Placement.placeHotspot(row, timeGroup)
     }

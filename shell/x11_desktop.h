@@ -1,0 +1,22 @@
+#pragma once
+// What only the X11 window system can tell or do for a window; nothing on other platforms.
+
+#include <QStringList>
+
+class QWindow;
+
+namespace pendra::shell::x11 {
+
+// Whether the program runs on an X server.
+bool running();
+
+// Adds window-manager states (such as "_NET_WM_STATE_SKIP_TASKBAR") to a window that is not shown:
+// the window manager reads them when the window maps. It drops them when the window is hidden,
+// so they are added again before every show.
+void addStatesBeforeShow(QWindow& window, const QStringList& states);
+
+// Whether a compositing manager runs on the window's screen, so that transparent pixels show what
+// lies beneath instead of black. True off X11, where the platform always composites.
+bool compositorRunning();
+
+}  // namespace pendra::shell::x11
