@@ -1,0 +1,205 @@
+// The real program on a real X server under a window manager: what offscreen tests cannot see.
+#include <QtMath>
+
+#include "local_storage.h"
+#include "process_home.h"
+#include "x_desktop.h"
+
+using support::Home;
+using support::Json;
+using support::XDesktop;
+using support::hexId;
+
+namespace {
+
+// The saved text of a state with `count` active requests whose texts are long.
+std::string stateWithActive(int count)
+{
+    Json requests = Json::array();
+    for (int i = 0; i < count; ++i)
+        requests.push_back({{"id", "id" + std::to_string(i)}, {"tno", "T" + std::to_string(1000 + i)},
+                            {"project", "Projekt Alfa"}, {"desc", "Dlouhý popis požadavku číslo " + std::to_string(i) + " s textem navíc a ještě delší"},
+                            {"held", 100.0 * i}, {"logged", 0},
+                            {"days", Json::array({{{"date", "2026-12-15"}, {"weight", 1}}})}, {"status", "active"}});
+    return Json{{"requests", requests}}.dump();
+}
+
+struct Pendra {
+    Home home;
+    QProcess process;
+
+    Pendra(const XDesktop& desktop, int activeRequests, const QString& scale = "1", const Json& settings = nullptr)
+    {
+        home.env.insert("DISPLAY", desktop.display());
+        home.env.insert("QT_SCALE_FACTOR", scale);
+        QFile state(home.dataDir() + "/state.json");
+        if (state.open(QIODevice::WriteOnly))
+            state.write(QByteArray::fromStdString(stateWithActive(activeRequests)));
+        state.close();
+        if (!settings.is_null())
+            pendra::shell::SqliteStorage(home.dataDir() + "/storage.sqlite3").write("cs:settings", settings.dump());
+    }
+    ~Pendra()
+    {
+        if (process.state() == QProcess::Running)
+            Home::stop(process);
+    }
+    void start() { home.startRunning(process); }
+};
+
+// Waits until the window's geometry has stopped changing (the views place it after their layout).
+QRect settled(const XDesktop& desktop, const QString& id)
+{
+    QRect last = desktop.geometry(id);
+    for (int stable = 0; stable < 4;) {
+        QTest::qWait(150);
+        const QRect now = desktop.geometry(id);
+        stable = now == last ? stable + 1 : 0;
+        last = now;
+    }
+    return last;
+}
+
+}  // namespace
+
+class DesktopTest : public QObject {
+    Q_OBJECT
+private slots:
+    // Under a window manager the strip takes the width of three requests and stays centred, at
+    // every scale, in sizes that Qt's rounding does not make a pixel taller; the hotspot lies over
+    // the time along the strip's edge.
+    void stripAndHotspotFollowTheirContent_data()
+    {
+        QTest::addColumn<QString>("scale");
+        QTest::newRow("1") << "1";
+        QTest::newRow("1.25") << "1.25";
+        QTest::newRow("1.5") << "1.5";
+        QTest::newRow("2") << "2";
+    }
+    void stripAndHotspotFollowTheirContent()
+    {
+        QFETCH(QString, scale);
+        const double s = scale.toDouble();
+        XDesktop desktop;
+        QVERIFY(!desktop.display().isEmpty());
+        Pendra pendra(desktop, 3, scale);
+        pendra.start();
+        QTRY_VERIFY_WITH_TIMEOUT(!desktop.window("Pendra").isEmpty() && !desktop.window("hotspot").isEmpty(), 20000);
+        const QRect strip = settled(desktop, desktop.window("Pendra"));
+        const QRect hotspot = settled(desktop, desktop.window("hotspot"));
+
+        QVERIFY2(strip.width() > qCeil(760 * s), qPrintable(QString::number(strip.width())));
+        QVERIFY(strip.width() <= 1920);
+        QVERIFY(qAbs(strip.x() - (1920 - strip.width()) / 2) <= 1);
+        QCOMPARE(strip.y(), 0);
+        // The strip's height in logical pixels is whole, so at any scale it is that height times the scale, rounded up.
+        static int logicalHeight = 0;
+        if (scale == "1")
+            logicalHeight = strip.height();
+        QVERIFY(logicalHeight > 0);
+        QCOMPARE(strip.height(), qCeil(logicalHeight * s));
+
+        QCOMPARE(hotspot.height(), std::max(3, qRound(3 * s)));
+        QCOMPARE(hotspot.y(), 0);
+        QVERIFY(hotspot.width() >= qRound(40 * s));
+        QVERIFY(hotspot.left() > strip.left() && hotspot.right() < strip.left() + strip.width() / 3);
+    }
+
+    // With six requests the strip stays on its display: the texts end in ellipses, the time stays.
+    void aFullStripStaysOnItsDisplay()
+    {
+        XDesktop desktop;
+        Pendra pendra(desktop, 6);
+        pendra.start();
+        QTRY_VERIFY_WITH_TIMEOUT(!desktop.window("Pendra").isEmpty(), 20000);
+        const QRect strip = settled(desktop, desktop.window("Pendra"));
+        QVERIFY2(strip.left() >= 0 && strip.left() + strip.width() <= 1920,
+                 qPrintable(QStringLiteral("%1 wide at %2").arg(strip.width()).arg(strip.x())));
+        QVERIFY2(strip.width() > 1800, qPrintable(QString::number(strip.width())));
+    }
+
+    void fullWidthHotspot()
+    {
+        XDesktop desktop;
+        Pendra pendra(desktop, 1, "1", Json{{"hotspotFullWidth", true}});
+        pendra.start();
+        QTRY_VERIFY_WITH_TIMEOUT(!desktop.window("Pendra").isEmpty() && !desktop.window("hotspot").isEmpty(), 20000);
+        const QRect strip = settled(desktop, desktop.window("Pendra"));
+        const QRect hotspot = settled(desktop, desktop.window("hotspot"));
+        QCOMPARE(hotspot, QRect(strip.x(), 0, strip.width(), 3));
+    }
+
+    // The user's application keeps the focus when Pendra starts and when the pointer rests on the
+    // hotspot; the overlays are not among the windows that task bars, pagers and Alt+Tab list.
+    void theOverlaysStayOutOfTheWay()
+    {
+        XDesktop desktop;
+        desktop.start("xmessage", {"-name", "work", "the user's application"});
+        QTRY_VERIFY_WITH_TIMEOUT(!desktop.window("work").isEmpty(), 10000);
+        const QString work = hexId(desktop.window("work"));
+        QTRY_COMPARE_WITH_TIMEOUT(desktop.activeWindow(), work, 10000);
+
+        Pendra pendra(desktop, 1);
+        pendra.start();
+        QTRY_VERIFY_WITH_TIMEOUT(!desktop.window("hotspot").isEmpty(), 20000);
+        const QRect hotspot = settled(desktop, desktop.window("hotspot"));
+        desktop.tool("xdotool", {"mousemove", QString::number(hotspot.center().x()), QString::number(hotspot.y() + 1)});
+        QTest::qWait(1500);  // past the hotspot's delay: the panel is asked for
+        QCOMPARE(desktop.activeWindow(), work);
+        QCOMPARE(desktop.tool("xdotool", {"getwindowfocus"}).trimmed(), desktop.window("work"));
+
+        const QString listed = desktop.clientList();
+        QVERIFY(listed.contains(work));
+        for (const char* title : {"Pendra", "hotspot"}) {
+            const QString id = desktop.window(title);
+            QVERIFY(!listed.contains(hexId(id)));
+            QVERIFY(desktop.tool("xwininfo", {"-id", id}).contains("Override Redirect State: yes"));
+        }
+        // The panel has no view yet, so nothing was shown for it.
+        QVERIFY(pendra.home.log().contains("the window \"panel\" has no view: it stays hidden"));
+        QVERIFY(pendra.home.log().contains("no compositing manager: the overlays are drawn opaque"));
+    }
+
+    // Started again from a menu or a terminal, Pendra shows the running instance's main window.
+    void aSecondStartWithoutALinkShowsTheMainWindow()
+    {
+        XDesktop desktop;
+        Pendra pendra(desktop, 0);
+        pendra.start();
+        QProcess second;
+        pendra.home.start(second);
+        QVERIFY(second.waitForFinished(60000));
+        QCOMPARE(second.exitCode(), 0);
+        QTRY_VERIFY_WITH_TIMEOUT(pendra.home.log().contains("started again without a link: showing the main window"), 10000);
+        // Until the main window has its view it stays hidden, and says so.
+        QTRY_VERIFY_WITH_TIMEOUT(pendra.home.log().contains("the window \"main\" has no view: it stays hidden"), 10000);
+    }
+
+    // A tray that starts after Pendra (the usual race at login) still gets the icon.
+    void aLateTrayGetsTheIcon()
+    {
+        XDesktop desktop;
+        Pendra pendra(desktop, 0);
+        pendra.start();
+        QVERIFY(pendra.home.log().contains("the desktop has no system tray yet"));
+        desktop.start("trayer", {"--edge", "bottom"});
+        QTRY_VERIFY_WITH_TIMEOUT(!desktop.window("panel").isEmpty(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(desktop.tool("xwininfo", {"-tree", "-id", desktop.window("panel")}).contains("(\"pendra\" \"Pendra\")"),
+                                 10000);
+    }
+
+    // A compositing manager makes the overlays translucent; without one they are opaque.
+    void aCompositorIsNoticed()
+    {
+        XDesktop desktop;
+        desktop.start("xcompmgr", {});
+        QTRY_VERIFY_WITH_TIMEOUT(!desktop.tool("xprop", {"-root", "-notype"}).isEmpty(), 5000);
+        QTest::qWait(500);
+        Pendra pendra(desktop, 0);
+        pendra.start();
+        QVERIFY(!pendra.home.log().contains("no compositing manager"));
+    }
+};
+
+QTEST_GUILESS_MAIN(DesktopTest)
+#include "tst_desktop.moc"

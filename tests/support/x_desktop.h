@@ -1,0 +1,129 @@
+#pragma once
+// A real X server (Xvfb) with a window manager for the tests of what only a desktop shows:
+// sizes under a window manager, focus, the window list, the tray. The X tools (xdotool, xprop,
+// xwininfo) ask the server what it holds, as a desktop's own tools would.
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QRect>
+#include <QtTest/QtTest>
+#include <memory>
+#include <vector>
+
+namespace support {
+
+class XDesktop {
+public:
+    // Starts the server on a free display, 1920 × 1080, and, unless none is wanted, openbox on it.
+    explicit XDesktop(bool windowManager = true)
+    {
+        for (int n = 90; n < 200 && m_display.isEmpty(); ++n) {
+            if (QFile::exists(QStringLiteral("/tmp/.X%1-lock").arg(n)) ||
+                QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(n)))
+                continue;
+            auto server = start("Xvfb", {QStringLiteral(":%1").arg(n), "-screen", "0", "1920x1080x24", "-nolisten", "tcp"},
+                                false);
+            QDeadlineTimer ready(10000);
+            while (!ready.hasExpired() && server->state() == QProcess::Running &&
+                   !QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(n)))
+                QTest::qWait(20);
+            if (server->state() == QProcess::Running)
+                m_display = QStringLiteral(":%1").arg(n);
+        }
+        if (!m_display.isEmpty() && windowManager) {
+            start("openbox", {});
+            // A window manager names its check window on the root window once it manages the screen.
+            QTRY_VERIFY_WITH_TIMEOUT(tool("xprop", {"-root", "_NET_SUPPORTING_WM_CHECK"}).contains("window id #"), 10000);
+        }
+    }
+    ~XDesktop()
+    {
+        for (auto it = m_processes.rbegin(); it != m_processes.rend(); ++it) {
+            (*it)->terminate();
+            if (!(*it)->waitForFinished(5000))
+                (*it)->kill();
+        }
+    }
+    XDesktop(const XDesktop&) = delete;
+    XDesktop& operator=(const XDesktop&) = delete;
+
+    QString display() const { return m_display; }
+
+    // Starts a program on this display; it ends with the desktop.
+    QProcess* start(const QString& program, const QStringList& args, bool onDisplay = true)
+    {
+        auto process = std::make_unique<QProcess>();
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        if (onDisplay)
+            env.insert("DISPLAY", m_display);
+        process->setProcessEnvironment(env);
+        process->setProgram(program);
+        process->setArguments(args);
+        process->setStandardOutputFile(QProcess::nullDevice());
+        process->setStandardErrorFile(QProcess::nullDevice());
+        process->start();
+        process->waitForStarted();
+        m_processes.push_back(std::move(process));
+        return m_processes.back().get();
+    }
+
+    // What an X tool prints about this display.
+    QString tool(const QString& program, const QStringList& args) const
+    {
+        QProcess process;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("DISPLAY", m_display);
+        process.setProcessEnvironment(env);
+        process.start(program, args);
+        process.waitForFinished(10000);
+        return QString::fromUtf8(process.readAllStandardOutput()) + QString::fromUtf8(process.readAllStandardError());
+    }
+
+    // The shown windows whose title is exactly `title`.
+    QStringList windows(const QString& title) const
+    {
+        return tool("xdotool", {"search", "--onlyvisible", "--name", "^" + title + "$"}).split('\n', Qt::SkipEmptyParts);
+    }
+    // The one shown window of that title; empty while there is none.
+    QString window(const QString& title) const
+    {
+        const QStringList found = windows(title);
+        return found.size() == 1 ? found[0] : QString();
+    }
+    QRect geometry(const QString& id) const
+    {
+        QRect r;
+        for (const QString& line : tool("xdotool", {"getwindowgeometry", "--shell", id}).split('\n')) {
+            const QString value = line.section('=', 1);
+            if (line.startsWith("X="))
+                r.moveLeft(value.toInt());
+            else if (line.startsWith("Y="))
+                r.moveTop(value.toInt());
+            else if (line.startsWith("WIDTH="))
+                r.setWidth(value.toInt());
+            else if (line.startsWith("HEIGHT="))
+                r.setHeight(value.toInt());
+        }
+        return r;
+    }
+    // The window that has the keyboard focus, as the window manager says.
+    QString activeWindow() const
+    {
+        return tool("xprop", {"-root", "_NET_ACTIVE_WINDOW"}).section('#', 1).trimmed();
+    }
+    // The windows the window manager lists for task bars, pagers and Alt+Tab.
+    QString clientList() const { return tool("xprop", {"-root", "_NET_CLIENT_LIST"}); }
+
+private:
+    QString m_display;
+    std::vector<std::unique_ptr<QProcess>> m_processes;
+};
+
+// An X window id as xprop prints it ("0x400006") from xdotool's decimal one.
+inline QString hexId(const QString& decimal)
+{
+    return "0x" + QString::number(decimal.toULongLong(), 16);
+}
+
+}  // namespace support
