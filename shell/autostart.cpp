@@ -2,18 +2,10 @@
 
 #include <QFile>
 
+#include "desktop_entry.h"
 #include "state_file.h"
 
 namespace pendra::shell {
-
-QString desktopExecQuoted(const QString& path)
-{
-    QString escaped = path;
-    for (const char* c : {"\\", "\"", "`", "$"})
-        escaped.replace(c, QString("\\") + c);
-    escaped.replace("%", "%%");
-    return "\"" + escaped + "\"";
-}
 
 Autostart::Autostart(QString autostartDir, QString appId, QString executable)
     : m_dir(std::move(autostartDir)), m_appId(std::move(appId)), m_executable(std::move(executable))
@@ -25,20 +17,18 @@ QString Autostart::entryPath() const
     return m_dir + "/" + m_appId + ".desktop";
 }
 
-QString Autostart::entryText(const QString& executable)
-{
-    return "[Desktop Entry]\nType=Application\nName=Pendra\nComment=Sledování času\nExec=" +
-           desktopExecQuoted(executable) + "\nTerminal=false\nX-GNOME-Autostart-enabled=true\n";
-}
-
 bool Autostart::isEnabled() const
 {
-    return QFile::exists(entryPath());
+    QFile entry(entryPath());
+    if (!entry.open(QIODevice::ReadOnly))
+        return false;
+    const QString text = QString::fromUtf8(entry.readAll());
+    return desktopEntryValue(text, "Hidden") != "true" && desktopEntryValue(text, "X-GNOME-Autostart-enabled") != "false";
 }
 
 QString Autostart::enable() const
 {
-    return writeFileAtomically(m_dir, m_appId + ".desktop", entryText(m_executable).toUtf8());
+    return writeFileAtomically(m_dir, m_appId + ".desktop", autostartEntryText(m_executable).toUtf8());
 }
 
 QString Autostart::disable() const

@@ -9,21 +9,18 @@ class Autostart {
 public:
     Autostart(QString autostartDir, QString appId, QString executable);
 
+    // As the desktop reads the entry: there, and neither hidden nor switched off.
     bool isEnabled() const;
     // Both answer an error text, empty on success.
     QString enable() const;
     QString disable() const;
 
     QString entryPath() const;
-    static QString entryText(const QString& executable);
 
 private:
     QString m_dir;
     QString m_appId;
     QString m_executable;
 };
-
-// Quotes a program path for the Exec key of a desktop entry.
-QString desktopExecQuoted(const QString& path);
 
 }  // namespace pendra::shell

@@ -78,8 +78,28 @@ void registerShellCommands(CommandTable& table, ShellServices s)
         log.warn(title + ": " + message);
         return CommandResult::ok();
     });
-    table.addSync("register_url_scheme", [](const CommandArgs&) { return CommandResult::ok(URL_SCHEME_ANSWER.toStdString()); });
-    table.addSync("is_url_scheme_registered", [](const CommandArgs&) { return CommandResult::ok(true); });
+    table.add("register_url_scheme", [home = s.urlScheme](const CommandArgs&) {
+        auto promise = std::make_shared<QPromise<CommandResult>>();
+        promise->start();
+        registerUrlScheme(home, [promise](const QString& error) {
+            promise->addResult(error.isEmpty() ? CommandResult::ok(URL_SCHEME_ANSWER.toStdString())
+                                               : CommandResult::fail("Protokol pendra:// se nepodařilo zaregistrovat: " + error));
+            promise->finish();
+        });
+        return promise->future();
+    });
+    table.addSync("is_url_scheme_registered",
+                  [home = s.urlScheme](const CommandArgs&) { return CommandResult::ok(isUrlSchemeRegistered(home)); });
+
+    const Autostart& autostart = s.autostart;
+    table.addSync("autostart_is_enabled", [&autostart](const CommandArgs&) { return CommandResult::ok(autostart.isEnabled()); });
+    for (const bool on : {true, false}) {
+        table.addSync(on ? "autostart_enable" : "autostart_disable", [&autostart, on](const CommandArgs&) {
+            const QString error = on ? autostart.enable() : autostart.disable();
+            return error.isEmpty() ? CommandResult::ok()
+                                   : CommandResult::fail("Spuštění po přihlášení se nepodařilo změnit: " + error);
+        });
+    }
 
     StateFileStore& stateFile = s.stateFile;
     table.addSync("state_file_read", [&stateFile](const CommandArgs&) {

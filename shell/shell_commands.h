@@ -2,6 +2,8 @@
 // The native commands of the shell: windows, work areas, opening URLs, the log, quitting,
 // the error notice, the URL scheme pair and the state file.
 
+#include "autostart.h"
+#include "url_scheme.h"
 #include <QString>
 #include <functional>
 
@@ -21,6 +23,8 @@ struct ShellServices {
     // Hands a URL or a local path, exactly as given, to the system's default handler; never waits for it.
     std::function<bool(const QString&)> openUrl;
     std::function<void()> quit;
+    UrlSchemeHome urlScheme;
+    const Autostart& autostart;
 };
 
 inline const QString URL_SCHEME_ANSWER = QStringLiteral("Na tomto systému řeší schéma instalace aplikace.");

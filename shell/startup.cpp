@@ -209,8 +209,11 @@ int run(int argc, char** argv)
         labels << traits.label;
     log.info("windows: " + labels.join(' '));
 
+    const QString executable = QCoreApplication::applicationFilePath();
+    const Autostart autostart(paths.autostartDir, config::APP_ID, executable);
     registerShellCommands(commands, {*windows, log, stateFile, paths.logDir, openWithDefaultHandler,
-                                     [] { QCoreApplication::quit(); }});
+                                     [] { QCoreApplication::quit(); },
+                                     UrlSchemeHome::ofThisSession(config::APP_ID, executable), autostart});
 
     // The setup step.
     windows->placeOverlaysInitially();

@@ -3,6 +3,7 @@
 #include <QtTest/QtTest>
 
 #include "autostart.h"
+#include "desktop_entry.h"
 
 using pendra::shell::Autostart;
 
@@ -37,10 +38,47 @@ private slots:
         QVERIFY(!autostart.isEnabled());
     }
 
-    void execQuoting()
+    // The desktop reads an entry that is there but hidden or switched off as "off".
+    void anEntrySwitchedOffIsOff_data()
     {
-        QCOMPARE(pendra::shell::desktopExecQuoted("/a/b"), QString("\"/a/b\""));
-        QCOMPARE(pendra::shell::desktopExecQuoted("/a/$x`y\"z\\%"), QString("\"/a/\\$x\\`y\\\"z\\\\%%\""));
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<bool>("enabled");
+        QTest::newRow("plain") << "" << true;
+        QTest::newRow("hidden") << "Hidden=true\n" << false;
+        QTest::newRow("not hidden") << "Hidden=false\n" << true;
+        QTest::newRow("switched off") << "X-GNOME-Autostart-enabled=false\n" << false;
+        QTest::newRow("another group") << "[Desktop Action x]\nHidden=true\n" << true;
+    }
+    void anEntrySwitchedOffIsOff()
+    {
+        QFETCH(QString, line);
+        QFETCH(bool, enabled);
+        QTemporaryDir home;
+        Autostart autostart(home.path(), "cz.pendra.desktop", "/usr/bin/pendra");
+        QFile entry(autostart.entryPath());
+        QVERIFY(entry.open(QIODevice::WriteOnly));
+        entry.write(("[Desktop Entry]\nType=Application\nExec=/usr/bin/pendra\n" + line).toUtf8());
+        entry.close();
+        QCOMPARE(autostart.isEnabled(), enabled);
+    }
+
+    // The Exec key's program: bare when it can be, else quoted and escaped twice; read back the same.
+    void execProgram_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("exec");
+        QTest::newRow("plain") << "/usr/bin/pendra" << "/usr/bin/pendra";
+        QTest::newRow("space") << "/opt/My Apps/pendra" << "\"/opt/My Apps/pendra\"";
+        QTest::newRow("specials") << "/a/$x`y\"z\\%" << "\"/a/\\\\$x\\\\`y\\\\\"z\\\\\\\\%%\"";
+        QTest::newRow("percent only") << "/a/100%/pendra" << "/a/100%%/pendra";
+        QTest::newRow("quote") << "/a/it's/pendra" << "\"/a/it's/pendra\"";
+    }
+    void execProgram()
+    {
+        QFETCH(QString, path);
+        QFETCH(QString, exec);
+        QCOMPARE(pendra::shell::desktopExecProgram(path), exec);
+        QCOMPARE(pendra::shell::desktopExecProgramOf(exec + " %u"), path);
     }
 };
 

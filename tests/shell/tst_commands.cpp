@@ -13,7 +13,7 @@ private slots:
     {
         support::ShellFixture shell;
         const QStringList expected = {
-            "hide_add", "hide_finish", "hide_panel", "hide_send", "hide_settings", "hide_update",
+            "autostart_disable", "autostart_enable", "autostart_is_enabled", "hide_add", "hide_finish", "hide_panel", "hide_send", "hide_settings", "hide_update",
             "is_url_scheme_registered", "monitor_work_area", "open_external", "open_log", "open_request",
             "primary_work_area", "quit_app", "register_url_scheme", "show_add", "show_error_dialog", "show_finish",
             "show_main", "show_panel", "show_send", "show_settings", "show_update", "state_file_read",
@@ -59,11 +59,58 @@ private slots:
         QVERIFY(!QFile::exists(shell.log.filePath()) || QFile(shell.log.filePath()).size() == 0);
     }
 
+    // "pendra:" links reach this program only when the desktop's default handler starts it.
+    void theUrlSchemePointsAtThisProgram()
+    {
+        support::ShellFixture shell;
+        const QString home = shell.home.path();
+        QCOMPARE(shell.call("is_url_scheme_registered").value, Json(false));
+
+        // Another program is the default: a system list names its entry.
+        QDir().mkpath(home + "/system/applications");
+        QFile other(home + "/system/applications/other.desktop");
+        QVERIFY(other.open(QIODevice::WriteOnly));
+        other.write("[Desktop Entry]\nType=Application\nName=Other\nExec=/usr/bin/true %u\nMimeType=x-scheme-handler/pendra;\n");
+        other.close();
+        QFile list(home + "/system/applications/mimeapps.list");
+        QVERIFY(list.open(QIODevice::WriteOnly));
+        list.write("[Default Applications]\nx-scheme-handler/pendra=missing.desktop;other.desktop;\n");
+        list.close();
+        QCOMPARE(shell.call("is_url_scheme_registered").value, Json(false));
+
+        QCOMPARE(shell.call("register_url_scheme").value, Json("Na tomto systému řeší schéma instalace aplikace."));
+        QCOMPARE(shell.call("is_url_scheme_registered").value, Json(true));
+        QFile entry(home + "/share/applications/cz.pendra.desktop.desktop");
+        QVERIFY(entry.open(QIODevice::ReadOnly));
+        const QString text = QString::fromUtf8(entry.readAll());
+        QVERIFY(text.contains("\nMimeType=x-scheme-handler/pendra;\n"));
+        QVERIFY(text.contains("\nExec=" + QCoreApplication::applicationFilePath() + " %u\n"));
+    }
+
+    void aFailedRegistrationSaysWhy()
+    {
+        support::ShellFixture shell;
+        QFile blocker(shell.home.path() + "/share");
+        QVERIFY(blocker.open(QIODevice::WriteOnly));  // a file where the folder should be
+        blocker.close();
+        const auto result = shell.call("register_url_scheme");
+        QVERIFY(result.error && result.error->startsWith("Protokol pendra:// se nepodařilo zaregistrovat: "));
+        QCOMPARE(shell.call("is_url_scheme_registered").value, Json(false));
+    }
+
+    void autostartCommands()
+    {
+        support::ShellFixture shell;
+        QCOMPARE(shell.call("autostart_is_enabled").value, Json(false));
+        QVERIFY(shell.call("autostart_enable").succeeded());
+        QCOMPARE(shell.call("autostart_is_enabled").value, Json(true));
+        QVERIFY(shell.call("autostart_disable").succeeded());
+        QCOMPARE(shell.call("autostart_is_enabled").value, Json(false));
+    }
+
     void smallCommands()
     {
         support::ShellFixture shell;
-        QCOMPARE(shell.call("register_url_scheme").value, Json("Na tomto systému řeší schéma instalace aplikace."));
-        QCOMPARE(shell.call("is_url_scheme_registered").value, Json(true));
 
         // The ticket number is passed exactly as given: not lower-cased as a host, not refused with a blank.
         QVERIFY(shell.call("open_request", {{"tno", "T123"}}).value.is_null());

@@ -42,6 +42,7 @@ struct ShellFixture {
     bool openSucceeds = true;
     int quits = 0;
 
+    pendra::shell::Autostart autostart{home.path() + "/config/autostart", "cz.pendra.desktop", "/usr/bin/pendra"};
     QStringList refusedShows;  // windows that were to be shown without a view
 
     // The program's windows, or, with `everyViewThere`, windows that all count as having their view.
@@ -59,7 +60,18 @@ struct ShellFixture {
                                                                 onOpen(url);
                                                             return openSucceeds;
                                                         },
-                                                        [this] { ++quits; }});
+                                                        [this] { ++quits; }, urlSchemeHome(), autostart});
+    }
+
+    // This program as the handler of "pendra:" links, with the desktop's folders in the temporary
+    // home; the environment names them too, for the desktop's own tools.
+    pendra::shell::UrlSchemeHome urlSchemeHome() const
+    {
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.path() + "/config"));
+        qputenv("XDG_DATA_HOME", QFile::encodeName(home.path() + "/share"));
+        qunsetenv("XDG_CURRENT_DESKTOP");
+        return {"cz.pendra.desktop", QCoreApplication::applicationFilePath(), home.path() + "/config", {},
+                home.path() + "/share", {home.path() + "/system"}, {}};
     }
 
     pendra::CommandResult call(const QString& name, const pendra::Json& args = pendra::Json::object())

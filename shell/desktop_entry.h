@@ -1,0 +1,27 @@
+#pragma once
+// The desktop entries of Pendra (the application's and the autostart one), written as the
+// Desktop Entry specification asks; the same text for the installation and for the running program.
+
+#include <QString>
+
+namespace pendra::shell {
+
+inline const QString URL_SCHEME_MIME_TYPE = QStringLiteral("x-scheme-handler/pendra");
+// What the window manager sees as the windows' class (Qt's application name, capitalised).
+inline const QString WINDOW_CLASS = QStringLiteral("Pendra");
+
+// The program path as the Exec key's first word: as it is when it needs no quoting, else in
+// double quotes with ", `, $ and \ escaped, then escaped again as a string value; % doubled.
+QString desktopExecProgram(const QString& path);
+// The program path read back from an Exec value, or empty when the value cannot be read.
+QString desktopExecProgramOf(const QString& execValue);
+
+// The application's entry: a launcher that takes "pendra:" links.
+QString applicationEntryText(const QString& appId, const QString& executable);
+// The autostart entry: the program with no arguments at login.
+QString autostartEntryText(const QString& executable);
+
+// The value of a key of the "[Desktop Entry]" group; empty when missing.
+QString desktopEntryValue(const QString& entryText, const QString& key);
+
+}  // namespace pendra::shell
