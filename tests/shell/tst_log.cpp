@@ -20,6 +20,17 @@ private slots:
         QVERIFY(pendra::shell::logLine(moment, "webview", LogLevel::Error, "").endsWith("[webview][ERROR] "));
     }
 
+    // A second start only appends: the file stays with the running instance, which rotates it.
+    void withoutRotationTheFileOnlyGrows()
+    {
+        QTemporaryDir dir;
+        Log log({dir.path(), "Pendra.log", 200, 3, false, false});
+        for (int i = 0; i < 10; ++i)
+            log.write(LogLevel::Info, "pendra", "a line that soon passes the limit");
+        QCOMPARE(QDir(dir.path()).entryList({"Pendra.*.log"}, QDir::Files).size(), 0);
+        QVERIFY(QFileInfo(log.filePath()).size() > 200);
+    }
+
     void infoAndAboveOnly()
     {
         QTemporaryDir dir;

@@ -48,6 +48,24 @@ private slots:
         QVERIFY(home.log().contains("Pendra stopped"));
     }
 
+    // A display that is gone (a stale DISPLAY) is not the end: Pendra runs on the next platform,
+    // says so, and chooses it for itself alone, so the programs it opens inherit the environment as it was.
+    void aStaleDisplayFallsBackWithALogLine()
+    {
+        Home home;
+        home.env.insert("DISPLAY", ":199");
+        QProcess pendra;
+        home.startRunning(pendra);
+        QVERIFY(home.log().contains("the display could not be used (tried xcb;offscreen): running on offscreen"));
+        QFile environ(QStringLiteral("/proc/%1/environ").arg(pendra.processId()));
+        QVERIFY(environ.open(QIODevice::ReadOnly));
+        const QList<QByteArray> variables = environ.readAll().split('\0');
+        QVERIFY(variables.contains("DISPLAY=:199"));
+        QVERIFY(std::none_of(variables.begin(), variables.end(),
+                             [](const QByteArray& v) { return v.startsWith("QT_QPA_PLATFORM="); }));
+        Home::stop(pendra);
+    }
+
     // Closing the terminal that started Pendra ends it like a log-out: with the final save.
     void aHangUpSavesLikeATermination()
     {
