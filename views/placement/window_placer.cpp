@@ -52,11 +52,14 @@ void apply(QWindow* window, const Display& display, const placement::Geometry& g
         return;
     const QRect r = placement::logicalRect({g.position, g.size}, screen->geometry(), display.scale);
     // The user may not resize these windows, but the program may: a window manager is told the one
-    // size allowed now, so that it follows the program instead of refusing the new size.
-    constexpr int unbounded = (1 << 24) - 1;  // Qt's largest window size
-    window->setMaximumSize(QSize(unbounded, unbounded));
-    window->setMinimumSize(r.size());
-    window->setMaximumSize(r.size());
+    // size allowed now, so that it follows the program instead of refusing the new size. The
+    // overlays have no window manager, and neither has the offscreen platform.
+    if (!window->flags().testFlag(Qt::X11BypassWindowManagerHint) && QGuiApplication::platformName() != "offscreen") {
+        constexpr int unbounded = (1 << 24) - 1;  // Qt's largest window size
+        window->setMaximumSize(QSize(unbounded, unbounded));
+        window->setMinimumSize(r.size());
+        window->setMaximumSize(r.size());
+    }
     window->resize(r.size());
     window->setPosition(r.topLeft());
 }
