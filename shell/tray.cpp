@@ -1,5 +1,6 @@
 #include "tray.h"
 
+#include <QGuiApplication>
 #include <QMenu>
 #include <QSystemTrayIcon>
 
@@ -37,8 +38,10 @@ TrayMenu::~TrayMenu() = default;
 
 bool TrayMenu::show()
 {
-    // Built even without a tray: Qt puts the icon into a tray that starts later (the usual race
-    // at login).
+    // Built even without a tray on X11, where Qt puts the icon into a tray that starts later (the
+    // usual race at login); elsewhere Qt cannot watch for one.
+    if (!QSystemTrayIcon::isSystemTrayAvailable() && QGuiApplication::platformName() != "xcb")
+        return false;
     m_icon = std::make_unique<QSystemTrayIcon>(QIcon(":/pendra/tray.png"));
     m_icon->setToolTip("Pendra");
     m_icon->setContextMenu(m_menu.get());

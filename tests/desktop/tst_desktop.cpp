@@ -118,15 +118,38 @@ private slots:
         QVERIFY2(strip.width() > 1800, qPrintable(QString::number(strip.width())));
     }
 
-    void fullWidthHotspot()
+    // The hotspot in its full-width mode, and both overlays along the bottom edge: the strip's
+    // bottom meets the display's, the hotspot is the strip's bottom band.
+    void hotspotModesAndEdges_data()
     {
+        QTest::addColumn<bool>("fullWidth");
+        QTest::addColumn<bool>("bottom");
+        QTest::newRow("full width, top") << true << false;
+        QTest::newRow("time only, bottom") << false << true;
+        QTest::newRow("full width, bottom") << true << true;
+    }
+    void hotspotModesAndEdges()
+    {
+        QFETCH(bool, fullWidth);
+        QFETCH(bool, bottom);
         XDesktop desktop;
-        Pendra pendra(desktop, 1, "1", Json{{"hotspotFullWidth", true}});
+        Json settings = {{"hotspotFullWidth", fullWidth}};
+        if (bottom)
+            settings["anchorByDisplay"] = {{"screen", "bottom"}};  // Xvfb's one display
+        Pendra pendra(desktop, 1, "1", settings);
         pendra.start();
         QTRY_VERIFY_WITH_TIMEOUT(!desktop.window("Pendra").isEmpty() && !desktop.window("hotspot").isEmpty(), 20000);
         const QRect strip = settled(desktop, desktop.window("Pendra"));
         const QRect hotspot = settled(desktop, desktop.window("hotspot"));
-        QCOMPARE(hotspot, QRect(strip.x(), 0, strip.width(), 3));
+        QCOMPARE(strip.y() + strip.height(), bottom ? 1080 : strip.height());
+        QCOMPARE(hotspot.height(), 3);
+        QCOMPARE(hotspot.y(), bottom ? 1077 : 0);
+        if (fullWidth) {
+            QCOMPARE(hotspot.x(), strip.x());
+            QCOMPARE(hotspot.width(), strip.width());
+        } else {
+            QVERIFY(hotspot.width() < strip.width() / 2);
+        }
     }
 
     // The user's application keeps the focus when Pendra starts and when the pointer rests on the
@@ -186,6 +209,28 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!desktop.window("panel").isEmpty(), 10000);
         QTRY_VERIFY_WITH_TIMEOUT(desktop.tool("xwininfo", {"-tree", "-id", desktop.window("panel")}).contains("(\"pendra\" \"Pendra\")"),
                                  10000);
+    }
+
+    // On a Wayland session without XWayland Pendra runs on Wayland itself and says what it cannot do there.
+    void waylandWithoutXWayland()
+    {
+        Home home;
+        QProcess weston;
+        weston.setProcessEnvironment(home.env);
+        weston.setStandardOutputFile(QProcess::nullDevice());
+        weston.setStandardErrorFile(QProcess::nullDevice());
+        weston.start("weston", {"--backend=headless-backend.so", "--socket=wayland-test", "--idle-time=0"});
+        QVERIFY(weston.waitForStarted());
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(home.env.value("XDG_RUNTIME_DIR") + "/wayland-test"), 10000);
+        home.env.insert("WAYLAND_DISPLAY", "wayland-test");
+        QProcess pendra;
+        home.startRunning(pendra);
+        QVERIFY(home.log().contains("platform: wayland"));
+        QVERIFY(home.log().contains("on Wayland Pendra cannot place its windows at the screen's edge nor keep them on top"));
+        QVERIFY(!home.log().contains("[qt]"));
+        Home::stop(pendra);
+        weston.terminate();
+        weston.waitForFinished(5000);
     }
 
     // A compositing manager makes the overlays translucent; without one they are opaque.
