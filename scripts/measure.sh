@@ -40,7 +40,7 @@ open(sys.argv[1], "w").write(json.dumps(state, ensure_ascii=False))
 PY
   start() {
     env -u DISPLAY -u WAYLAND_DISPLAY HOME="$home" XDG_DATA_HOME="$home/data" XDG_STATE_HOME="$home/state" \
-        XDG_CONFIG_HOME="$home/config" XDG_RUNTIME_DIR="$home/run" build/pendra >/dev/null 2>&1 &
+        XDG_CONFIG_HOME="$home/config" XDG_RUNTIME_DIR="$home/run" build/app/pendra >/dev/null 2>&1 &
     pid=$!
   }
   start

@@ -4,11 +4,11 @@
 #include <QScreen>
 #include <cmath>
 
-#include "placement.h"
+#include "pixels.h"
 
 namespace pendra::shell {
 
-using placement::physicalRect;
+using pixels::physicalRect;
 
 WorkArea physicalWorkArea(const QScreen& screen)
 {

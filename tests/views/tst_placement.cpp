@@ -1,8 +1,10 @@
 #include <QtTest/QtTest>
 
+#include "pixels.h"
 #include "placement.h"
 
 using namespace pendra::placement;
+using namespace pendra::pixels;
 
 Q_DECLARE_METATYPE(Geometry)
 

@@ -24,12 +24,6 @@ struct Geometry {
     bool operator==(const Geometry&) const = default;
 };
 
-// Qt keeps a screen's top-left corner in device pixels and measures sizes in logical ones;
-// this gives a logical rectangle on that screen in physical pixels.
-QRect physicalRect(const QRect& logical, const QRect& screenGeometry, qreal scale);
-// And back: a physical rectangle as Qt's window geometry on that screen.
-QRect logicalRect(const QRect& physical, const QRect& screenGeometry, qreal scale);
-
 // The preferred display when it is connected, else the primary one (index 0 when none is marked).
 std::optional<Display> chosenDisplay(const std::vector<Display>& displays, int primaryIndex,
                                      const std::optional<QString>& preferred);

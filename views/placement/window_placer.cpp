@@ -9,6 +9,7 @@
 
 #include "app_context.h"
 #include "numbers.h"
+#include "pixels.h"
 #include "command_table.h"
 #include "event_bus.h"
 #include "settings_service.h"
@@ -50,7 +51,7 @@ void apply(QWindow* window, const Display& display, const placement::Geometry& g
     const QScreen* screen = screenOf(display);
     if (!window || !screen)
         return;
-    const QRect r = placement::logicalRect({g.position, g.size}, screen->geometry(), display.scale);
+    const QRect r = pixels::logicalRect({g.position, g.size}, screen->geometry(), display.scale);
     // The user may not resize these windows, but the program may: a window manager is told the one
     // size allowed now, so that it follows the program instead of refusing the new size. The
     // overlays have no window manager, and neither has the offscreen platform.
@@ -101,7 +102,7 @@ std::vector<Display> WindowPlacer::displays(int* primaryIndex)
         if (screen == QGuiApplication::primaryScreen())
             *primaryIndex = int(list.size());
         list.push_back({screen->name(), screen->devicePixelRatio(),
-                        placement::physicalRect(screen->geometry(), screen->geometry(), screen->devicePixelRatio())});
+                        pixels::physicalRect(screen->geometry(), screen->geometry(), screen->devicePixelRatio())});
     }
     return list;
 }
@@ -151,7 +152,7 @@ void WindowPlacer::placeHotspot(QQuickItem* strip, QQuickItem* timeGroup)
     if (!display || !screen)
         return;
     const qreal scale = strip->window()->devicePixelRatio();
-    const QRect stripRect = placement::physicalRect(strip->window()->geometry(), screen->geometry(), scale);
+    const QRect stripRect = pixels::physicalRect(strip->window()->geometry(), screen->geometry(), scale);
     const QPointF timeLeft = timeGroup->mapToItem(strip->window()->contentItem(), QPointF(0, 0));
     const Settings* s = settings();
     const auto g = placement::hotspotPlacement(scale, stripRect, timeLeft.x(), timeGroup->width(),

@@ -37,7 +37,10 @@
 #include "desktop_watch.h"
 #include "windows.h"
 
-namespace pendra::shell {
+namespace pendra::app {
+
+using namespace shell;
+
 namespace {
 
 // The platforms to try, in order, for Pendra alone (the environment that its children inherit
@@ -268,4 +271,4 @@ int run(int argc, char** argv)
     return code;
 }
 
-}  // namespace pendra::shell
+}  // namespace pendra::app

@@ -2,8 +2,8 @@
 // Start-up of the pendra executable: the services in their order, the windows, the setup step,
 // then the event loop until quit.
 
-namespace pendra::shell {
+namespace pendra::app {
 
 int run(int argc, char** argv);
 
-}  // namespace pendra::shell
+}  // namespace pendra::app
