@@ -195,7 +195,7 @@ int run(int argc, char** argv)
     AppContext context({store, settings, commands, bus,
                         [&windows](const QString& label) { return windows ? windows->window(label) : nullptr; },
                         &auth, [&windows] { windows->reassertTopmost(); },
-                        [&compositor] { return compositor.running(); }});
+                        [&compositor] { return compositor.running(); }, config::KVARN_WEB_BASE});
     QObject::connect(&compositor, &CompositorWatch::changed, &context, &AppContext::compositedChanged);
     if (!compositor.running())
         log.info("no compositing manager: the overlays are drawn opaque");

@@ -167,19 +167,25 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!desktop.window("hotspot").isEmpty(), 20000);
         const QRect hotspot = settled(desktop, desktop.window("hotspot"));
         desktop.tool("xdotool", {"mousemove", QString::number(hotspot.center().x()), QString::number(hotspot.y() + 1)});
-        QTest::qWait(1500);  // past the hotspot's delay: the panel is asked for
+        // Resting on the hotspot drops the panel at the strip's edge, without the focus.
+        QTRY_VERIFY_WITH_TIMEOUT(!desktop.window("panel").isEmpty(), 10000);
+        const QRect panel = settled(desktop, desktop.window("panel"));
+        QCOMPARE(panel.y(), 0);
+        QVERIFY(panel.width() >= 560);
         QCOMPARE(desktop.activeWindow(), work);
         QCOMPARE(desktop.tool("xdotool", {"getwindowfocus"}).trimmed(), desktop.window("work"));
 
         const QString listed = desktop.clientList();
         QVERIFY(listed.contains(work));
-        for (const char* title : {"Pendra", "hotspot"}) {
+        for (const char* title : {"Pendra", "hotspot", "panel"}) {
             const QString id = desktop.window(title);
             QVERIFY(!listed.contains(hexId(id)));
             QVERIFY(desktop.tool("xwininfo", {"-id", id}).contains("Override Redirect State: yes"));
         }
-        // The panel has no view yet, so nothing was shown for it.
-        QVERIFY(pendra.home.log().contains("the window \"panel\" has no view: it stays hidden"));
+        // The pointer leaves the panel: it hides after its short delay.
+        desktop.tool("xdotool", {"mousemove", "960", "700"});
+        QTRY_VERIFY_WITH_TIMEOUT(desktop.window("panel").isEmpty(), 5000);
+        QCOMPARE(desktop.activeWindow(), work);
         QVERIFY(pendra.home.log().contains("no compositing manager: the overlays are drawn opaque"));
     }
 

@@ -65,9 +65,12 @@ int main(int argc, char** argv)
     int code = 1;
     QTimer::singleShot(500, [&] {
         // Transparent windows are shown over a neutral desktop grey.
-        QImage image(window->size(), QImage::Format_ARGB32_Premultiplied);
+        // In device pixels, so that a picture at scale 2 holds the whole window at twice the size.
+        QImage grabbed = window->grabWindow();
+        grabbed.setDevicePixelRatio(1);
+        QImage image(grabbed.size(), QImage::Format_ARGB32_Premultiplied);
         image.fill(QColor(args[3] == "light" ? "#c9d1dc" : "#30343a"));
-        QPainter(&image).drawImage(0, 0, window->grabWindow());
+        QPainter(&image).drawImage(0, 0, grabbed);
         code = image.save(args[4]) ? 0 : 1;
         app.quit();
     });

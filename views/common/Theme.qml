@@ -40,6 +40,12 @@ QtObject {
     readonly property color pauseColor: "#8b5cf6"
     readonly property color resolvedColor: "#3ddc84"
 
+    // A colour named by a token reference of the rules ("var(--danger)"), or the text as a colour.
+    function tokenColor(reference: string): color {
+        const match = /^var\(--([A-Za-z0-9]+)\)$/.exec(reference)
+        return match && root[match[1]] !== undefined ? root[match[1]] : reference
+    }
+
     // Sizes are given in CSS pixels; fonts take points so that fractional sizes (9.5 px) stay exact
     // (96 dpi: 1 px = 0.75 pt).
     function pt(px: real): real {

@@ -1,5 +1,8 @@
 #include "app_context.h"
 
+#include <QClipboard>
+#include <QFont>
+#include <QGuiApplication>
 #include <QJsonDocument>
 #include <QJsonObject>
 
@@ -27,6 +30,12 @@ Json jsonOf(const QVariantMap& args)
 AppContext::AppContext(Services services, QObject* parent) : QObject(parent), m_services(std::move(services))
 {
     current = this;
+    // The views' body text: Inter at 13 px, wherever a view names no other.
+    if (qGuiApp) {
+        QFont body(QStringLiteral("Inter"));
+        body.setPixelSize(13);
+        QGuiApplication::setFont(body);
+    }
     connect(&m_services.settings, &SettingsService::changed, this, &AppContext::settingsChanged);
     connect(&m_services.store, &Store::changed, this, &AppContext::stateChanged);
 }
@@ -72,6 +81,25 @@ QString AppContext::theme() const
 int AppContext::hotspotShowDelayMs() const
 {
     return saturatingCast<int>(m_services.settings.current().hotspotShowDelayMs);
+}
+
+void AppContext::post(const QString& event, const QVariantMap& payload)
+{
+    m_services.bus.post(event, payload.isEmpty() ? Json(nullptr) : jsonOf(payload));
+}
+
+QString AppContext::requestLinkText(const QString& tno) const
+{
+    return tno + ":\n\n" + m_services.requestWebBase + tno;
+}
+
+bool AppContext::copyText(const QString& text) const
+{
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    if (!clipboard)
+        return false;
+    clipboard->setText(text);
+    return clipboard->text() == text;
 }
 
 void AppContext::dispatch(const QString& name, const QVariantMap& args)

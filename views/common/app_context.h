@@ -35,6 +35,7 @@ public:
         AuthService* auth = nullptr;  // none: sign-in is not part of this program
         std::function<void()> reassertTopmost = {};  // puts the overlays back above every window
         std::function<bool()> composited = {};       // whether transparent pixels show what is beneath
+        QString requestWebBase = {};                 // a request's web address, before its number
     };
 
     explicit AppContext(Services services, QObject* parent = nullptr);
@@ -61,6 +62,12 @@ public:
     CommandTable& commands() const { return m_services.commands; }
     // Asks the store's owner to look the request names up again ("manual" unless given).
     Q_INVOKABLE void requestNameRefresh(const QString& scope = QStringLiteral("manual"));
+    // Sends an event to every window ("open-add", "open-send", "open-finish").
+    Q_INVOKABLE void post(const QString& event, const QVariantMap& payload = {});
+    // The ticket number, a colon, an empty line and the request's web address.
+    Q_INVOKABLE QString requestLinkText(const QString& tno) const;
+    // Puts the text on the system clipboard; false when there is none to take it.
+    Q_INVOKABLE bool copyText(const QString& text) const;
 
 signals:
     void settingsChanged();

@@ -14,12 +14,14 @@ Window {
     Loader {
         id: view
 
-        anchors.fill: root.label === "strip" ? undefined : parent
+        // The overlays take their content's size; the other windows give theirs to the view.
+        anchors.fill: root.label === "strip" || root.label === "panel" ? undefined : parent
         sourceComponent: {
             switch (root.label) {
             case "strip": return stripView
             case "hotspot": return hotspotView
-            case "panel": case "alert": case "finish": case "send": case "add":
+            case "panel": return panelView
+            case "alert": case "finish": case "send": case "add":
             case "settings": case "update": case "main": return pending
             default: return desktopPreview
             }
@@ -28,6 +30,7 @@ Window {
 
     Component { id: stripView; StripView {} }
     Component { id: hotspotView; HotspotView {} }
+    Component { id: panelView; PanelView {} }
     Component { id: desktopPreview; DesktopPreview {} }
     // Windows whose views are not built yet show nothing.
     Component { id: pending; Item {} }

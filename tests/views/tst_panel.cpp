@@ -1,0 +1,219 @@
+#include <QAccessible>
+#include <QQuickItem>
+#include <QtTest/QtTest>
+
+#include "app_fixture.h"
+#include "core_support.h"
+#include "panel_model.h"
+
+using namespace pendra;
+
+namespace {
+
+TrackerState activeAndPaused()
+{
+    TrackerState s;
+    s.requests = {support::request("a", 3600), support::request("b", 1200, "paused"),
+                  support::request("h", 50, "historical")};
+    return s;
+}
+
+// The control that desktop accessibility tools find by its name, pressed as they press it.
+bool press(QWindow* window, const QString& name, int index = 0)
+{
+    std::vector<QAccessibleInterface*> found;
+    std::function<void(QAccessibleInterface*)> walk = [&](QAccessibleInterface* node) {
+        if (!node)
+            return;
+        if (node->state().invisible)
+            return;
+        if (node->role() == QAccessible::Button && node->text(QAccessible::Name) == name)
+            found.push_back(node);
+        for (int i = 0; i < node->childCount(); ++i)
+            walk(node->child(i));
+    };
+    walk(QAccessible::queryAccessibleInterface(window));
+    if (int(found.size()) <= index || !found[std::size_t(index)]->actionInterface())
+        return false;
+    found[std::size_t(index)]->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    return true;
+}
+
+}  // namespace
+
+class PanelTest : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() { QAccessible::setActive(true); }
+
+    void content_data()
+    {
+        QTest::addColumn<QString>("statuses");  // of a and b; the historical one is never shown
+        QTest::addColumn<bool>("paused");
+        QTest::addColumn<QString>("label");
+        QTest::addColumn<bool>("pauseDisabled");
+        QTest::addColumn<QString>("shares");
+        QTest::newRow("one active") << "active paused" << false << "Loguje se" << false << "75 25";
+        QTest::newRow("paused by the user") << "active paused !" << true << "Pozastaveno" << false << "75 25";
+        QTest::newRow("nothing active") << "paused paused" << true << "Žádný aktivní požadavek" << true << "75 25";
+        QTest::newRow("total 0") << "zero" << false << "Loguje se" << false << "0 0";
+    }
+    void content()
+    {
+        QFETCH(QString, statuses);
+        QFETCH(bool, paused);
+        QFETCH(QString, label);
+        QFETCH(bool, pauseDisabled);
+        QFETCH(QString, shares);
+        TrackerState s = activeAndPaused();
+        if (statuses.startsWith("paused paused"))
+            s.requests[0].status = "paused";
+        if (statuses.endsWith("!"))
+            s.paused = true;
+        if (statuses == "zero")
+            s.requests[0].held = s.requests[1].held = 0;
+        const PanelContent c = panelContent(s, Settings{}, 0);
+        QCOMPARE(c.paused, paused);
+        QCOMPARE(c.statusLabel, label);
+        QCOMPARE(c.pauseDisabled, pauseDisabled);
+        QStringList got;
+        for (const PanelRow& row : c.rows)
+            got << QString::number(row.share);
+        QCOMPARE(got.join(' '), shares);
+        QCOMPARE(c.rows.size(), std::size_t(2));
+        QCOMPARE(c.rows[1].active, false);
+    }
+
+    void snoozeCountdown()
+    {
+        TrackerState s = activeAndPaused();
+        QVERIFY(!panelContent(s, Settings{}, 1000).snoozeCountdown);
+        s.snoozeUntil = 1000 + 125'000;
+        QCOMPARE(panelContent(s, Settings{}, 1000).snoozeCountdown.value_or("none"), QString("2:05"));
+        QVERIFY(!panelContent(s, Settings{}, 1000 + 125'000).snoozeCountdown);
+    }
+
+    // Leaving hides the panel after the delay; coming back in time, or a pin, keeps it open.
+    void hideDelayAndPin()
+    {
+        support::AppFixture app;
+        app.settings.update({{"panelHideDelayMs", 50}});
+        PanelController panel;
+        int hides = 0;
+        panel.hidePanel = [&] { ++hides; };
+        panel.isSchemeRegistered = [] { return true; };
+
+        panel.pointerLeft();
+        QTRY_COMPARE(hides, 1);
+
+        panel.pointerLeft();
+        QTest::qWait(20);
+        panel.pointerEntered();
+        QTest::qWait(100);
+        QCOMPARE(hides, 1);
+
+        panel.togglePin();
+        panel.pointerLeft();
+        QTest::qWait(100);
+        QCOMPARE(hides, 1);
+        panel.togglePin();  // unpinning starts nothing
+        QTest::qWait(100);
+        QCOMPARE(hides, 1);
+        panel.pointerLeft();
+        QTRY_COMPARE(hides, 2);
+
+        panel.pointerLeft();
+        panel.togglePin();  // pinning cancels the pending hide
+        QTest::qWait(100);
+        QCOMPARE(hides, 2);
+        panel.close();
+        QCOMPARE(hides, 3);
+        QVERIFY(!panel.pinned());
+    }
+
+    void theSchemeBanner()
+    {
+        support::AppFixture app;
+        PanelController panel;
+        std::optional<bool> answer = false;
+        panel.isSchemeRegistered = [&] { return answer; };
+        QString failure = "xdg-mime skončil s chybou";
+        panel.registerSchemeCommand = [&](std::function<void(const QString&)> done) { done(failure); };
+        panel.checkScheme();
+        QCOMPARE(panel.schemeRegistered(), QVariant(false));
+        panel.registerScheme();
+        QCOMPARE(panel.schemeError(), failure);
+        QVERIFY(!panel.schemeBusy());
+        failure.clear();
+        answer = true;
+        panel.registerScheme();
+        QCOMPARE(panel.schemeRegistered(), QVariant(true));
+        QCOMPARE(panel.schemeError(), QString());
+        answer = std::nullopt;  // a failed question counts as registered
+        panel.checkScheme();
+        QCOMPARE(panel.schemeRegistered(), QVariant(true));
+    }
+
+    // The panel driven as a user (or an accessibility tool) drives it: its buttons by their names.
+    void buttonsByTheirNames()
+    {
+        support::AppFixture app;
+        app.storage.entries[STATE_KEY] = serializeState(activeAndPaused());
+        QStringList commands;
+        for (const char* name : {"hide_panel", "show_main", "is_url_scheme_registered"})
+            app.commands.addSync(name, [&commands, name](const CommandArgs&) {
+                commands << name;
+                return CommandResult::ok(true);
+            });
+        QStringList events;
+        QObject::connect(&app.bus, &EventBus::event, [&events](const QString& name, const Json& payload) {
+            if (name.startsWith("open-"))
+                events << name + " " + QString::fromStdString(payload.dump());
+        });
+        app.store.start();
+        app.store.awaitLoad();
+        auto panel = app.window("panel");
+        panel->show();
+        QTRY_VERIFY(panel->width() >= 560);
+
+        const auto statusOf = [&app](const char* id) {
+            for (const TrackedRequest& r : app.store.state().requests)
+                if (r.id == id)
+                    return QString::fromStdString(r.status);
+            return QString();
+        };
+        // The panel shows the store's rows again before the next press.
+        auto* model = panel->findChild<PanelModel*>();
+        QVERIFY(model);
+        const auto shownAs = [model](const QString& flags) {
+            QStringList shown;
+            for (const QVariant& row : model->rows())
+                shown << (row.toMap()["active"].toBool() ? "active" : "paused");
+            return shown.join(' ') == flags;
+        };
+        QVERIFY(press(panel.get(), "Spustit jen tento — pozastavit všechny ostatní aktivní"));
+        QTRY_VERIFY(shownAs("paused active"));
+        QCOMPARE(statusOf("b"), QString("active"));
+        QVERIFY(press(panel.get(), "Spustit"));
+        QTRY_VERIFY(shownAs("active active"));
+        QVERIFY(press(panel.get(), "Pozastavit", 1));
+        QTRY_VERIFY(shownAs("active paused"));
+        QCOMPARE(statusOf("b"), QString("paused"));
+        QVERIFY(press(panel.get(), "Pauza"));
+        QTRY_VERIFY(app.store.state().paused);
+        QTRY_VERIFY(model->paused());
+        QVERIFY(press(panel.get(), "Pokračovat"));
+        QTRY_VERIFY(!app.store.state().paused);
+
+        QVERIFY(press(panel.get(), "Hotovo"));
+        QVERIFY(press(panel.get(), "Přidat požadavek"));
+        QVERIFY(press(panel.get(), "Odeslat čas"));
+        QVERIFY(press(panel.get(), "Rozbalit aplikaci"));
+        QTRY_COMPARE(events, QStringList({R"(open-finish {"id":"a"})", "open-add null", "open-send null"}));
+        QCOMPARE(commands.filter("show_main").size(), 1);
+        QCOMPARE(commands.filter("hide_panel").size(), 4);
+    }
+};
+
+QTEST_MAIN(PanelTest)
+#include "tst_panel.moc"

@@ -1,0 +1,59 @@
+import QtQuick
+import QtQuick.Controls
+import Pendra
+
+// A themed button: its words, or its tooltip when it shows only a symbol, are its accessible name.
+Rectangle {
+    id: root
+
+    property string text
+    property string tooltip
+    property real fontPx: 11
+    property int fontWeight: Font.DemiBold
+    property color textColor: Theme.text2
+    property bool mono: false
+    property real padX: 9
+    property real padY: 0
+    property real disabledOpacity: .45
+    // Words name the button; a lone symbol (✕, ▶, ❚❚, +, ⤢, !) leaves the name to the tooltip.
+    readonly property string accessibleName: /[0-9A-Za-zÀ-ž]/.test(text) || tooltip === "" ? text : tooltip
+
+    signal clicked()
+
+    implicitWidth: label.implicitWidth + 2 * padX
+    implicitHeight: label.implicitHeight + 2 * padY
+    radius: Theme.radiusSm
+    color: "transparent"
+    border.color: Theme.border2
+    border.width: Theme.bw
+    opacity: enabled ? 1 : disabledOpacity
+
+    Text {
+        id: label
+
+        anchors.centerIn: parent
+        text: root.text
+        color: root.textColor
+        font.family: root.mono ? Theme.mono : Theme.font
+        font.pointSize: Theme.pt(root.fontPx)
+        font.weight: root.fontWeight
+    }
+
+    HoverHandler {
+        id: hover
+
+        cursorShape: root.enabled ? Qt.PointingHandCursor : Qt.ForbiddenCursor
+    }
+    TapHandler {
+        onTapped: root.clicked()
+    }
+
+    ToolTip.visible: hover.hovered && root.tooltip !== ""
+    ToolTip.delay: 600
+    ToolTip.text: root.tooltip
+
+    Accessible.role: Accessible.Button
+    Accessible.name: root.accessibleName
+    Accessible.description: root.tooltip
+    Accessible.onPressAction: if (root.enabled) root.clicked()
+}

@@ -1,0 +1,30 @@
+import QtQuick
+import Pendra
+
+// The pause state's dot: its colour with a ring, pulsing while time is logged.
+Rectangle {
+    id: root
+
+    property bool paused: false
+    property color dotColor: Theme.accent
+
+    width: 14
+    height: 14
+    radius: 7
+    color: paused ? Qt.rgba(1, 93 / 255, 93 / 255, .2) : Theme.accentDim
+
+    Rectangle {
+        id: dot
+
+        anchors.centerIn: parent
+        width: 8
+        height: 8
+        radius: 4
+        color: root.dotColor
+    }
+    Pulse {
+        target: root
+        running: !root.paused
+    }
+    onPausedChanged: if (paused) opacity = 1
+}

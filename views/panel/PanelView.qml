@@ -1,0 +1,48 @@
+import QtQuick
+import Pendra
+
+// The panel window: the card at the strip's edge, hidden shortly after the pointer leaves it.
+Item {
+    id: root
+
+    implicitWidth: card.implicitWidth
+    implicitHeight: card.implicitHeight
+
+    PanelController { id: controller }
+
+    PanelCard {
+        id: card
+
+        controller: controller
+        onOpenApp: {
+            App.command("show_main")
+            controller.close()
+        }
+        onOpenSend: {
+            App.post("open-send")
+            controller.close()
+        }
+        onOpenAdd: {
+            App.post("open-add")
+            controller.close()
+        }
+        onTogglePin: controller.togglePin()
+        onImplicitWidthChanged: root.place()
+        onImplicitHeightChanged: root.place()
+    }
+
+    function place(): void {
+        Qt.callLater(root.placeNow)
+    }
+    function placeNow(): void {
+        card.width = card.implicitWidth
+        card.height = card.implicitHeight
+        Placement.placeAtEdge(card)
+    }
+
+    Connections {
+        target: Placement
+        function onOverlaysMoved() { root.place() }
+    }
+    Component.onCompleted: place()
+}

@@ -1,0 +1,128 @@
+#pragma once
+// What the panel shows (pause state, totals, the share of every open request, the snooze
+// countdown) and how it comes and goes (the hide delay, the pin, the link-scheme banner).
+
+#include <QObject>
+#include <QQmlEngine>
+#include <QTimer>
+#include <QVariantList>
+#include <functional>
+#include <optional>
+
+#include "settings.h"
+#include "state.h"
+#include "time_helpers.h"
+
+namespace pendra {
+
+struct PanelRow {
+    QString id;
+    QString tno;
+    QString color;
+    bool active = false;
+    QString firstField;
+    QString otherFields;  // joined by " · "
+    QString fieldsTooltip;
+    QString held;
+    double share = 0;  // percent of the total
+    bool operator==(const PanelRow&) const = default;
+};
+
+struct PanelContent {
+    QString total;
+    QString activeTotal;
+    bool paused = false;
+    bool pauseDisabled = false;
+    QString statusLabel;
+    QString statusColor;
+    std::optional<QString> snoozeCountdown;  // while a snooze runs
+    std::vector<PanelRow> rows;              // the open requests in list order
+};
+
+PanelContent panelContent(const TrackerState& state, const Settings& settings, EpochMs now);
+
+class PanelModel : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(QString total READ total NOTIFY contentChanged)
+    Q_PROPERTY(QString activeTotal READ activeTotal NOTIFY contentChanged)
+    Q_PROPERTY(bool paused READ paused NOTIFY contentChanged)
+    Q_PROPERTY(bool pauseDisabled READ pauseDisabled NOTIFY contentChanged)
+    Q_PROPERTY(QString statusLabel READ statusLabel NOTIFY contentChanged)
+    Q_PROPERTY(QString statusColor READ statusColor NOTIFY contentChanged)
+    Q_PROPERTY(QString snoozeCountdown READ snoozeCountdown NOTIFY contentChanged)
+    Q_PROPERTY(QVariantList rows READ rows NOTIFY rowsChanged)
+    Q_PROPERTY(QList<int> snoozeChoices READ snoozeChoices CONSTANT)
+
+public:
+    explicit PanelModel(QObject* parent = nullptr);
+
+    QString total() const { return m_content.total; }
+    QString activeTotal() const { return m_content.activeTotal; }
+    bool paused() const { return m_content.paused; }
+    bool pauseDisabled() const { return m_content.pauseDisabled; }
+    QString statusLabel() const { return m_content.statusLabel; }
+    QString statusColor() const { return m_content.statusColor; }
+    QString snoozeCountdown() const { return m_content.snoozeCountdown.value_or(QString()); }
+    QVariantList rows() const;
+    QList<int> snoozeChoices() const;
+
+signals:
+    void contentChanged();
+    void rowsChanged();
+
+private:
+    void refresh();
+
+    PanelContent m_content;
+    QTimer m_countdown;  // the snooze countdown ticks even when the state does not
+};
+
+// The panel window's own state: pinned or not, the pending hide, and the link-scheme banner.
+class PanelController : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(bool pinned READ pinned NOTIFY pinnedChanged)
+    // Unknown (undefined) until first asked, then true or false.
+    Q_PROPERTY(QVariant schemeRegistered READ schemeRegistered NOTIFY schemeChanged)
+    Q_PROPERTY(bool schemeBusy READ schemeBusy NOTIFY schemeChanged)
+    Q_PROPERTY(QString schemeError READ schemeError NOTIFY schemeChanged)
+
+public:
+    explicit PanelController(QObject* parent = nullptr);
+
+    bool pinned() const { return m_pinned; }
+    QVariant schemeRegistered() const { return m_schemeRegistered ? QVariant(*m_schemeRegistered) : QVariant(); }
+    bool schemeBusy() const { return m_schemeBusy; }
+    QString schemeError() const { return m_schemeError; }
+
+    Q_INVOKABLE void pointerEntered();
+    Q_INVOKABLE void pointerLeft();
+    Q_INVOKABLE void togglePin();
+    // Cancels a pending hide, unpins and hides the panel.
+    Q_INVOKABLE void close();
+    // Hides the panel and keeps the pin (finishing a request, signing in).
+    Q_INVOKABLE void hide();
+    Q_INVOKABLE void checkScheme();
+    Q_INVOKABLE void registerScheme();
+
+    // The native commands, replaceable in tests.
+    std::function<void()> hidePanel;
+    std::function<std::optional<bool>()> isSchemeRegistered;  // none: the question failed
+    std::function<void(std::function<void(const QString& error)>)> registerSchemeCommand;
+
+signals:
+    void pinnedChanged();
+    void schemeChanged();
+
+private:
+    int hideDelayMs() const;
+
+    bool m_pinned = false;
+    QTimer m_hide;
+    std::optional<bool> m_schemeRegistered;
+    bool m_schemeBusy = false;
+    QString m_schemeError;
+};
+
+}  // namespace pendra
