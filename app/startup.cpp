@@ -131,6 +131,7 @@ int run(int argc, char** argv)
     }
     log.setRotation(true);
     log.captureQtMessages();
+    log.logFatalSignals();
 
     const QString platforms = platformsToTry();
     QByteArrayList appArguments;

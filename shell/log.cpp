@@ -4,11 +4,78 @@
 #include <QDir>
 #include <QFileInfo>
 #include <atomic>
+#include <csignal>
+#include <ctime>
+#include <unistd.h>
 
 namespace pendra::shell {
 namespace {
 
 std::atomic<Log*> capturing = nullptr;
+std::atomic<Log*> crashLog = nullptr;
+
+// Only async-signal-safe calls: the line is assembled by hand ("[YYYY-MM-DD][HH:MM:SS][pendra][ERROR] ...").
+void appendNumber(char*& out, long long value, int digits)
+{
+    for (int i = digits - 1; i >= 0; --i) {
+        out[i] = char('0' + value % 10);
+        value /= 10;
+    }
+    out += digits;
+}
+
+void appendText(char*& out, const char* text)
+{
+    while (*text)
+        *out++ = *text++;
+}
+
+void writeCrashLine(int signal)
+{
+    char line[128];
+    char* out = line;
+    const long long now = ::time(nullptr);
+    long long days = now / 86400;
+    const long long secs = now % 86400;
+    // Civil date from the day count (Howard Hinnant's algorithm).
+    days += 719468;
+    const long long era = days / 146097;
+    const long long doe = days - era * 146097;
+    const long long yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+    const long long doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+    const long long mp = (5 * doy + 2) / 153;
+    const long long day = doy - (153 * mp + 2) / 5 + 1;
+    const long long month = mp < 10 ? mp + 3 : mp - 9;
+    const long long year = yoe + era * 400 + (month <= 2);
+    *out++ = '[';
+    appendNumber(out, year, 4);
+    *out++ = '-';
+    appendNumber(out, month, 2);
+    *out++ = '-';
+    appendNumber(out, day, 2);
+    appendText(out, "][");
+    appendNumber(out, secs / 3600, 2);
+    *out++ = ':';
+    appendNumber(out, secs / 60 % 60, 2);
+    *out++ = ':';
+    appendNumber(out, secs % 60, 2);
+    appendText(out, "][pendra][ERROR] Pendra crashed (signal ");
+    appendNumber(out, signal, signal >= 10 ? 2 : 1);
+    appendText(out, ")\n");
+    const auto size = std::size_t(out - line);
+    if (Log* log = crashLog.load()) {
+        if (const int fd = log->crashDescriptor(); fd >= 0)
+            [[maybe_unused]] auto written = ::write(fd, line, size);
+    }
+    [[maybe_unused]] auto shown = ::write(STDOUT_FILENO, line, size);
+}
+
+void onFatalSignal(int signal)
+{
+    writeCrashLine(signal);
+    ::signal(signal, SIG_DFL);
+    ::raise(signal);
+}
 
 void writeQtMessage(QtMsgType type, const QMessageLogContext&, const QString& message)
 {
@@ -53,6 +120,8 @@ Log::~Log()
     Log* self = this;
     if (capturing.compare_exchange_strong(self, nullptr))
         qInstallMessageHandler(nullptr);
+    self = this;
+    crashLog.compare_exchange_strong(self, nullptr);
     if (m_file)
         std::fclose(m_file);
 }
@@ -74,11 +143,23 @@ void Log::captureQtMessages()
     qInstallMessageHandler(writeQtMessage);
 }
 
+void Log::logFatalSignals()
+{
+    crashLog = this;
+    struct sigaction action {};
+    action.sa_handler = onFatalSignal;
+    action.sa_flags = SA_RESETHAND;
+    sigemptyset(&action.sa_mask);
+    for (const int signal : {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT})
+        ::sigaction(signal, &action, nullptr);
+}
+
 bool Log::openFile()
 {
     QDir().mkpath(m_settings.dir);
     m_file = std::fopen(QFile::encodeName(filePath()).constData(), "ab");
     m_size = m_file ? QFileInfo(filePath()).size() : 0;
+    m_fd = m_file ? fileno(m_file) : -1;
     return m_file != nullptr;
 }
 
@@ -106,6 +187,7 @@ void Log::write(LogLevel level, const QString& target, const QString& message)
 // Keeps the newest rotated files: the oldest go first, then the current file takes a dated name.
 void Log::rotate()
 {
+    m_fd = -1;
     std::fclose(m_file);
     m_file = nullptr;
     QDir dir(m_settings.dir);

@@ -4,6 +4,7 @@
 
 #include <QDateTime>
 #include <QString>
+#include <atomic>
 #include <mutex>
 #include <cstdio>
 
@@ -36,6 +37,9 @@ public:
     // Qt's own messages (warnings of the platform, of QML, and a fatal error before an abort) go
     // into this log too, until it is destroyed; debug messages are dropped as ours are.
     void captureQtMessages();
+    // A crash (SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT) writes one error line before the process ends.
+    void logFatalSignals();
+    int crashDescriptor() const { return m_fd; }
 
     void info(const QString& message) { write(LogLevel::Info, "pendra", message); }
     void warn(const QString& message) { write(LogLevel::Warn, "pendra", message); }
@@ -48,6 +52,7 @@ private:
     LogSettings m_settings;
     std::mutex m_mutex;
     std::FILE* m_file = nullptr;
+    std::atomic<int> m_fd = -1;  // the file's descriptor, for the crash line
     qint64 m_size = 0;
 };
 

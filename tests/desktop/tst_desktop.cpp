@@ -189,6 +189,30 @@ private slots:
         QVERIFY(pendra.home.log().contains("no compositing manager: the overlays are drawn opaque"));
     }
 
+    // With nothing logged the red frame covers the screen, above everything, without the focus
+    // and without the mouse; without a compositor only the frame itself is part of the window.
+    void theAlertFrame()
+    {
+        XDesktop desktop;
+        desktop.start("xmessage", {"-name", "work", "-center", "the user's application"});
+        QTRY_VERIFY_WITH_TIMEOUT(!desktop.window("work").isEmpty(), 10000);
+        const QString work = hexId(desktop.window("work"));
+        QTRY_COMPARE_WITH_TIMEOUT(desktop.activeWindow(), work, 10000);
+        Pendra pendra(desktop, 0);
+        pendra.start();
+        QTRY_VERIFY_WITH_TIMEOUT(!desktop.window("alert").isEmpty(), 10000);
+        const QString alert = desktop.window("alert");
+        QCOMPARE(settled(desktop, alert), QRect(0, 0, 1920, 1080));
+        const QString info = desktop.tool("xwininfo", {"-id", alert});
+        QVERIFY(info.contains("Override Redirect State: yes"));
+        QCOMPARE(desktop.activeWindow(), work);
+        QVERIFY(!desktop.clientList().contains(hexId(alert)));
+        // The pointer over the middle of the screen is over the user's application, not the frame.
+        desktop.tool("xdotool", {"mousemove", "960", "540"});
+        const QString under = desktop.tool("xdotool", {"getmouselocation", "--shell"}).section("WINDOW=", 1).trimmed();
+        QVERIFY(!under.isEmpty() && under != alert);
+    }
+
     // Started again from a menu or a terminal, Pendra shows the running instance's main window.
     void aSecondStartWithoutALinkShowsTheMainWindow()
     {
@@ -229,6 +253,9 @@ private slots:
         QVERIFY(weston.waitForStarted());
         QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(home.env.value("XDG_RUNTIME_DIR") + "/wayland-test"), 10000);
         home.env.insert("WAYLAND_DISPLAY", "wayland-test");
+        // The headless compositor has no seat, and Qt 6.4's Wayland input context then dereferences
+        // the missing keyboard as soon as a text is laid out; real sessions always have a seat.
+        home.env.insert("QT_IM_MODULE", "none");
         QProcess pendra;
         home.startRunning(pendra);
         QVERIFY(home.log().contains("platform: wayland"));

@@ -66,6 +66,18 @@ private slots:
         Home::stop(pendra);
     }
 
+    // A crash leaves its line in the log.
+    void aCrashIsLogged()
+    {
+        Home home;
+        QProcess pendra;
+        home.startRunning(pendra);
+        ::kill(pendra.processId(), SIGSEGV);
+        QVERIFY(pendra.waitForFinished(10000));
+        QCOMPARE(pendra.exitStatus(), QProcess::CrashExit);
+        QVERIFY(home.log().contains("[ERROR] Pendra crashed (signal 11)"));
+    }
+
     // Closing the terminal that started Pendra ends it like a log-out: with the final save.
     void aHangUpSavesLikeATermination()
     {

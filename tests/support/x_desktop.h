@@ -32,9 +32,18 @@ public:
                 m_display = QStringLiteral(":%1").arg(n);
         }
         if (!m_display.isEmpty() && windowManager) {
-            start("openbox", {});
-            // A window manager names its check window on the root window once it manages the screen.
-            QTRY_VERIFY_WITH_TIMEOUT(tool("xprop", {"-root", "_NET_SUPPORTING_WM_CHECK"}).contains("window id #"), 10000);
+            // A window manager names its check window on the root window once it manages the
+            // screen; one that gave up (a busy machine) is started again.
+            const auto managed = [this] {
+                return tool("xprop", {"-root", "_NET_SUPPORTING_WM_CHECK"}).contains("window id #");
+            };
+            for (int attempt = 0; attempt < 3 && !managed(); ++attempt) {
+                QProcess* wm = start("openbox", {});
+                QDeadlineTimer deadline(15000);
+                while (!deadline.hasExpired() && wm->state() == QProcess::Running && !managed())
+                    QTest::qWait(50);
+            }
+            QVERIFY2(managed(), "openbox does not manage the screen");
         }
     }
     ~XDesktop()

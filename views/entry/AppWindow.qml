@@ -21,7 +21,8 @@ Window {
             case "strip": return stripView
             case "hotspot": return hotspotView
             case "panel": return panelView
-            case "alert": case "finish": case "send": case "add":
+            case "alert": return alertView
+            case "finish": case "send": case "add":
             case "settings": case "update": case "main": return pending
             default: return desktopPreview
             }
@@ -31,6 +32,7 @@ Window {
     Component { id: stripView; StripView {} }
     Component { id: hotspotView; HotspotView {} }
     Component { id: panelView; PanelView {} }
+    Component { id: alertView; AlertView {} }
     Component { id: desktopPreview; DesktopPreview {} }
     // Windows whose views are not built yet show nothing.
     Component { id: pending; Item {} }

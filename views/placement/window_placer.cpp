@@ -88,7 +88,7 @@ WindowPlacer::WindowPlacer(QObject* parent) : QObject(parent)
     });
     if (const AppContext* app = AppContext::instance()) {
         connect(&app->bus(), &EventBus::event, this, [this](const QString& name, const Json&) {
-            if (name == "cs:reset-positions" || name == "cs:overlay-reapply" || name == "cs:displays-changed")
+            if (isPlacementEvent(name))
                 emit overlaysMoved();
         });
     }
@@ -163,6 +163,30 @@ void WindowPlacer::placeHotspot(QQuickItem* strip, QQuickItem* timeGroup)
 void WindowPlacer::placeCentered(QQuickItem* content)
 {
     placeOnChosenDisplay(content, placement::centredPlacement);
+}
+
+bool isPlacementEvent(const QString& name)
+{
+    return name == "cs:reset-positions" || name == "cs:overlay-reapply" || name == "cs:displays-changed";
+}
+
+void WindowPlacer::coverWorkArea(QWindow* window, int frameWidth)
+{
+    if (!window)
+        return;
+    window->setFlag(Qt::WindowTransparentForInput, true);
+    const auto display = chosenDisplay();
+    const QScreen* screen = display ? screenOf(*display) : nullptr;
+    if (!display || !screen)
+        return;
+    const QRect area = placement::effectiveWorkArea(*display, reportedWorkArea(*display));
+    const QRect r = pixels::logicalRect(area, screen->geometry(), display->scale);
+    window->setPosition(r.topLeft());
+    window->resize(r.size());
+    const AppContext* app = AppContext::instance();
+    const bool composited = !app || app->composited();
+    const QRect inside(0, 0, r.width(), r.height());
+    window->setMask(composited ? QRegion() : QRegion(inside) - QRegion(inside.adjusted(frameWidth, frameWidth, -frameWidth, -frameWidth)));
 }
 
 int WindowPlacer::edgeWidthLimit() const

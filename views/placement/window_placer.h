@@ -14,6 +14,9 @@ namespace pendra {
 // cannot be known.
 bool cursorInWindow(const QQuickItem* item);
 
+// "cs:reset-positions", "cs:overlay-reapply" and "cs:displays-changed": the overlays are placed again.
+bool isPlacementEvent(const QString& name);
+
 class WindowPlacer : public QObject {
     Q_OBJECT
     QML_NAMED_ELEMENT(Placement)
@@ -30,6 +33,9 @@ public:
     Q_INVOKABLE void placeAtEdge(QQuickItem* content);
     Q_INVOKABLE void placeHotspot(QQuickItem* strip, QQuickItem* timeGroup);
     Q_INVOKABLE void placeCentered(QQuickItem* content);
+    // The alert window: ignoring the mouse, over the chosen display's work area. Without a
+    // compositor only its frame is part of the window, so that nothing of the screen is hidden.
+    static void coverWorkArea(QWindow* window, int frameWidth);
     // The widest an edge window may be: its display's work area, in logical pixels; 0 when unknown.
     Q_INVOKABLE int edgeWidthLimit() const;
     // Every 10 s the overlays are put back above other windows.

@@ -1,0 +1,74 @@
+#include "alert_controller.h"
+
+#include <QQuickWindow>
+
+#include "app_context.h"
+#include "event_bus.h"
+#include "selectors.h"
+#include "store.h"
+#include "window_placer.h"
+
+namespace pendra {
+
+AlertController::AlertController(QObject* parent) : QObject(parent)
+{
+    m_showDelay.setSingleShot(true);
+    m_showDelay.setInterval(ALERT_SHOW_DELAY_MS);
+    connect(&m_showDelay, &QTimer::timeout, this, [this] {
+        if (coverAndShow)
+            coverAndShow();
+    });
+    isDue = [] {
+        const AppContext* app = AppContext::instance();
+        return app && shouldAlert(app->store().state(), nowMs());
+    };
+    coverAndShow = [this] {
+        if (!m_area || !m_area->window())
+            return;
+        WindowPlacer::coverWorkArea(m_area->window(), ALERT_FRAME_WIDTH);
+        m_area->window()->show();
+    };
+    hide = [this] {
+        if (m_area && m_area->window())
+            m_area->window()->hide();
+    };
+    if (AppContext* app = AppContext::instance()) {
+        connect(app, &AppContext::stateChanged, this, &AlertController::refresh);
+        // Displays and settings that move the overlays cover the work area again while due.
+        connect(&app->bus(), &EventBus::event, this, [this](const QString& name, const Json&) {
+            if (isPlacementEvent(name) && m_due && !m_showDelay.isActive() && coverAndShow)
+                coverAndShow();
+        });
+    }
+}
+
+void AlertController::setArea(QQuickItem* area)
+{
+    if (m_area == area)
+        return;
+    m_area = area;
+    emit areaChanged();
+    refresh();
+}
+
+void AlertController::refresh()
+{
+    setDue(isDue && isDue());
+}
+
+void AlertController::setDue(bool due)
+{
+    if (due == m_due)
+        return;
+    m_due = due;
+    if (due) {
+        m_showDelay.start();
+    } else {
+        m_showDelay.stop();
+        if (hide)
+            hide();
+    }
+    emit dueChanged();
+}
+
+}  // namespace pendra
