@@ -77,8 +77,8 @@ private slots:
         QCOMPARE(c.statusLabel, label);
         QCOMPARE(c.pauseDisabled, pauseDisabled);
         QStringList got;
-        for (const PanelRow& row : c.rows)
-            got << QString::number(row.share);
+        for (const PanelRowTime& time : c.times)
+            got << QString::number(time.share);
         QCOMPARE(got.join(' '), shares);
         QCOMPARE(c.rows.size(), std::size_t(2));
         QCOMPARE(c.rows[1].active, false);

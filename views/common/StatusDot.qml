@@ -22,9 +22,13 @@ Rectangle {
         radius: 4
         color: root.dotColor
     }
+    // An animation ticks sixty times a second: only while someone can see it.
+    readonly property bool seen: root.visible && root.Window.window !== null && root.Window.window.visible
+
     Pulse {
         target: root
-        running: !root.paused
+        running: !root.paused && root.seen
     }
+    onSeenChanged: if (!seen) opacity = 1
     onPausedChanged: if (paused) opacity = 1
 }

@@ -173,8 +173,9 @@ Item {
                     model: panel.rows
                     Rectangle {
                         required property var modelData
+                        required property int index
                         height: 8
-                        width: parent.parent.width * modelData.share / 100
+                        width: parent.parent.width * (panel.times[index] ? panel.times[index].share : 0) / 100
                         color: modelData.color
                         opacity: modelData.active ? 1 : .4
                     }
@@ -194,6 +195,8 @@ Item {
                     id: row
 
                     required property var modelData
+                    required property int index
+                    readonly property var time: panel.times[index] || ({held: "", shareText: ""})
 
                     width: parent.width
                     height: 22
@@ -257,7 +260,7 @@ Item {
                         spacing: 8
                         Text {
                             anchors.verticalCenter: parent.verticalCenter
-                            text: row.modelData.held
+                            text: row.time.held
                             color: Theme.text2
                             font.family: Theme.mono
                             font.pointSize: Theme.pt(11)
@@ -266,7 +269,7 @@ Item {
                             anchors.verticalCenter: parent.verticalCenter
                             width: 30
                             horizontalAlignment: Text.AlignRight
-                            text: row.modelData.shareText
+                            text: row.time.shareText
                             color: Theme.text3
                             font.pointSize: Theme.pt(10)
                         }

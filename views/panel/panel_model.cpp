@@ -43,9 +43,8 @@ PanelContent panelContent(const TrackerState& state, const Settings& settings, E
         row.firstField = texts.value(0);
         row.otherFields = texts.mid(1).join(" · ");
         row.fieldsTooltip = texts.join(" · ");
-        row.held = QString::fromStdString(formatClock(r.held));
-        row.share = total > 0 ? r.held / total * 100 : 0;
         content.rows.push_back(row);
+        content.times.push_back({QString::fromStdString(formatClock(r.held)), total > 0 ? r.held / total * 100 : 0});
     }
     return content;
 }
@@ -71,10 +70,17 @@ QVariantList PanelModel::rows() const
                             {"active", row.active},
                             {"firstField", row.firstField},
                             {"otherFields", row.otherFields},
-                            {"fieldsTooltip", row.fieldsTooltip},
-                            {"held", row.held},
-                            {"share", row.share},
-                            {"shareText", QString::number(saturatingCast<int>(std::round(row.share))) + "%"}};
+                            {"fieldsTooltip", row.fieldsTooltip}};
+    return list;
+}
+
+QVariantList PanelModel::times() const
+{
+    QVariantList list;
+    for (const PanelRowTime& time : m_content.times)
+        list << QVariantMap{{"held", time.held},
+                            {"share", time.share},
+                            {"shareText", QString::number(saturatingCast<int>(std::round(time.share))) + "%"}};
     return list;
 }
 

@@ -23,9 +23,14 @@ struct PanelRow {
     QString firstField;
     QString otherFields;  // joined by " · "
     QString fieldsTooltip;
+    bool operator==(const PanelRow&) const = default;
+};
+
+// What changes every second in a row, apart from the row itself so that a tick does not build
+// the rows again.
+struct PanelRowTime {
     QString held;
     double share = 0;  // percent of the total
-    bool operator==(const PanelRow&) const = default;
 };
 
 struct PanelContent {
@@ -37,6 +42,7 @@ struct PanelContent {
     QString statusColor;
     std::optional<QString> snoozeCountdown;  // while a snooze runs
     std::vector<PanelRow> rows;              // the open requests in list order
+    std::vector<PanelRowTime> times;         // theirs, in the same order
 };
 
 PanelContent panelContent(const TrackerState& state, const Settings& settings, EpochMs now);
@@ -52,6 +58,7 @@ class PanelModel : public QObject {
     Q_PROPERTY(QString statusColor READ statusColor NOTIFY contentChanged)
     Q_PROPERTY(QString snoozeCountdown READ snoozeCountdown NOTIFY contentChanged)
     Q_PROPERTY(QVariantList rows READ rows NOTIFY rowsChanged)
+    Q_PROPERTY(QVariantList times READ times NOTIFY contentChanged)
     Q_PROPERTY(QList<int> snoozeChoices READ snoozeChoices CONSTANT)
 
 public:
@@ -65,6 +72,7 @@ public:
     QString statusColor() const { return m_content.statusColor; }
     QString snoozeCountdown() const { return m_content.snoozeCountdown.value_or(QString()); }
     QVariantList rows() const;
+    QVariantList times() const;
     QList<int> snoozeChoices() const;
 
 signals:
