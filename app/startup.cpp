@@ -4,6 +4,10 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QQmlComponent>
+#include <QTemporaryDir>
+#include <cstdio>
+#include <string_view>
 #include <filesystem>
 #include <QQmlEngine>
 #include <QQuickWindow>
@@ -61,6 +65,58 @@ QString platformsToTry()
     return platforms.join(';');
 }
 
+// The program's arguments for Qt, with the platforms to try added.
+struct ApplicationArguments {
+    QByteArrayList texts;
+    std::vector<char*> argv;
+    int argc = 0;
+
+    ApplicationArguments(int count, char** given, const QString& platforms)
+    {
+        for (int i = 0; i < count; ++i)
+            texts << given[i];
+        if (!platforms.isEmpty())
+            texts << "-platform" << platforms.toLocal8Bit();
+        for (QByteArray& text : texts)
+            argv.push_back(text.data());
+        argv.push_back(nullptr);
+        argc = int(texts.size());
+    }
+};
+
+// The developer's playground: the mock desktop with the strip and the panel hanging from it, in
+// one ordinary window, over a state of its own in a temporary folder. It takes no instance lock
+// and touches neither the data nor the log of a running Pendra.
+int runPreview(int argc, char** argv)
+{
+    ApplicationArguments appArguments(argc, argv, platformsToTry());
+    QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+    QApplication app(appArguments.argc, appArguments.argv.data());
+    app.setApplicationName(config::PRODUCT_NAME);
+    QTemporaryDir home;
+    SqliteStorage storage(home.path() + "/preview.sqlite3");
+    EventBus bus;
+    CommandTable commands;
+    SettingsService settings(storage, &bus);
+    Store store({storage, nullptr, &bus});
+    std::unique_ptr<QQuickWindow> window;
+    AppContext context({store, settings, commands, bus, [&window](const QString&) { return window.get(); }, nullptr, {},
+                        {}, config::KVARN_WEB_BASE, false});
+    store.start();
+    QQmlEngine engine;
+    engine.addImportPath("qrc:/qt/qml");
+    QQmlComponent component(&engine, QUrl("qrc:/qt/qml/Pendra/entry/AppWindow.qml"));
+    window.reset(qobject_cast<QQuickWindow*>(component.createWithInitialProperties({{"label", "preview"}})));
+    if (!window) {
+        std::fprintf(stderr, "%s\n", qPrintable(component.errorString()));
+        return 1;
+    }
+    window->setTitle(QStringLiteral("Pendra — náhled"));
+    window->resize(1280, 800);
+    window->show();
+    return app.exec();
+}
+
 // Creates the folder with its parents; the reason when that fails.
 QString makeFolder(const QString& path)
 {
@@ -94,6 +150,10 @@ long long msSinceProcessStart()
 
 int run(int argc, char** argv)
 {
+    for (int i = 1; i < argc; ++i)
+        if (std::string_view(argv[i]) == "--preview")
+            return runPreview(argc, argv);
+
     const AppPaths paths = AppPaths::forApplication(config::APP_ID);
     // Until this process is the running instance, it only appends to the log: rotating would move
     // the file away under the instance that writes it.
@@ -134,18 +194,9 @@ int run(int argc, char** argv)
     log.logFatalSignals();
 
     const QString platforms = platformsToTry();
-    QByteArrayList appArguments;
-    for (int i = 0; i < argc; ++i)
-        appArguments << argv[i];
-    if (!platforms.isEmpty())
-        appArguments << "-platform" << platforms.toLocal8Bit();
-    std::vector<char*> appArgv;
-    for (QByteArray& argument : appArguments)
-        appArgv.push_back(argument.data());
-    appArgv.push_back(nullptr);
-    int appArgc = int(appArguments.size());
+    ApplicationArguments appArguments(argc, argv, platforms);
     QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
-    QApplication app(appArgc, appArgv.data());
+    QApplication app(appArguments.argc, appArguments.argv.data());
     app.setApplicationName(config::PRODUCT_NAME);
     app.setApplicationVersion(config::VERSION);
     app.setQuitOnLastWindowClosed(false);

@@ -66,6 +66,23 @@ private slots:
         Home::stop(pendra);
     }
 
+    // The developer's preview runs beside a running Pendra: no hand-over, no data or log of its own.
+    void thePreviewRunsBeside()
+    {
+        Home home;
+        QProcess pendra;
+        home.startRunning(pendra);
+        QProcess preview;
+        home.start(preview, {"--preview"});
+        QVERIFY(!preview.waitForFinished(3000));  // still running: it handed nothing over
+        QCOMPARE(QDir(home.dataDir()).entryList({"*preview*"}, QDir::AllEntries), QStringList());
+        QCOMPARE(home.log().count("started again"), 0);
+        QCOMPARE(home.log().count("Pendra 2.5.1 started"), 1);
+        preview.kill();
+        preview.waitForFinished(5000);
+        Home::stop(pendra);
+    }
+
     // A crash leaves its line in the log.
     void aCrashIsLogged()
     {

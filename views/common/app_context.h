@@ -36,6 +36,7 @@ public:
         std::function<void()> reassertTopmost = {};  // puts the overlays back above every window
         std::function<bool()> composited = {};       // whether transparent pixels show what is beneath
         QString requestWebBase = {};                 // a request's web address, before its number
+        bool insideShell = true;  // false: the developer's preview, whose windows nothing places
     };
 
     explicit AppContext(Services services, QObject* parent = nullptr);
@@ -51,6 +52,7 @@ public:
     QQuickWindow* window(const QString& label) const;
 
     void reassertTopmost() const;
+    bool insideShell() const { return m_services.insideShell; }
     bool composited() const;
 
     QString theme() const;

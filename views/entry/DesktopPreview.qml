@@ -17,6 +17,8 @@ Item {
     MockWindow { x: root.width * (1 - .09 - .30); y: root.height * .38; width: root.width * .30; height: root.height * .40; opacity: .4 }
 
     Item {
+        id: band
+
         z: 90
         width: root.width
         height: strip.height
@@ -24,9 +26,26 @@ Item {
             id: strip
             anchors.horizontalCenter: parent.horizontalCenter
         }
+        HoverHandler { id: bandHover }
+    }
+
+    // The panel hangs from the top edge while the pointer is over the band or the card, or while pinned.
+    PanelController { id: panelState }
+    PanelCard {
+        id: card
+
+        z: 91
+        anchors.horizontalCenter: parent.horizontalCenter
+        width: implicitWidth
+        height: implicitHeight
+        visible: bandHover.hovered || cardHover.hovered || panelState.pinned
+        controller: panelState
+        onTogglePin: panelState.togglePin()
+        HoverHandler { id: cardHover }
     }
 
     Text {
+        visible: !card.visible
         anchors.horizontalCenter: parent.horizontalCenter
         y: strip.height + 1
         text: "click-through · najeď myší"

@@ -119,7 +119,7 @@ PanelController::PanelController(QObject* parent) : QObject(parent)
     };
     isSchemeRegistered = []() -> std::optional<bool> {
         const AppContext* app = AppContext::instance();
-        if (!app)
+        if (!app || !app->insideShell())
             return true;  // outside the program the scheme counts as registered
         auto answer = app->commands().invoke("is_url_scheme_registered", Json::object());
         if (!answer.isFinished() || !answer.result().succeeded() || !answer.result().value.is_boolean())

@@ -65,6 +65,13 @@ void apply(QWindow* window, const Display& display, const placement::Geometry& g
     window->setPosition(r.topLeft());
 }
 
+// Placement moves the program's own windows; in the preview, nothing is placed.
+bool placing()
+{
+    const AppContext* app = AppContext::instance();
+    return app && app->insideShell();
+}
+
 const Settings* settings()
 {
     const AppContext* app = AppContext::instance();
@@ -122,7 +129,7 @@ std::optional<Display> WindowPlacer::chosenDisplay()
 template <typename Place>
 void placeOnChosenDisplay(QQuickItem* content, Place place)
 {
-    if (!content || !content->window())
+    if (!content || !content->window() || !placing())
         return;
     const QSizeF size(content->width(), content->height());
     const auto display = WindowPlacer::chosenDisplay();
@@ -144,7 +151,7 @@ void WindowPlacer::placeAtEdge(QQuickItem* content)
 void WindowPlacer::placeHotspot(QQuickItem* strip, QQuickItem* timeGroup)
 {
     const AppContext* app = AppContext::instance();
-    QQuickWindow* hotspot = app ? app->window("hotspot") : nullptr;
+    QQuickWindow* hotspot = app && placing() ? app->window("hotspot") : nullptr;
     if (!strip || !timeGroup || !strip->window() || !hotspot)
         return;
     const auto display = chosenDisplay();
@@ -172,7 +179,7 @@ bool isPlacementEvent(const QString& name)
 
 void WindowPlacer::coverWorkArea(QWindow* window, int frameWidth)
 {
-    if (!window)
+    if (!window || !placing())
         return;
     window->setFlag(Qt::WindowTransparentForInput, true);
     const auto display = chosenDisplay();
@@ -200,7 +207,7 @@ int WindowPlacer::edgeWidthLimit() const
 
 void WindowPlacer::keepOnTop()
 {
-    if (!m_keepOnTop.isActive())
+    if (placing() && !m_keepOnTop.isActive())
         m_keepOnTop.start();
 }
 
