@@ -1,6 +1,6 @@
 #pragma once
 // The desktop entries of Pendra (the application's and the autostart one), written as the
-// Desktop Entry specification asks; the same text for the installation and for the running program.
+// freedesktop rules for desktop entries ask; the same text for the installation and for the running program.
 
 #include <QString>
 
