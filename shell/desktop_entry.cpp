@@ -108,16 +108,16 @@ QString autostartEntryText(const QString& executable)
            desktopExecProgram(executable) + "\nTerminal=false\nX-GNOME-Autostart-enabled=true\n";
 }
 
-QString desktopEntryValue(const QString& entryText, const QString& key)
+QString desktopFileValue(const QString& text, const QString& group, const QString& key)
 {
-    bool inMainGroup = false;
-    for (const QString& raw : entryText.split('\n')) {
+    bool inGroup = false;
+    for (const QString& raw : text.split('\n')) {
         const QString line = raw.trimmed();
         if (line.startsWith('[')) {
-            inMainGroup = line == "[Desktop Entry]";
+            inGroup = line == '[' + group + ']';
             continue;
         }
-        if (!inMainGroup || line.startsWith('#'))
+        if (!inGroup || line.startsWith('#'))
             continue;
         const qsizetype eq = line.indexOf('=');
         if (eq > 0 && line.left(eq).trimmed() == key)

@@ -21,7 +21,12 @@ QString applicationEntryText(const QString& appId, const QString& executable);
 // The autostart entry: the program with no arguments at login.
 QString autostartEntryText(const QString& executable);
 
-// The value of a key of the "[Desktop Entry]" group; empty when missing.
-QString desktopEntryValue(const QString& entryText, const QString& key);
+// The value of a key in a group of a desktop file or a mimeapps list ("Desktop Entry",
+// "Default Applications"); empty when missing.
+QString desktopFileValue(const QString& text, const QString& group, const QString& key);
+inline QString desktopEntryValue(const QString& entryText, const QString& key)
+{
+    return desktopFileValue(entryText, QStringLiteral("Desktop Entry"), key);
+}
 
 }  // namespace pendra::shell

@@ -27,19 +27,7 @@ QString readText(const QString& path)
 // The entries named for the type in a list's "[Default Applications]" group, in their order.
 QStringList defaultsIn(const QString& listText, const QString& mimeType)
 {
-    QStringList names;
-    bool inDefaults = false;
-    for (const QString& raw : listText.split('\n')) {
-        const QString line = raw.trimmed();
-        if (line.startsWith('[')) {
-            inDefaults = line == "[Default Applications]";
-            continue;
-        }
-        const qsizetype eq = line.indexOf('=');
-        if (inDefaults && eq > 0 && line.left(eq).trimmed() == mimeType)
-            names += line.mid(eq + 1).split(';', Qt::SkipEmptyParts);
-    }
-    return names;
+    return desktopFileValue(listText, QStringLiteral("Default Applications"), mimeType).split(';', Qt::SkipEmptyParts);
 }
 
 // Where a desktop file id lives: "a-b.desktop" may also be the file "a/b.desktop".
