@@ -11,7 +11,6 @@ Rectangle {
     property real fontPx: 11
     property int fontWeight: Font.DemiBold
     property color textColor: Theme.text2
-    property bool mono: false
     property real padX: 9
     property real padY: 0
     property real disabledOpacity: .45
@@ -34,7 +33,7 @@ Rectangle {
         anchors.centerIn: parent
         text: root.text
         color: root.textColor
-        font.family: root.mono ? Theme.mono : Theme.font
+        font.family: Theme.font
         font.pointSize: Theme.pt(root.fontPx)
         font.weight: root.fontWeight
     }
