@@ -415,35 +415,42 @@ void appendJsonString(std::string& out, std::string_view text)
 {
     out += '"';
     while (!text.empty()) {
-        const auto c = static_cast<unsigned char>(text[0]);
-        const std::size_t length = utf8SequenceLength(text);
-        if (length == 0) {
-            out += "\xEF\xBF\xBD";
-            text.remove_prefix(1);
-            continue;
-        }
-        if (length == 1) {
-            switch (c) {
-            case '"': out += "\\\""; break;
-            case '\\': out += "\\\\"; break;
-            case '\b': out += "\\b"; break;
-            case '\f': out += "\\f"; break;
-            case '\n': out += "\\n"; break;
-            case '\r': out += "\\r"; break;
-            case '\t': out += "\\t"; break;
-            default:
-                if (c < 0x20) {
-                    char escaped[7];
-                    std::snprintf(escaped, sizeof escaped, "\\u%04x", c);
-                    out += escaped;
-                } else {
-                    out += static_cast<char>(c);
-                }
+        // The longest run that goes out as it is, appended at once.
+        std::size_t run = 0;
+        while (run < text.size()) {
+            const auto c = static_cast<unsigned char>(text[run]);
+            if (c >= 0x20 && c < 0x80 && c != '"' && c != '\\') {
+                ++run;
+                continue;
             }
-        } else {
-            out.append(text.substr(0, length));
+            const std::size_t length = c < 0x80 ? 0 : utf8SequenceLength(text.substr(run));
+            if (length == 0)
+                break;
+            run += length;
         }
-        text.remove_prefix(length);
+        out.append(text.substr(0, run));
+        text.remove_prefix(run);
+        if (text.empty())
+            break;
+        const auto c = static_cast<unsigned char>(text[0]);
+        text.remove_prefix(1);
+        switch (c) {
+        case '"': out += "\\\""; break;
+        case '\\': out += "\\\\"; break;
+        case '\b': out += "\\b"; break;
+        case '\f': out += "\\f"; break;
+        case '\n': out += "\\n"; break;
+        case '\r': out += "\\r"; break;
+        case '\t': out += "\\t"; break;
+        default:
+            if (c < 0x20) {
+                char escaped[7];
+                std::snprintf(escaped, sizeof escaped, "\\u%04x", c);
+                out += escaped;
+            } else {
+                out += "\xEF\xBF\xBD";  // a byte that starts no valid UTF-8 sequence
+            }
+        }
     }
     out += '"';
 }
