@@ -4,7 +4,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 
+#include <array>
 #include <cstring>
 #include <sqlite3.h>
 
@@ -55,10 +57,64 @@ void closeLeavingFilesAlone(sqlite3* db)
     sqlite3_close_v2(db);
 }
 
-const char* const UPSERT = "INSERT INTO entries (key, value) VALUES (?1, ?2) "
-                           "ON CONFLICT(key) DO UPDATE SET value = excluded.value";
+// A text is kept as a list of chunks, and a chunk is kept once however many texts hold it: a long
+// state that changes in one place every save writes only the chunk that changed, and the backup
+// takes over the primary entry's text by reference.
+const char* const SCHEMA =
+    "CREATE TABLE IF NOT EXISTS chunks (id INTEGER PRIMARY KEY, hash BLOB NOT NULL, value BLOB NOT NULL);"
+    "CREATE INDEX IF NOT EXISTS chunks_hash ON chunks (hash);"
+    "CREATE TABLE IF NOT EXISTS texts (id INTEGER PRIMARY KEY);"
+    "CREATE TABLE IF NOT EXISTS pieces (text INTEGER NOT NULL, position INTEGER NOT NULL, chunk INTEGER NOT NULL,"
+    " PRIMARY KEY (text, position)) WITHOUT ROWID;"
+    "CREATE INDEX IF NOT EXISTS pieces_chunk ON pieces (chunk);"
+    "CREATE TABLE IF NOT EXISTS keys (key TEXT PRIMARY KEY NOT NULL, text INTEGER NOT NULL);";
+
+// What no key holds any more; freed pages are reused by the next chunks written.
+const char* const SWEEP = "DELETE FROM texts WHERE id NOT IN (SELECT text FROM keys);"
+                          "DELETE FROM pieces WHERE text NOT IN (SELECT id FROM texts);"
+                          "DELETE FROM chunks WHERE id NOT IN (SELECT chunk FROM pieces);";
+
+// Tells chunks apart: two independent 64-bit hashes and, in the lookup, the length.
+std::array<std::size_t, 2> chunkHash(std::string_view chunk)
+{
+    return {std::hash<std::string_view>{}(chunk), qHash(QByteArrayView(chunk.data(), qsizetype(chunk.size())), 0x9e3779b9)};
+}
 
 }  // namespace
+
+// A chunk ends after "}," (where two objects of a list meet, as the entries of a long state do) when
+// the start of the object before it says so, about once in CHUNK_EVERY objects; it is at least
+// CHUNK_MIN bytes long and at most CHUNK_MAX, so a text without such places is cut by length.
+std::vector<std::string_view> textChunks(std::string_view text)
+{
+    constexpr std::size_t CHUNK_MIN = 2048;
+    constexpr std::size_t CHUNK_MAX = 65536;
+    constexpr std::size_t CHUNK_EVERY = 32;
+    constexpr std::size_t SAMPLE = 24;  // enough of an object's start to tell it from its neighbours
+    std::vector<std::string_view> chunks;
+    std::size_t start = 0;  // of the chunk being cut
+    std::size_t item = 0;   // of the object that the next "}," ends
+    std::size_t mark = text.find("},");
+    while (start < text.size()) {
+        const std::size_t limit = std::min(text.size(), start + CHUNK_MAX);
+        std::size_t end = limit;
+        while (mark != std::string_view::npos && mark + 2 <= limit) {
+            const std::size_t next = mark + 2;
+            const std::string_view sample = text.substr(item, std::min(SAMPLE, next - item));
+            const bool cut = next - start >= CHUNK_MIN && std::hash<std::string_view>{}(sample) % CHUNK_EVERY == 0;
+            item = next;
+            mark = text.find("},", next);
+            if (cut) {
+                end = next;
+                break;
+            }
+        }
+        chunks.push_back(text.substr(start, end - start));
+        start = end;
+        item = std::max(item, start);
+    }
+    return chunks;
+}
 
 SqliteStorage::SqliteStorage(QString path, Notify notify, std::chrono::milliseconds reopenInterval)
     : m_path(std::move(path)),
@@ -111,8 +167,7 @@ SqliteStorage::Opened SqliteStorage::open(QString& cause)
     }
     sqlite3_busy_timeout(db, 2000);
     rc = sqlite3_exec(db,
-                      "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA temp_store=MEMORY;"
-                      "CREATE TABLE IF NOT EXISTS entries (key TEXT PRIMARY KEY NOT NULL, value TEXT NOT NULL);",
+                      "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA temp_store=MEMORY;",
                       nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK)
         return fail(rc);
@@ -129,8 +184,47 @@ SqliteStorage::Opened SqliteStorage::open(QString& cause)
         closeLeavingFilesAlone(db);  // closes once the check's statement is finalized
         return Opened::Damaged;
     }
+    sqlite3_reset(check.handle);  // its read ends before the set-up writes
     m_db = db;
+    const bool ready = transaction(
+        [this] { return sqlite3_exec(m_db, SCHEMA, nullptr, nullptr, nullptr) == SQLITE_OK && takeOverEntries(); }, cause);
+    if (!ready) {
+        m_db = nullptr;
+        const int code = sqlite3_extended_errcode(db);
+        closeLeavingFilesAlone(db);
+        return isDamage(code) ? Opened::Damaged : Opened::Unavailable;
+    }
     return Opened::Yes;
+}
+
+// Earlier versions kept each text in its key's row; their rows move into the two tables.
+bool SqliteStorage::takeOverEntries()
+{
+    Statement found;
+    if (sqlite3_prepare_v2(m_db, "SELECT 1 FROM sqlite_schema WHERE type = 'table' AND name = 'entries'", -1,
+                           &found.handle, nullptr) != SQLITE_OK)
+        return false;
+    const int rc = sqlite3_step(found.handle);
+    if (rc == SQLITE_DONE)
+        return true;
+    if (rc != SQLITE_ROW)
+        return false;
+    sqlite3_reset(found.handle);  // the table cannot be dropped while a statement reads
+    Statement rows;
+    if (sqlite3_prepare_v2(m_db, "SELECT key, value FROM entries", -1, &rows.handle, nullptr) != SQLITE_OK)
+        return false;
+    int step = SQLITE_ROW;
+    while ((step = sqlite3_step(rows.handle)) == SQLITE_ROW) {
+        const auto column = [&](int i) {
+            const auto* text = static_cast<const char*>(sqlite3_column_blob(rows.handle, i));
+            return std::string_view(text ? text : "", static_cast<std::size_t>(sqlite3_column_bytes(rows.handle, i)));
+        };
+        if (!put(column(0), column(1)))
+            return false;
+    }
+    sqlite3_reset(rows.handle);
+    return step == SQLITE_DONE && sqlite3_exec(m_db, "DROP TABLE entries", nullptr, nullptr, nullptr) == SQLITE_OK &&
+           sweep();
 }
 
 void SqliteStorage::openOrMoveAside()
@@ -178,18 +272,29 @@ StorageRead SqliteStorage::read(const std::string& key)
     std::lock_guard lock(m_mutex);
     if (!m_db)
         return {StorageRead::Status::Failed, {}, lastError().toStdString()};
+    // One statement reads one snapshot: another connection's write cannot land half-way.
     Statement st;
-    if (sqlite3_prepare_v2(m_db, "SELECT value FROM entries WHERE key = ?1", -1, &st.handle, nullptr) != SQLITE_OK ||
+    if (sqlite3_prepare_v2(m_db,
+                           "SELECT pieces.position, chunks.value FROM keys LEFT JOIN pieces ON pieces.text = keys.text "
+                           "LEFT JOIN chunks ON chunks.id = pieces.chunk WHERE keys.key = ?1 ORDER BY pieces.position",
+                           -1, &st.handle, nullptr) != SQLITE_OK ||
         sqlite3_bind_text(st.handle, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT) != SQLITE_OK)
         return {StorageRead::Status::Failed, {}, lastError().toStdString()};
-    const int rc = sqlite3_step(st.handle);
+    int rc = sqlite3_step(st.handle);
     if (rc == SQLITE_DONE)
         return {};
-    if (rc != SQLITE_ROW)
+    StorageRead result{StorageRead::Status::Ok, {}, {}};
+    for (; rc == SQLITE_ROW; rc = sqlite3_step(st.handle)) {
+        if (sqlite3_column_type(st.handle, 0) == SQLITE_NULL)
+            continue;  // an empty text has no pieces
+        if (sqlite3_column_type(st.handle, 1) == SQLITE_NULL)
+            return {StorageRead::Status::Failed, {}, "a part of the stored text is missing"};
+        const auto* chunk = static_cast<const char*>(sqlite3_column_blob(st.handle, 1));
+        result.text.append(chunk ? chunk : "", static_cast<std::size_t>(sqlite3_column_bytes(st.handle, 1)));
+    }
+    if (rc != SQLITE_DONE)
         return {StorageRead::Status::Failed, {}, lastError().toStdString()};
-    const auto* text = static_cast<const char*>(sqlite3_column_blob(st.handle, 0));
-    const int size = sqlite3_column_bytes(st.handle, 0);
-    return {StorageRead::Status::Ok, std::string(text ? text : "", static_cast<std::size_t>(size)), {}};
+    return result;
 }
 
 // Runs one statement with the texts bound to ?1, ?2, …; they are not copied, as they outlive it.
@@ -213,18 +318,27 @@ bool SqliteStorage::change(const std::function<bool()>& steps)
         m_writes.failed(lastError());
         return false;
     }
+    QString cause;
+    if (!transaction(steps, cause)) {
+        m_writes.failed(cause);
+        return false;
+    }
+    m_writes.succeeded();
+    return true;
+}
+
+bool SqliteStorage::transaction(const std::function<bool()>& steps, QString& cause)
+{
     bool ok = sqlite3_exec(m_db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK;
     ok = ok && steps();
     const QString error = ok ? QString() : lastError();
     ok = ok && sqlite3_exec(m_db, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK;
     if (!ok) {
-        const QString cause = error.isEmpty() ? lastError() : error;
+        cause = error.isEmpty() ? lastError() : error;
         if (!sqlite3_get_autocommit(m_db))
             sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
-        m_writes.failed(cause);
         return false;
     }
-    m_writes.succeeded();
     m_versionAfterWrite = dataVersion();
     return true;
 }
@@ -247,25 +361,81 @@ bool SqliteStorage::changedElsewhere()
     return dataVersion() != m_versionAfterWrite;
 }
 
-bool SqliteStorage::write(const std::string& key, const std::string& value)
+bool SqliteStorage::sweep()
 {
-    return change([&] { return execute(UPSERT, {key, value}); });
+    return sqlite3_exec(m_db, SWEEP, nullptr, nullptr, nullptr) == SQLITE_OK;
 }
 
-// The entry is copied inside SQLite: its text never comes up into this process.
+// A new text made of the chunks already kept and the ones written now, and the key pointed at it.
+bool SqliteStorage::put(std::string_view key, std::string_view value)
+{
+    if (!execute("INSERT INTO texts DEFAULT VALUES", {}))
+        return false;
+    const sqlite3_int64 text = sqlite3_last_insert_rowid(m_db);
+    Statement find;
+    Statement addChunk;
+    Statement addPiece;
+    if (sqlite3_prepare_v2(m_db, "SELECT id FROM chunks WHERE hash = ?1 AND length(value) = ?2", -1, &find.handle,
+                           nullptr) != SQLITE_OK ||
+        sqlite3_prepare_v2(m_db, "INSERT INTO chunks (hash, value) VALUES (?1, ?2)", -1, &addChunk.handle, nullptr) !=
+            SQLITE_OK ||
+        sqlite3_prepare_v2(m_db, "INSERT INTO pieces (text, position, chunk) VALUES (?1, ?2, ?3)", -1,
+                           &addPiece.handle, nullptr) != SQLITE_OK)
+        return false;
+    sqlite3_int64 position = 0;
+    for (const std::string_view chunk : textChunks(value)) {
+        const auto hash = chunkHash(chunk);
+        sqlite3_reset(find.handle);
+        sqlite3_bind_blob(find.handle, 1, hash.data(), sizeof hash, SQLITE_STATIC);
+        sqlite3_bind_int64(find.handle, 2, sqlite3_int64(chunk.size()));
+        sqlite3_int64 id = 0;
+        int rc = sqlite3_step(find.handle);
+        if (rc == SQLITE_ROW) {
+            id = sqlite3_column_int64(find.handle, 0);
+        } else if (rc == SQLITE_DONE) {
+            sqlite3_reset(addChunk.handle);
+            sqlite3_bind_blob(addChunk.handle, 1, hash.data(), sizeof hash, SQLITE_STATIC);
+            sqlite3_bind_blob64(addChunk.handle, 2, chunk.data(), chunk.size(), SQLITE_STATIC);
+            if (sqlite3_step(addChunk.handle) != SQLITE_DONE)
+                return false;
+            id = sqlite3_last_insert_rowid(m_db);
+        } else {
+            return false;
+        }
+        sqlite3_reset(addPiece.handle);
+        sqlite3_bind_int64(addPiece.handle, 1, text);
+        sqlite3_bind_int64(addPiece.handle, 2, position++);
+        sqlite3_bind_int64(addPiece.handle, 3, id);
+        if (sqlite3_step(addPiece.handle) != SQLITE_DONE)
+            return false;
+    }
+    Statement point;
+    return sqlite3_prepare_v2(m_db, "INSERT INTO keys (key, text) VALUES (?1, ?2) ON CONFLICT(key) DO UPDATE SET text = excluded.text",
+                              -1, &point.handle, nullptr) == SQLITE_OK &&
+           sqlite3_bind_text64(point.handle, 1, key.data(), key.size(), SQLITE_STATIC, SQLITE_UTF8) == SQLITE_OK &&
+           sqlite3_bind_int64(point.handle, 2, text) == SQLITE_OK && sqlite3_step(point.handle) == SQLITE_DONE;
+}
+
+bool SqliteStorage::write(const std::string& key, const std::string& value)
+{
+    return change([&] { return put(key, value) && sweep(); });
+}
+
+// The backup key takes over the entry's text, which is neither read nor written again; what only
+// the old backup held is freed first, so the new chunks reuse its pages.
 bool SqliteStorage::writeKeepingBackup(const std::string& key, const std::string& value, const std::string& backupKey)
 {
     return change([&] {
-        return execute("INSERT INTO entries (key, value) SELECT ?2, value FROM entries WHERE key = ?1 "
-                       "ON CONFLICT(key) DO UPDATE SET value = excluded.value",
+        return execute("INSERT INTO keys (key, text) SELECT ?2, text FROM keys WHERE key = ?1 "
+                       "ON CONFLICT(key) DO UPDATE SET text = excluded.text",
                        {key, backupKey}) &&
-               execute(UPSERT, {key, value});
+               sweep() && put(key, value) && sweep();
     });
 }
 
 bool SqliteStorage::remove(const std::string& key)
 {
-    return change([&] { return execute("DELETE FROM entries WHERE key = ?1", {key}); });
+    return change([&] { return execute("DELETE FROM keys WHERE key = ?1", {key}) && sweep(); });
 }
 
 }  // namespace pendra::shell

@@ -14,6 +14,7 @@
 #include <mutex>
 #include <optional>
 #include <string_view>
+#include <vector>
 
 #include "failure_notice.h"
 #include "persistence.h"
@@ -21,6 +22,10 @@
 struct sqlite3;
 
 namespace pendra::shell {
+
+// The chunks a text is kept in: each ends where its content says, so that a change in one part of a
+// long text leaves the chunks of the other parts as they were.
+std::vector<std::string_view> textChunks(std::string_view text);
 
 class SqliteStorage : public KeyValueStorage {
 public:
@@ -45,6 +50,10 @@ private:
     bool reopenIfDue();
     bool execute(const char* sql, std::initializer_list<std::string_view> texts);
     bool change(const std::function<bool()>& steps);
+    bool transaction(const std::function<bool()>& steps, QString& cause);
+    bool put(std::string_view key, std::string_view value);
+    bool sweep();
+    bool takeOverEntries();
     QString lastError() const;
     std::optional<std::int64_t> dataVersion();
 

@@ -1,5 +1,6 @@
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QtTest/QtTest>
 
@@ -122,7 +123,7 @@ private slots:
         sqlite3* other = nullptr;
         QCOMPARE(sqlite3_open(QFile::encodeName(path).constData(), &other), SQLITE_OK);
         QCOMPARE(sqlite3_exec(other,
-                              "CREATE TRIGGER refuse BEFORE UPDATE ON entries WHEN NEW.value = 'bad' "
+                              "CREATE TRIGGER refuse BEFORE INSERT ON chunks WHEN CAST(NEW.value AS TEXT) = 'bad' "
                               "BEGIN SELECT RAISE(ABORT, 'refused'); END;",
                               nullptr, nullptr, nullptr),
                  SQLITE_OK);
@@ -133,6 +134,99 @@ private slots:
         QCOMPARE(storage.read("a.bak").text, std::string("1"));
         QVERIFY(storage.write("b", "1"));
         QVERIFY(!storage.changedElsewhere());
+    }
+
+    // A long list whose start changes on every save: the backup takes over the primary's text by
+    // reference, both share every chunk but the changed one, and the file stops growing.
+    void rotationsShareWhatDidNotChange()
+    {
+        QTemporaryDir home;
+        const QString path = home.path() + "/storage.sqlite3";
+        SqliteStorage storage(path);
+        std::string entries;
+        for (int i = 0; i < 20'000; ++i)
+            entries += "{\"tno\":\"T" + std::to_string(100'000 + i) + "\",\"logged\":" + std::to_string(i % 7) + "},";
+        const auto textOf = [&](int save) { return "{\"held\":" + std::to_string(save * 37) + ",\"history\":[" + entries + "{}]}"; };
+        qint64 sizeAfterThree = 0;
+        for (int save = 0; save < 12; ++save) {
+            QVERIFY(storage.writeKeepingBackup("a", textOf(save), "a.bak"));
+            if (save == 2)
+                sizeAfterThree = QFileInfo(path).size();
+        }
+        QCOMPARE(storage.read("a").text, textOf(11));
+        QCOMPARE(storage.read("a.bak").text, textOf(10));
+
+        sqlite3* db = nullptr;
+        QCOMPARE(sqlite3_open(QFile::encodeName(path).constData(), &db), SQLITE_OK);
+        sqlite3_stmt* kept = nullptr;
+        QCOMPARE(sqlite3_prepare_v2(db, "SELECT (SELECT count(*) FROM texts), (SELECT sum(length(value)) FROM chunks)",
+                                    -1, &kept, nullptr),
+                 SQLITE_OK);
+        QCOMPARE(sqlite3_step(kept), SQLITE_ROW);
+        QCOMPARE(sqlite3_column_int(kept, 0), 2);
+        const qint64 keptBytes = sqlite3_column_int64(kept, 1);
+        sqlite3_finalize(kept);
+        sqlite3_close(db);
+        QVERIFY2(keptBytes < qint64(textOf(11).size()) * 11 / 10, qPrintable(QString::number(keptBytes)));
+        QVERIFY2(QFileInfo(path).size() <= sizeAfterThree + 64 * 1024,
+                 qPrintable(QStringLiteral("%1 > %2").arg(QFileInfo(path).size()).arg(sizeAfterThree)));
+    }
+
+    // Chunks end where the content says: a change near the start of a long list leaves the later
+    // chunks as they were; a text without lists is cut by length; the chunks make the text again.
+    void chunksFollowTheContent()
+    {
+        std::string entries;
+        for (int i = 0; i < 5'000; ++i)
+            entries += "{\"tno\":\"T" + std::to_string(100'000 + i) + "\"},";
+        const std::string before = "{\"held\":1,\"list\":[" + entries + "]}";
+        const std::string after = "{\"held\":1234.5,\"list\":[" + entries + "]}";
+        const auto first = pendra::shell::textChunks(before);
+        const auto second = pendra::shell::textChunks(after);
+        QVERIFY(first.size() > 10);
+        QCOMPARE(first.size(), second.size());
+        QVERIFY(first[0] != second[0]);
+        QVERIFY(std::equal(first.begin() + 1, first.end(), second.begin() + 1));
+
+        const std::string plain(200'000, 'x');
+        const auto cut = pendra::shell::textChunks(plain);
+        QCOMPARE(cut.size(), std::size_t(4));
+        std::string again;
+        for (std::string_view chunk : cut)
+            again += chunk;
+        QCOMPARE(again, plain);
+        QVERIFY(pendra::shell::textChunks("").empty());
+    }
+
+    // A database of an earlier version kept each text in its key's row: the rows are taken over
+    // whole, also over what the present layout already holds from before a downgrade.
+    void earlierRowsAreTakenOver()
+    {
+        QTemporaryDir home;
+        const QString path = home.path() + "/storage.sqlite3";
+        {
+            SqliteStorage present(path);
+            QVERIFY(present.write("cs:settings", "older"));
+            QVERIFY(present.write("only-here", "kept"));
+        }
+        sqlite3* db = nullptr;
+        QCOMPARE(sqlite3_open(QFile::encodeName(path).constData(), &db), SQLITE_OK);
+        QCOMPARE(sqlite3_exec(db,
+                              "CREATE TABLE entries (key TEXT PRIMARY KEY NOT NULL, value TEXT NOT NULL);"
+                              "INSERT INTO entries VALUES ('pendra.state.v1', '{\"requests\":[]}'), "
+                              "('cs:settings', 'newer'), ('empty', '');",
+                              nullptr, nullptr, nullptr),
+                 SQLITE_OK);
+        sqlite3_close(db);
+
+        SqliteStorage storage(path);
+        QVERIFY(storage.isOpen());
+        QCOMPARE(storage.read("pendra.state.v1").text, std::string("{\"requests\":[]}"));
+        QCOMPARE(storage.read("cs:settings").text, std::string("newer"));
+        QCOMPARE(storage.read("only-here").text, std::string("kept"));
+        QCOMPARE(storage.read("empty").status, StorageRead::Status::Ok);
+        QVERIFY(storage.write("later", "1"));
+        QCOMPARE(SqliteStorage(path).read("cs:settings").text, std::string("newer"));
     }
 
     void unusableLocationFailsEveryCall()
