@@ -4,7 +4,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QHash>
 
 #include <array>
 #include <cstring>
@@ -74,10 +73,30 @@ const char* const SWEEP = "DELETE FROM texts WHERE id NOT IN (SELECT text FROM k
                           "DELETE FROM pieces WHERE text NOT IN (SELECT id FROM texts);"
                           "DELETE FROM chunks WHERE id NOT IN (SELECT chunk FROM pieces);";
 
-// Tells chunks apart: two independent 64-bit hashes and, in the lookup, the length.
-std::array<std::size_t, 2> chunkHash(std::string_view chunk)
+// A second 64-bit hash, independent of the standard library's: eight bytes at a time, multiplied
+// and folded. Both hashes must stay the same from one run to the next, or no chunk is found again.
+std::uint64_t foldHash(std::string_view bytes)
 {
-    return {std::hash<std::string_view>{}(chunk), qHash(QByteArrayView(chunk.data(), qsizetype(chunk.size())), 0x9e3779b9)};
+    constexpr std::uint64_t MULTIPLIER = 0x9e3779b97f4a7c15ull;
+    std::uint64_t h = 0x243f6a8885a308d3ull ^ bytes.size();
+    std::size_t i = 0;
+    for (; i + 8 <= bytes.size(); i += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, bytes.data() + i, 8);
+        h = (h ^ word) * MULTIPLIER;
+        h ^= h >> 29;
+    }
+    std::uint64_t tail = 0;
+    if (i < bytes.size())
+        std::memcpy(&tail, bytes.data() + i, bytes.size() - i);
+    h = (h ^ tail) * MULTIPLIER;
+    return h ^ (h >> 32);
+}
+
+// Tells chunks apart: two independent 64-bit hashes and, in the lookup, the length.
+std::array<std::uint64_t, 2> chunkHash(std::string_view chunk)
+{
+    return {std::hash<std::string_view>{}(chunk), foldHash(chunk)};
 }
 
 }  // namespace

@@ -168,6 +168,17 @@ private slots:
         sqlite3_finalize(kept);
         sqlite3_close(db);
         QVERIFY2(keptBytes < qint64(textOf(11).size()) * 11 / 10, qPrintable(QString::number(keptBytes)));
+
+        // A later run finds the chunks again only if their hashes are the same in every run.
+        QVERIFY(storage.write("g", "golden"));
+        QCOMPARE(sqlite3_open(QFile::encodeName(path).constData(), &db), SQLITE_OK);
+        sqlite3_stmt* hash = nullptr;
+        QCOMPARE(sqlite3_prepare_v2(db, "SELECT hex(hash) FROM chunks WHERE value = CAST('golden' AS BLOB)", -1, &hash, nullptr),
+                 SQLITE_OK);
+        QCOMPARE(sqlite3_step(hash), SQLITE_ROW);
+        QCOMPARE(QByteArray(reinterpret_cast<const char*>(sqlite3_column_text(hash, 0))), QByteArray("66726B41AF0E39497165CB0AEBDC7A49"));
+        sqlite3_finalize(hash);
+        sqlite3_close(db);
         QVERIFY2(QFileInfo(path).size() <= sizeAfterThree + 64 * 1024,
                  qPrintable(QStringLiteral("%1 > %2").arg(QFileInfo(path).size()).arg(sizeAfterThree)));
     }
