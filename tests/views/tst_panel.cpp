@@ -2,11 +2,13 @@
 #include <QQuickItem>
 #include <QtTest/QtTest>
 
+#include "accessibility.h"
 #include "app_fixture.h"
 #include "core_support.h"
 #include "panel_model.h"
 
 using namespace pendra;
+using support::press;
 
 namespace {
 
@@ -16,27 +18,6 @@ TrackerState activeAndPaused()
     s.requests = {support::request("a", 3600), support::request("b", 1200, "paused"),
                   support::request("h", 50, "historical")};
     return s;
-}
-
-// The control that desktop accessibility tools find by its name, pressed as they press it.
-bool press(QWindow* window, const QString& name, int index = 0)
-{
-    std::vector<QAccessibleInterface*> found;
-    std::function<void(QAccessibleInterface*)> walk = [&](QAccessibleInterface* node) {
-        if (!node)
-            return;
-        if (node->state().invisible)
-            return;
-        if (node->role() == QAccessible::Button && node->text(QAccessible::Name) == name)
-            found.push_back(node);
-        for (int i = 0; i < node->childCount(); ++i)
-            walk(node->child(i));
-    };
-    walk(QAccessible::queryAccessibleInterface(window));
-    if (int(found.size()) <= index || !found[std::size_t(index)]->actionInterface())
-        return false;
-    found[std::size_t(index)]->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
-    return true;
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // Renders one window's view to a PNG from a fixture state, offscreen with the software scene graph:
 //   pendra_screenshot LABEL FIXTURE.json dark|light OUT.png
+// The label "kit" renders every piece of the view kit instead.
 #include <QGuiApplication>
 #include <QFile>
 #include <QQmlComponent>
@@ -44,15 +45,21 @@ int main(int argc, char** argv)
     pendra::SettingsService settings(storage, &bus);
     pendra::Store store({storage, nullptr, &bus});
     QQuickWindow* shown = nullptr;
-    pendra::AppContext context({store, settings, commands, bus, [&shown, &args](const QString& label) { return label == args[1] ? shown : nullptr; }});
+    // A label of no window shows the desktop preview, which runs outside the shell as in `pendra --preview`.
+    const QStringList windowLabels = {"strip", "hotspot", "panel", "alert", "finish", "send", "add", "settings", "update", "main"};
+    pendra::AppContext::Services services{store, settings, commands, bus,
+                                          [&shown, &args](const QString& label) { return label == args[1] ? shown : nullptr; }};
+    services.insideShell = windowLabels.contains(args[1]);
+    pendra::AppContext context(services);
     store.start();
     store.awaitLoad();
 
     QQmlEngine engine;
     engine.addImportPath("qrc:/qt/qml");
-    QQmlComponent component(&engine, QUrl("qrc:/qt/qml/Pendra/entry/AppWindow.qml"));
-    std::unique_ptr<QQuickWindow> window(
-        qobject_cast<QQuickWindow*>(component.createWithInitialProperties({{"label", args[1]}})));
+    const bool kit = args[1] == "kit";
+    QQmlComponent component(&engine, QUrl(kit ? "qrc:/screenshot/KitGallery.qml" : "qrc:/qt/qml/Pendra/entry/AppWindow.qml"));
+    std::unique_ptr<QQuickWindow> window(qobject_cast<QQuickWindow*>(
+        kit ? component.create() : component.createWithInitialProperties({{"label", args[1]}})));
     if (!window) {
         qCritical("%s", qPrintable(component.errorString()));
         return 1;

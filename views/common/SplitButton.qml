@@ -1,7 +1,7 @@
 import QtQuick
 import Pendra
 
-// Two adjoining buttons: the main action, and "!" — this one, and pause every other active request.
+// Two adjoining buttons, rounded together at the outer corners: the main action, and "!" — this one, and pause every other active request.
 Row {
     id: root
 
@@ -28,10 +28,19 @@ Row {
         text: root.mainText
         tooltip: root.mainTooltip
         fontPx: root.fontPx
-        color: root.fill
-        border.color: root.frame
+        color: "transparent"
+        border.width: 0
         textColor: root.ink
         onClicked: root.mainClicked()
+
+        CornerBox {
+            anchors.fill: parent
+            z: -1
+            fillColor: root.fill
+            frameColor: root.frame
+            roundRight: false
+            rightFrame: false
+        }
     }
     KitButton {
         width: root.soloWidth
@@ -40,9 +49,17 @@ Row {
         tooltip: root.soloTooltip
         fontPx: root.soloFontPx
         fontWeight: Font.ExtraBold
-        color: root.fill
-        border.color: root.frame
+        color: "transparent"
+        border.width: 0
         textColor: root.ink
         onClicked: root.soloClicked()
+
+        CornerBox {
+            anchors.fill: parent
+            z: -1
+            fillColor: root.fill
+            frameColor: root.frame
+            roundLeft: false
+        }
     }
 }

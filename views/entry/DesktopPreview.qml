@@ -1,15 +1,40 @@
 import QtQuick
+import QtQuick.Shapes
 import Pendra
 
 // The fallback view: a mock desktop with the strip along its top.
 Item {
     id: root
 
-    Rectangle {
-        anchors.fill: parent
-        gradient: Gradient {
-            GradientStop { position: 0; color: Theme.deskFrom }
-            GradientStop { position: 1; color: Theme.deskTo }
+    // The desk: an elliptic radial gradient, 150 % of the width by 110 % of the height, centred
+    // above the top edge. A circular gradient drawn in a space squashed to the ellipse's proportions.
+    Shape {
+        id: desk
+
+        readonly property real squash: 1.1 * root.height / (1.5 * Math.max(1, root.width))
+
+        width: root.width
+        height: root.height / Math.max(1e-6, squash)
+        transform: Scale { yScale: desk.squash }
+
+        ShapePath {
+            strokeColor: "transparent"
+            strokeWidth: 0
+            fillGradient: RadialGradient {
+                centerX: desk.width / 2
+                centerY: -.2 * desk.height
+                centerRadius: 1.5 * desk.width
+                focalX: centerX
+                focalY: centerY
+                GradientStop { position: 0; color: Theme.deskFrom }
+                GradientStop { position: 1; color: Theme.deskTo }
+            }
+            startX: 0
+            startY: 0
+            PathLine { x: desk.width; y: 0 }
+            PathLine { x: desk.width; y: desk.height }
+            PathLine { x: 0; y: desk.height }
+            PathLine { x: 0; y: 0 }
         }
     }
 

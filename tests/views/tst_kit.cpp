@@ -1,0 +1,173 @@
+#include <QQuickItem>
+#include <QtTest/QtTest>
+
+#include "accessibility.h"
+#include "app_fixture.h"
+
+namespace {
+
+// Every piece of the kit that takes input, each reporting what it asked for in `said`.
+const char* const KIT = R"(
+import QtQuick
+import Pendra
+Window {
+    width: 700
+    height: 500
+    property string said
+    Column {
+        width: 460
+        DialogHeader { title: "Odeslat čas"; onClosed: said = "closed" }
+        UpdateBanner { width: parent.width; version: "1.4.0"; onApply: said = "apply"; onDismiss: said = "dismiss" }
+        ToggleSwitch { title: "Spouštět po startu"; on: false; onChanged: (value) => said = "toggle " + value }
+        SegmentedControl {
+            title: "Motiv"
+            value: "dark"
+            options: [{value: "dark", label: "Tmavý"}, {value: "light", label: "Světlý"}]
+            onChanged: (value) => said = "theme " + value
+        }
+        SplitButton {
+            mainText: "❚❚"; mainTooltip: "Pozastavit"; soloTooltip: "Jen tento"
+            onMainClicked: said = "main"
+            onSoloClicked: said = "solo"
+        }
+    }
+}
+)";
+
+std::unique_ptr<QQuickWindow> windowOf(support::AppFixture& app, const char* qml)
+{
+    QQmlComponent component(&app.engine);
+    component.setData(qml, QUrl("qrc:/kit_test.qml"));
+    std::unique_ptr<QQuickWindow> window(qobject_cast<QQuickWindow*>(component.create()));
+    if (!window)
+        qFatal("%s", qPrintable(component.errorString()));
+    window->show();
+    return window;
+}
+
+}  // namespace
+
+class KitTest : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() { QAccessible::setActive(true); }
+
+    // Found by the role and the name that accessibility tools see, and pressed as they press.
+    void controlsAnswerAccessibilityTools_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("role");
+        QTest::addColumn<QString>("said");
+        QTest::newRow("dialog close") << "Zavřít" << int(QAccessible::Button) << "closed";
+        QTest::newRow("update") << "Aktualizovat a restartovat" << int(QAccessible::Button) << "apply";
+        QTest::newRow("later") << "Později" << int(QAccessible::Button) << "dismiss";
+        QTest::newRow("switch") << "Spouštět po startu" << int(QAccessible::CheckBox) << "toggle true";
+        QTest::newRow("segment") << "Světlý" << int(QAccessible::RadioButton) << "theme light";
+        QTest::newRow("split main") << "Pozastavit" << int(QAccessible::Button) << "main";
+        QTest::newRow("split solo") << "Jen tento" << int(QAccessible::Button) << "solo";
+    }
+    void controlsAnswerAccessibilityTools()
+    {
+        QFETCH(QString, name);
+        QFETCH(int, role);
+        QFETCH(QString, said);
+        support::AppFixture app;
+        auto window = windowOf(app, KIT);
+        QVERIFY(support::press(window.get(), name, 0, QAccessible::Role(role)));
+        QCOMPARE(window->property("said").toString(), said);
+    }
+
+    // While an update is applied its buttons say so and refuse.
+    void aBusyUpdateBannerRefuses()
+    {
+        support::AppFixture app;
+        auto window = windowOf(app, R"(
+import QtQuick
+import Pendra
+Window {
+    width: 500; height: 200
+    property string said
+    UpdateBanner { width: 460; version: "1.4.0"; busy: true; error: "podpis nesedí"
+                   onApply: said = "apply"; onDismiss: said = "dismiss" }
+}
+)");
+        QVERIFY(support::findAccessible(window.get(), "Aktualizovat a restartovat").empty());
+        QVERIFY(support::press(window.get(), "Aktualizuji…"));
+        QVERIFY(support::press(window.get(), "Později"));
+        QCOMPARE(window->property("said").toString(), QString());
+        QVERIFY(!support::findAccessible(window.get(), "Aktualizace selhala: podpis nesedí", QAccessible::StaticText).empty());
+    }
+
+    // An overlay closes on a click beside its card, never on one inside; the card keeps within the window.
+    void anOverlayClosesOnlyFromOutside()
+    {
+        support::AppFixture app;
+        auto window = windowOf(app, R"(
+import QtQuick
+import Pendra
+Window {
+    width: 600; height: 400
+    property int closes: 0
+    property alias card: frame.cardItem
+    ModalFrame { id: frame; cardWidth: 1000; onClosed: closes++
+                 Item { width: 10; height: 1000 } }
+}
+)");
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        const auto* card = window->property("card").value<QQuickItem*>();
+        QVERIFY(card);
+        QVERIFY(card->width() <= 600 * .94);
+        QVERIFY(card->height() <= 400 * .88 + 0.5);
+        QTest::mouseClick(window.get(), Qt::LeftButton, {}, QPoint(300, 200));
+        QCOMPARE(window->property("closes").toInt(), 0);
+        QTest::mouseClick(window.get(), Qt::LeftButton, {}, QPoint(3, 3));
+        QCOMPARE(window->property("closes").toInt(), 1);
+    }
+
+    // Typed digits are committed on Enter within the bounds; anything else shows the value again.
+    void numberFieldCommits_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<int>("committed");  // -1: nothing
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("a new value") << "25" << 25 << "25";
+        QTest::newRow("letters are not taken") << "7x" << 7 << "7";
+        QTest::newRow("above the upper bound") << "999" << -1 << "15";
+        QTest::newRow("below the lower bound") << "0" << -1 << "15";
+        QTest::newRow("empty") << "" << -1 << "15";
+        QTest::newRow("the same value") << "15" << -1 << "15";
+    }
+    void numberFieldCommits()
+    {
+        QFETCH(QString, typed);
+        QFETCH(int, committed);
+        QFETCH(QString, shown);
+        support::AppFixture app;
+        auto window = windowOf(app, R"(
+import QtQuick
+import Pendra
+Window {
+    id: w
+    width: 200; height: 100
+    property int committed: -1
+    property real value: 15
+    NumberField { from: 1; to: 120; value: w.value; title: "Nečinnost"
+                  onCommitted: (v) => { w.committed = v; w.value = v } }
+}
+)");
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        const auto found = support::findAccessible(window.get(), "Nečinnost", QAccessible::EditableText);
+        QCOMPARE(found.size(), std::size_t(1));
+        auto* input = qobject_cast<QQuickItem*>(found[0]->object());
+        input->forceActiveFocus();
+        input->setProperty("text", QString());
+        for (const QChar c : typed)
+            QTest::keyClick(window.get(), c.toLatin1());
+        QTest::keyClick(window.get(), Qt::Key_Return);
+        QCOMPARE(window->property("committed").toInt(), committed);
+        QCOMPARE(input->property("text").toString(), shown);
+    }
+};
+
+QTEST_MAIN(KitTest)
+#include "tst_kit.moc"

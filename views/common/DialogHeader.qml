@@ -1,0 +1,51 @@
+import QtQuick
+import Pendra
+
+// The top row of a dialog: its title, and "✕" to close it.
+Item {
+    id: root
+
+    property string title
+
+    signal closed()
+
+    implicitHeight: Math.max(label.implicitHeight, close.height) + 26
+    width: parent ? parent.width : implicitWidth
+
+    Text {
+        id: label
+
+        x: 15
+        anchors.verticalCenter: parent.verticalCenter
+        width: close.x - 10 - x
+        text: root.title
+        color: Theme.text
+        font.pointSize: Theme.pt(14)
+        font.bold: true
+        elide: Text.ElideRight
+        Accessible.role: Accessible.Heading
+        Accessible.name: text
+    }
+    KitButton {
+        id: close
+
+        anchors.right: parent.right
+        anchors.rightMargin: 15
+        anchors.verticalCenter: parent.verticalCenter
+        width: 26
+        height: 24
+        text: "✕"
+        tooltip: "Zavřít"
+        fontPx: 14
+        fontWeight: Font.Normal
+        border.width: 0
+        textColor: Theme.text2
+        onClicked: root.closed()
+    }
+    Rectangle {
+        anchors.bottom: parent.bottom
+        width: parent.width
+        height: 1
+        color: Theme.border
+    }
+}

@@ -1,0 +1,69 @@
+import QtQuick
+import Pendra
+
+// The frame of every dialog. Overlay (inside the main window and the preview): a dark layer over
+// the whole window, a click outside the card closes it. Bare (a dialog window of its own): only the
+// card, as high as its content up to 92 % of the screen. Bare and fill (the add window): the card is
+// the window.
+Item {
+    id: root
+
+    property real cardWidth: 420
+    property bool bare: false
+    property bool fill: false
+    // The screen's available height for a bare card; 0 when unknown.
+    property real availableHeight: 0
+    default property alias content: column.data
+    readonly property alias cardItem: card
+
+    signal closed()
+
+    readonly property real maxCardHeight: bare ? (availableHeight > 0 ? availableHeight * .92 : 760) : height * .88
+
+    anchors.fill: bare ? undefined : parent
+    z: bare ? 0 : 100
+    // A bare card gives the window its size; an overlay takes its parent's.
+    implicitWidth: bare ? card.width : 0
+    implicitHeight: bare ? card.height : 0
+
+    Rectangle {
+        anchors.fill: parent
+        visible: !root.bare
+        color: Qt.rgba(0, 0, 0, .55)
+        MouseArea {
+            anchors.fill: parent
+            onClicked: root.closed()
+        }
+    }
+
+    Shadow {
+        target: card
+        visible: !root.fill
+    }
+
+    Rectangle {
+        id: card
+
+        anchors.centerIn: root.bare ? undefined : parent
+        width: root.fill ? root.width : root.bare ? root.cardWidth : Math.min(root.cardWidth, (root.width - 40) * .94)
+        height: root.fill ? root.height : Math.min(column.implicitHeight + 2 * border.width, root.maxCardHeight)
+        color: Theme.surfaceSolid
+        border.color: Theme.border2
+        border.width: Theme.bw
+        radius: Theme.radius
+        clip: true
+
+        // Clicks on the card stay with it, never reaching the layer below.
+        MouseArea {
+            anchors.fill: parent
+        }
+
+        Column {
+            id: column
+
+            x: card.border.width
+            y: card.border.width
+            width: card.width - 2 * card.border.width
+        }
+    }
+}
