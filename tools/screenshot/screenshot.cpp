@@ -75,6 +75,10 @@ int main(int argc, char** argv)
         // In device pixels, so that a picture at scale 2 holds the whole window at twice the size.
         QImage grabbed = window->grabWindow();
         grabbed.setDevicePixelRatio(1);
+        // The software renderer hands over a window with an alpha channel as RGB32 whose alpha bytes
+        // hold the real (premultiplied) transparency.
+        if (grabbed.format() == QImage::Format_RGB32)
+            grabbed.reinterpretAsFormat(QImage::Format_ARGB32_Premultiplied);
         QImage image(grabbed.size(), QImage::Format_ARGB32_Premultiplied);
         image.fill(QColor(args[3] == "light" ? "#c9d1dc" : "#30343a"));
         QPainter(&image).drawImage(0, 0, grabbed);
