@@ -1,6 +1,7 @@
 #pragma once
 // The runtime and the views as the program assembles them, over in-memory storage.
 
+#include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickWindow>
 #include <QtQml/qqmlextensionplugin.h>

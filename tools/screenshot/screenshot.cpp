@@ -1,6 +1,7 @@
 // Renders one window's view to a PNG from a fixture state, offscreen with the software scene graph:
 //   pendra_screenshot LABEL FIXTURE.json dark|light OUT.png
-// The label "kit" renders every piece of the view kit instead.
+// The label "kit" renders every piece of the view kit instead, "calendar" the day calendar of the
+// fixture's first request.
 #include <QGuiApplication>
 #include <QFile>
 #include <QQmlComponent>
@@ -56,16 +57,23 @@ int main(int argc, char** argv)
 
     QQmlEngine engine;
     engine.addImportPath("qrc:/qt/qml");
-    const bool kit = args[1] == "kit";
-    QQmlComponent component(&engine, QUrl(kit ? "qrc:/screenshot/KitGallery.qml" : "qrc:/qt/qml/Pendra/entry/AppWindow.qml"));
-    std::unique_ptr<QQuickWindow> window(qobject_cast<QQuickWindow*>(
-        kit ? component.create() : component.createWithInitialProperties({{"label", args[1]}})));
+    const QMap<QString, QString> pieces = {{"kit", "KitGallery"}, {"calendar", "CalendarShot"}};
+    const QString piece = pieces.value(args[1]);
+    QQmlComponent component(&engine, QUrl(piece.isEmpty() ? "qrc:/qt/qml/Pendra/entry/AppWindow.qml"
+                                                          : "qrc:/screenshot/" + piece + ".qml"));
+    const auto& requests = store.state().requests;
+    const QVariantMap properties =
+        piece == "CalendarShot" ? QVariantMap{{"requestId", requests.empty() ? QString() : QString::fromStdString(requests[0].id)}}
+        : piece.isEmpty()       ? QVariantMap{{"label", args[1]}}
+                                : QVariantMap{};
+    std::unique_ptr<QQuickWindow> window(qobject_cast<QQuickWindow*>(component.createWithInitialProperties(properties)));
     if (!window) {
         qCritical("%s", qPrintable(component.errorString()));
         return 1;
     }
     window->setFlags(Qt::FramelessWindowHint | Qt::Tool);
-    window->resize(900, 640);
+    if (piece != "CalendarShot")  // a dialog takes its content's size
+        window->resize(900, 640);
     shown = window.get();
     window->show();
 
