@@ -100,8 +100,9 @@ int runPreview(int argc, char** argv)
     SettingsService settings(storage, &bus);
     Store store({storage, nullptr, &bus});
     std::unique_ptr<QQuickWindow> window;
+    DemoBackend demo;
     AppContext context({store, settings, commands, bus, [&window](const QString&) { return window.get(); }, nullptr, {},
-                        {}, config::KVARN_WEB_BASE, false});
+                        {}, config::KVARN_WEB_BASE, false, &demo});
     store.start();
     QQmlEngine engine;
     engine.addImportPath("qrc:/qt/qml");
@@ -247,7 +248,7 @@ int run(int argc, char** argv)
     AppContext context({store, settings, commands, bus,
                         [&windows](const QString& label) { return windows ? windows->window(label) : nullptr; },
                         &auth, [&windows] { windows->reassertTopmost(); },
-                        [&compositor] { return compositor.running(); }, config::KVARN_WEB_BASE});
+                        [&compositor] { return compositor.running(); }, config::KVARN_WEB_BASE, true, &backend});
     QObject::connect(&compositor, &CompositorWatch::changed, &context, &AppContext::compositedChanged);
     if (!compositor.running())
         log.info("no compositing manager: the overlays are drawn opaque");

@@ -14,7 +14,7 @@
 #include "settings_service.h"
 #include "store.h"
 
-Q_IMPORT_QML_PLUGIN(PendraPlugin)
+#include "qml_plugin.h"
 
 namespace support {
 
@@ -25,13 +25,17 @@ struct AppFixture {
     pendra::SettingsService settings{storage, &bus};
     pendra::Store store{{storage, nullptr, &bus}};
     std::map<QString, QQuickWindow*> windows;
-    pendra::AppContext context{{store, settings, commands, bus, [this](const QString& label) {
+    pendra::Backend* backend = nullptr;
+    pendra::AppContext context{{store, settings, commands, bus,
+                                [this](const QString& label) {
                                     const auto it = windows.find(label);
                                     return it == windows.end() ? nullptr : it->second;
-                                }}};
+                                },
+                                nullptr, {}, {}, {}, true, backend}};
     QQmlEngine engine;
 
-    AppFixture() { engine.addImportPath("qrc:/qt/qml"); }
+    // The views send through the back end given, if any.
+    explicit AppFixture(pendra::Backend* sendingTo = nullptr) : backend(sendingTo) { engine.addImportPath("qrc:/qt/qml"); }
 
     // A window of the program showing the view of its label.
     std::unique_ptr<QQuickWindow> window(const QString& label)

@@ -18,7 +18,7 @@
 #include "state_file.h"
 #include "windows.h"
 
-Q_IMPORT_QML_PLUGIN(PendraPlugin)
+#include "qml_plugin.h"
 
 namespace support {
 

@@ -1,7 +1,7 @@
 // Renders one window's view to a PNG from a fixture state, offscreen with the software scene graph:
 //   pendra_screenshot LABEL FIXTURE.json dark|light OUT.png
-// The label "kit" renders every piece of the view kit instead, "calendar" the day calendar of the
-// fixture's first request.
+// The label "kit" renders every piece of the view kit instead, "calendar" and "finish-dialog" the
+// day calendar and the finish dialog of the fixture's first request.
 #include <QGuiApplication>
 #include <QFile>
 #include <QQmlComponent>
@@ -57,13 +57,13 @@ int main(int argc, char** argv)
 
     QQmlEngine engine;
     engine.addImportPath("qrc:/qt/qml");
-    const QMap<QString, QString> pieces = {{"kit", "KitGallery"}, {"calendar", "CalendarShot"}};
+    const QMap<QString, QString> pieces = {{"kit", "KitGallery"}, {"calendar", "CalendarShot"}, {"finish-dialog", "FinishShot"}};
     const QString piece = pieces.value(args[1]);
     QQmlComponent component(&engine, QUrl(piece.isEmpty() ? "qrc:/qt/qml/Pendra/entry/AppWindow.qml"
                                                           : "qrc:/screenshot/" + piece + ".qml"));
     const auto& requests = store.state().requests;
     const QVariantMap properties =
-        piece == "CalendarShot" ? QVariantMap{{"requestId", requests.empty() ? QString() : QString::fromStdString(requests[0].id)}}
+        piece.endsWith("Shot") ? QVariantMap{{"requestId", requests.empty() ? QString() : QString::fromStdString(requests[0].id)}}
         : piece.isEmpty()       ? QVariantMap{{"label", args[1]}}
                                 : QVariantMap{};
     std::unique_ptr<QQuickWindow> window(qobject_cast<QQuickWindow*>(component.createWithInitialProperties(properties)));
@@ -72,7 +72,7 @@ int main(int argc, char** argv)
         return 1;
     }
     window->setFlags(Qt::FramelessWindowHint | Qt::Tool);
-    if (piece != "CalendarShot")  // a dialog takes its content's size
+    if (!piece.endsWith("Shot"))  // a dialog takes its content's size
         window->resize(900, 640);
     shown = window.get();
     window->show();

@@ -15,6 +15,7 @@ class SettingsService;
 class Store;
 
 class AuthService;
+class Backend;
 
 class AppContext : public QObject {
     Q_OBJECT
@@ -37,6 +38,7 @@ public:
         std::function<bool()> composited = {};       // whether transparent pixels show what is beneath
         QString requestWebBase = {};                 // a request's web address, before its number
         bool insideShell = true;  // false: the developer's preview, whose windows nothing places
+        Backend* backend = nullptr;  // the work-log server or the demo; none: sending is not possible
     };
 
     explicit AppContext(Services services, QObject* parent = nullptr);
@@ -48,6 +50,7 @@ public:
     Store& store() const { return m_services.store; }
     SettingsService& settings() const { return m_services.settings; }
     AuthService* auth() const { return m_services.auth; }
+    Backend* backend() const { return m_services.backend; }
     EventBus& bus() const { return m_services.bus; }
     QQuickWindow* window(const QString& label) const;
 

@@ -22,7 +22,8 @@ Window {
             case "hotspot": return hotspotView
             case "panel": return panelView
             case "alert": return alertView
-            case "finish": case "send": case "add":
+            case "finish": return finishView
+            case "send": case "add":
             case "settings": case "update": case "main": return pending
             default: return desktopPreview
             }
@@ -33,6 +34,7 @@ Window {
     Component { id: hotspotView; HotspotView {} }
     Component { id: panelView; PanelView {} }
     Component { id: alertView; AlertView {} }
+    Component { id: finishView; FinishView {} }
     Component { id: desktopPreview; DesktopPreview {} }
     // Windows whose views are not built yet show nothing.
     Component { id: pending; Item {} }

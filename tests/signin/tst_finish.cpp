@@ -1,0 +1,131 @@
+#include <QtTest/QtTest>
+
+#include "accessibility.h"
+#include "app_fixture.h"
+#include "core_support.h"
+#include "live_backend.h"
+#include "send_model.h"
+#include "signin_fixture.h"
+#include "time_helpers.h"
+
+using namespace pendra;
+
+namespace {
+
+// The worklog posts the fake server received, as JSON.
+std::vector<Json> worklogPosts(const support::FakeKvarn& kvarn)
+{
+    std::vector<Json> posts;
+    for (const auto& r : kvarn.requests)
+        if (r.path == "/api/v1/worklogs")
+            posts.push_back(Json::parse(r.body.toStdString()));
+    return posts;
+}
+
+}  // namespace
+
+class FinishTest : public QObject {
+    Q_OBJECT
+private slots:
+    void figures_data()
+    {
+        QTest::addColumn<double>("held");
+        QTest::addColumn<bool>("touched");
+        QTest::addColumn<double>("chosen");
+        QTest::addColumn<double>("amount");
+        QTest::addColumn<int>("percent");
+        QTest::addColumn<double>("discarded");
+        QTest::newRow("untouched follows the held time") << 3600.0 << false << 0.0 << 3600.0 << 100 << 0.0;
+        QTest::newRow("a chosen part") << 3600.0 << true << 900.0 << 900.0 << 25 << 2700.0;
+        QTest::newRow("more than is held") << 600.0 << true << 900.0 << 600.0 << 100 << 0.0;
+        QTest::newRow("reset to nothing") << 600.0 << true << 0.0 << 0.0 << 0 << 600.0;
+        QTest::newRow("nothing held") << 0.0 << false << 0.0 << 0.0 << 0 << 0.0;
+    }
+    void figures()
+    {
+        QFETCH(double, held);
+        QFETCH(bool, touched);
+        QFETCH(double, chosen);
+        QFETCH(double, amount);
+        QFETCH(int, percent);
+        QFETCH(double, discarded);
+        QCOMPARE(finishFigures(held, touched, chosen), (FinishFigures{held, amount, percent, discarded}));
+    }
+
+    // Over the real server client: the server is asked first, the state changes only after it
+    // accepted; a failure shows its message and a retry sends the same entries.
+    void sendingToTheServer_data()
+    {
+        QTest::addColumn<bool>("finish");
+        QTest::addColumn<double>("chosen");  // < 0: untouched
+        QTest::addColumn<bool>("failFirst");
+        QTest::addColumn<QString>("sentPerDay");  // "" when nothing is sent
+        QTest::addColumn<double>("heldAfter");    // -1: archived
+        QTest::newRow("send a part, keep the request") << false << 1800.0 << false << "1800" << 1800.0;
+        QTest::newRow("send all, archive") << true << -1.0 << false << "3600" << -1.0;
+        QTest::newRow("a failure, then the retry") << true << 600.0 << true << "600" << -1.0;
+        QTest::newRow("archive without time") << true << 0.0 << false << "" << -1.0;
+    }
+    void sendingToTheServer()
+    {
+        QFETCH(bool, finish);
+        QFETCH(double, chosen);
+        QFETCH(bool, failFirst);
+        QFETCH(QString, sentPerDay);
+        QFETCH(double, heldAfter);
+
+        support::SigninFixture f;
+        f.run(f.auth.ensureToken());
+        LiveBackend backend(f.api);
+        support::AppFixture app(&backend);
+        const std::string today = todayKey(nowMs());
+        TrackerState s;
+        s.requests = {support::request("a", 3600, "paused", today)};  // paused: the time stands still
+        app.storage.entries[STATE_KEY] = serializeState(s);
+        app.store.start();
+        app.store.awaitLoad();
+
+        if (failFirst)
+            f.kvarn.scripts["/api/v1/worklogs"] = {{500, R"({"detail":"Databáze neodpovídá"})"}, {204, {}}};
+        else
+            f.kvarn.scripts["/api/v1/worklogs"] = {{204, {}}};
+        FinishModel dialog;
+        dialog.setRequestId("a");
+        QCOMPARE(dialog.keepLabel(), QString("Odeslat"));
+        if (chosen >= 0)
+            dialog.choose(chosen);
+        QCOMPARE(dialog.finishLabel(), QString(chosen == 0 ? "Archivovat bez času" : "Odeslat & Archivovat"));
+        QSignalSpy done(&dialog, &FinishModel::done);
+        const auto press = [&] { finish ? dialog.sendAndFinish("Oprava filtru") : dialog.sendAndKeep("Oprava filtru"); };
+
+        press();
+        if (failFirst) {
+            QTRY_VERIFY(!dialog.runner()->sending());
+            QCOMPARE(dialog.runner()->error(), QString("Databáze neodpovídá"));
+            QCOMPARE(done.count(), 0);
+            QCOMPARE(app.store.state().requests[0].held, 3600.0);
+            press();
+        }
+        QTRY_COMPARE(done.count(), 1);
+        QCOMPARE(dialog.runner()->error(), QString());
+
+        const auto posts = worklogPosts(f.kvarn);
+        if (sentPerDay.isEmpty()) {
+            QVERIFY(posts.empty());
+        } else {
+            const Json expected = {{"entries", {{{"tno", "Ta"}, {"perDay", {{today, sentPerDay.toDouble()}}}, {"note", "Oprava filtru"}}}}};
+            QCOMPARE(posts.size(), std::size_t(failFirst ? 2 : 1));
+            for (const Json& post : posts)
+                QCOMPARE(post, expected);
+        }
+        if (heldAfter < 0) {
+            QVERIFY(app.store.state().requests.empty() || app.store.state().requests[0].isHistorical());
+            QCOMPARE(app.store.state().history.size(), std::size_t(1));
+        } else {
+            QCOMPARE(app.store.state().requests[0].held, heldAfter);
+        }
+    }
+};
+
+QTEST_MAIN(FinishTest)
+#include "tst_finish.moc"

@@ -1,0 +1,61 @@
+import QtQuick
+import QtQuick.Controls.Basic as Basic
+import Pendra
+
+// The optional note sent with every entry of one send: at most 2000 characters.
+Column {
+    id: root
+
+    property alias text: area.text
+    readonly property int maxLength: 2000
+
+    spacing: 5
+
+    Row {
+        Text {
+            text: "POZNÁMKA "
+            color: Theme.text3
+            font.pointSize: Theme.pt(10)
+            font.weight: Font.DemiBold
+            font.letterSpacing: 10 * .06
+        }
+        Text {
+            text: "(volitelné)"
+            color: Theme.text3
+            font.pointSize: Theme.pt(10)
+            font.letterSpacing: 10 * .06
+        }
+    }
+    Basic.TextArea {
+        id: area
+
+        width: root.width
+        implicitHeight: Math.max(34, contentHeight + topPadding + bottomPadding)
+        topPadding: 8
+        bottomPadding: 8
+        leftPadding: 10
+        rightPadding: 10
+        wrapMode: TextEdit.Wrap
+        placeholderText: "Co se na požadavku dělalo…"
+        placeholderTextColor: Theme.text3
+        color: Theme.text
+        selectionColor: Theme.accentDim
+        selectedTextColor: Theme.text
+        font.family: Theme.font
+        font.pointSize: Theme.pt(12)
+        enabled: root.enabled
+        // A text area has no length limit of its own: what goes beyond is cut off as it is typed.
+        onTextChanged: if (length > root.maxLength) {
+            const cursor = Math.min(cursorPosition, root.maxLength)
+            remove(root.maxLength, length)
+            cursorPosition = cursor
+        }
+        background: Rectangle {
+            radius: Theme.radiusSm
+            color: Theme.surface2
+            border.color: area.activeFocus ? Theme.accent : Theme.border2
+            border.width: 1
+        }
+        Accessible.name: "Poznámka"
+    }
+}

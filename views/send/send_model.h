@@ -1,0 +1,168 @@
+#pragma once
+// Sending collected time: the entries a dialog sends, the runner that asks the server first and
+// commits only after it accepted, the finish dialog's figures, and the window that holds a dialog.
+
+#include <QObject>
+#include <QQmlEngine>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <QCoro/QCoroTask>
+
+#include "backend.h"
+#include "state.h"
+
+namespace pendra {
+
+// The worklog entry of sending `amount` of the request (nothing when no time would be logged).
+std::optional<WorklogEntry> worklogEntry(const TrackedRequest& request, double amount, bool keepRest,
+                                         const std::string& note);
+
+class SendRunner : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(bool sending READ sending NOTIFY changed)
+    Q_PROPERTY(QString error READ error NOTIFY changed)
+
+public:
+    explicit SendRunner(QObject* parent = nullptr);
+    // For tests and views outside QML.
+    explicit SendRunner(Backend* backend, QObject* parent = nullptr);
+
+    bool sending() const { return m_sending; }
+    QString error() const { return m_error; }
+
+    // Submits the entries (none: nothing is sent), then calls onSent and onDone. On a failure the
+    // error shows the server's message and neither is called: the tracker state stays as it was.
+    QCoro::Task<bool> run(std::vector<WorklogEntry> entries, std::function<void()> onSent, std::function<void()> onDone);
+
+signals:
+    void changed();
+
+private:
+    Backend* m_backend;
+    bool m_sending = false;
+    QString m_error;
+};
+
+// What the finish dialog shows of the live request: its held time I, the amount Q that would be
+// sent, Q as a percentage of I, and what would be discarded.
+struct FinishFigures {
+    double held = 0;
+    double amount = 0;
+    int percent = 0;
+    double discarded = 0;
+    bool operator==(const FinishFigures&) const = default;
+};
+FinishFigures finishFigures(double held, bool touched, double chosen);
+
+// The finish dialog of one request: a snapshot of its names from the moment it opened, the amount
+// chosen on the slider, and the three ways out.
+class FinishModel : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(QString requestId READ requestId WRITE setRequestId NOTIFY requestIdChanged)
+    Q_PROPERTY(bool exists READ exists NOTIFY requestIdChanged)
+    Q_PROPERTY(QString project READ project NOTIFY requestIdChanged)
+    Q_PROPERTY(QString desc READ desc NOTIFY requestIdChanged)
+    Q_PROPERTY(double held READ held NOTIFY changed)
+    Q_PROPERTY(double amount READ amount NOTIFY changed)
+    Q_PROPERTY(QString heldText READ heldText NOTIFY changed)
+    Q_PROPERTY(QString amountText READ amountText NOTIFY changed)
+    Q_PROPERTY(QString discardedText READ discardedText NOTIFY changed)
+    Q_PROPERTY(int percent READ percent NOTIFY changed)
+    Q_PROPERTY(int dayCount READ dayCount NOTIFY changed)
+    Q_PROPERTY(QString keepLabel READ keepLabel NOTIFY changed)
+    Q_PROPERTY(QString finishLabel READ finishLabel NOTIFY changed)
+    Q_PROPERTY(SendRunner* runner READ runner CONSTANT)
+
+public:
+    explicit FinishModel(QObject* parent = nullptr);
+
+    QString requestId() const { return m_id; }
+    void setRequestId(const QString& id);
+    bool exists() const { return m_exists; }
+    QString project() const { return m_project; }
+    QString desc() const { return m_desc; }
+    double held() const { return m_figures.held; }
+    double amount() const { return m_figures.amount; }
+    QString heldText() const;
+    QString amountText() const;
+    QString discardedText() const;
+    int percent() const { return m_figures.percent; }
+    int dayCount() const;
+    // Empty when there is no time to send: the button is not offered.
+    QString keepLabel() const;
+    QString finishLabel() const;
+    SendRunner* runner() { return &m_runner; }
+
+    Q_INVOKABLE void choose(double seconds);
+    Q_INVOKABLE void reset() { choose(0); }
+    // Sends Q and keeps the rest collecting on the request.
+    Q_INVOKABLE void sendAndKeep(const QString& note);
+    // Sends Q and archives the request; with nothing to send, only archives it.
+    Q_INVOKABLE void sendAndFinish(const QString& note);
+
+signals:
+    void requestIdChanged();
+    void changed();
+    void done();
+
+private:
+    std::optional<TrackedRequest> liveRequest() const;
+    void refresh();
+    void send(bool finish, const QString& note);
+
+    QString m_id;
+    bool m_exists = false;
+    QString m_project;
+    QString m_desc;
+    bool m_touched = false;
+    double m_chosen = 0;
+    FinishFigures m_figures;
+    SendRunner m_runner;
+};
+
+// The window that holds a dialog: opened by its event, re-opened fresh or kept as it is, and the
+// calendar shown in the dialog's place.
+class DialogWindow : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(QString label READ label WRITE setLabel NOTIFY labelChanged)
+    Q_PROPERTY(bool shown READ shown NOTIFY changed)
+    Q_PROPERTY(QString requestId READ requestId NOTIFY changed)
+    Q_PROPERTY(QString calendarId READ calendarId NOTIFY changed)
+    // Grows with every opening that must start a fresh dialog.
+    Q_PROPERTY(int generation READ generation NOTIFY changed)
+
+public:
+    explicit DialogWindow(QObject* parent = nullptr);
+
+    QString label() const { return m_label; }
+    void setLabel(const QString& label);
+    bool shown() const { return m_shown; }
+    QString requestId() const { return m_requestId; }
+    QString calendarId() const { return m_calendarId; }
+    int generation() const { return m_generation; }
+
+    // The event that opens this window ("open-finish" with a request's id, "open-send").
+    void open(const QString& requestId);
+    Q_INVOKABLE void openCalendar(const QString& id);
+    Q_INVOKABLE void closeCalendar();
+    Q_INVOKABLE void close();
+
+signals:
+    void labelChanged();
+    void changed();
+
+private:
+    QString m_label;
+    bool m_shown = false;
+    QString m_requestId;
+    QString m_calendarId;
+    int m_generation = 0;
+};
+
+}  // namespace pendra
