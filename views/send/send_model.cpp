@@ -81,6 +81,8 @@ FinishModel::FinishModel(QObject* parent) : QObject(parent)
 // Opening takes a snapshot of the names; the live request may change or vanish afterwards.
 void FinishModel::setRequestId(const QString& id)
 {
+    if (id == m_id)
+        return;
     m_id = id;
     const auto request = liveRequest();
     m_exists = request.has_value();
