@@ -12,56 +12,11 @@ ModalFrame {
 
     DayCalendarModel { id: calendar }
 
-    // Header: the request, and "✕".
-    Item {
+    DialogHeader {
         visible: calendar.exists
-        width: parent.width
-        height: Math.max(names.implicitHeight, close.height) + 26
-
-        Column {
-            id: names
-
-            x: 15
-            anchors.verticalCenter: parent.verticalCenter
-            width: close.x - 9 - x
-            Text {
-                width: parent.width
-                text: calendar.project
-                color: Theme.text
-                font.pointSize: Theme.pt(13)
-                font.bold: true
-                elide: Text.ElideRight
-            }
-            Text {
-                width: parent.width
-                text: calendar.desc
-                color: Theme.text2
-                font.pointSize: Theme.pt(10.5)
-                elide: Text.ElideRight
-            }
-        }
-        KitButton {
-            id: close
-
-            anchors.right: parent.right
-            anchors.rightMargin: 15
-            anchors.verticalCenter: parent.verticalCenter
-            width: 26
-            height: 24
-            text: "✕"
-            tooltip: "Zavřít"
-            fontPx: 14
-            fontWeight: Font.Normal
-            border.width: 0
-            textColor: Theme.text2
-            onClicked: root.closed()
-        }
-        Rectangle {
-            anchors.bottom: parent.bottom
-            width: parent.width
-            height: 1
-            color: Theme.border
-        }
+        title: calendar.project
+        subtitle: calendar.desc
+        onClosed: root.closed()
     }
 
     Column {

@@ -189,6 +189,238 @@ void FinishModel::send(bool finish, const QString& note)
         });
 }
 
+namespace {
+
+std::optional<TrackedRequest> requestWithId(const std::string& id)
+{
+    const AppContext* app = AppContext::instance();
+    if (!app)
+        return std::nullopt;
+    const auto& requests = app->store().state().requests;
+    const auto found = std::find_if(requests.begin(), requests.end(), [&](const TrackedRequest& r) { return r.id == id; });
+    return found == requests.end() ? std::nullopt : std::optional(*found);
+}
+
+QString clock(double seconds)
+{
+    return QString::fromStdString(formatClock(seconds));
+}
+
+}  // namespace
+
+SendFigures sendFigures(const std::vector<TrackedRequest>& requests, const std::map<std::string, SendRowChoice>& choices)
+{
+    SendFigures figures;
+    for (const TrackedRequest& r : requests) {
+        if (r.isHistorical() || r.held <= 0)
+            continue;
+        const auto found = choices.find(r.id);
+        const SendRowChoice choice = found == choices.end() ? SendRowChoice{} : found->second;
+        // An untouched row follows the running time; a chosen amount shrinks only with the held time.
+        const double amount = std::clamp(choice.touched ? choice.amount : r.held, 0.0, r.held);
+        figures.rows.push_back({r.id, r.held, amount, choice.include});
+        if (choice.include) {
+            figures.toSend += amount;
+            figures.discarded += r.held - amount;
+            ++figures.included;
+        }
+    }
+    return figures;
+}
+
+std::pair<double, double> draggedPair(double share, double pairShare, double movedPercent, double total)
+{
+    const double moved = std::min(pairShare - 3, std::max(3.0, share + movedPercent));
+    return {total * moved / 100, total * (pairShare - moved) / 100};
+}
+
+SendModel::SendModel(QObject* parent) : QObject(parent)
+{
+    if (AppContext* app = AppContext::instance())
+        connect(app, &AppContext::stateChanged, this, &SendModel::refresh);
+    refresh();
+}
+
+void SendModel::refresh()
+{
+    const AppContext* app = AppContext::instance();
+    m_figures = app ? sendFigures(app->store().state().requests, m_choices) : SendFigures{};
+    emit changed();
+}
+
+QVariantList SendModel::rows() const
+{
+    const AppContext* app = AppContext::instance();
+    QVariantList list;
+    if (!app)
+        return list;
+    const auto& requests = app->store().state().requests;
+    for (const SendRow& row : m_figures.rows) {
+        const auto at = std::find_if(requests.begin(), requests.end(), [&](const TrackedRequest& r) { return r.id == row.id; });
+        QVariantMap shown;
+        shown["id"] = QString::fromStdString(row.id);
+        shown["project"] = QString::fromStdString(at->project);
+        shown["desc"] = QString::fromStdString(at->desc);
+        shown["color"] = QString::fromUtf8(requestColor(int(at - requests.begin())).data());
+        shown["active"] = at->isActive();
+        shown["dayCount"] = int(at->days.size());
+        shown["held"] = row.held;
+        shown["heldText"] = clock(row.held);
+        shown["amount"] = row.amount;
+        shown["amountText"] = clock(row.amount);
+        shown["discardedText"] = clock(row.held - row.amount);
+        shown["include"] = row.include;
+        list << shown;
+    }
+    return list;
+}
+
+QString SendModel::toSend() const
+{
+    return clock(m_figures.toSend);
+}
+
+QString SendModel::discarded() const
+{
+    return clock(m_figures.discarded);
+}
+
+bool SendModel::allIncluded() const
+{
+    return std::all_of(m_figures.rows.begin(), m_figures.rows.end(), [](const SendRow& row) { return row.include; });
+}
+
+void SendModel::setIncluded(const QString& id, bool include)
+{
+    m_choices[id.toStdString()].include = include;
+    refresh();
+}
+
+void SendModel::toggleAll()
+{
+    const bool include = !allIncluded();
+    for (const SendRow& row : m_figures.rows)
+        m_choices[row.id].include = include;
+    refresh();
+}
+
+void SendModel::choose(const QString& id, double seconds)
+{
+    SendRowChoice& choice = m_choices[id.toStdString()];
+    choice.touched = true;
+    choice.amount = seconds;
+    refresh();
+}
+
+void SendModel::resetAll()
+{
+    for (const SendRow& row : m_figures.rows)
+        if (row.include)
+            m_choices[row.id] = {true, true, 0};
+    refresh();
+}
+
+void SendModel::sendAll(bool finish, const QString& note)
+{
+    std::vector<SendRow> included;
+    std::copy_if(m_figures.rows.begin(), m_figures.rows.end(), std::back_inserter(included),
+                 [](const SendRow& row) { return row.include; });
+    send(std::move(included), finish, note, true);
+}
+
+void SendModel::sendRow(const QString& id, bool finish, const QString& note)
+{
+    const auto row = std::find_if(m_figures.rows.begin(), m_figures.rows.end(),
+                                  [&](const SendRow& r) { return r.id == id.toStdString(); });
+    if (row != m_figures.rows.end() && row->include)
+        send({*row}, finish, note, false);
+}
+
+// The entries of the requests that still exist; the commit names every selection.
+void SendModel::send(std::vector<SendRow> rows, bool finish, const QString& note, bool closeAfter)
+{
+    AppContext* app = AppContext::instance();
+    if (!app)
+        return;
+    std::vector<WorklogEntry> entries;
+    QVariantList selections;
+    for (const SendRow& row : rows) {
+        if (const auto request = requestWithId(row.id))
+            if (auto entry = worklogEntry(*request, row.amount, false, note.toStdString()))
+                entries.push_back(std::move(*entry));
+        selections << QVariantMap{{"id", QString::fromStdString(row.id)}, {"amount", row.amount}};
+    }
+    m_runner.run(
+        std::move(entries), [app, selections, finish] { app->dispatch("commitBulk", {{"selections", selections}, {"finish", finish}}); },
+        [self = QPointer(this), closeAfter] {
+            if (self && closeAfter)
+                emit self->done();
+        });
+}
+
+SplitBarModel::SplitBarModel(QObject* parent) : QObject(parent)
+{
+    if (AppContext* app = AppContext::instance())
+        connect(app, &AppContext::stateChanged, this, &SplitBarModel::refresh);
+    refresh();
+}
+
+// The requests that are not historical, each as wide as its share of their total; none when
+// there is nothing to share.
+void SplitBarModel::refresh()
+{
+    m_segments.clear();
+    const AppContext* app = AppContext::instance();
+    if (!app)
+        return emit changed();
+    const auto& requests = app->store().state().requests;
+    double total = 0;
+    for (const TrackedRequest& r : requests)
+        if (!r.isHistorical())
+            total += r.held;
+    double start = 0;
+    for (std::size_t i = 0; i < requests.size() && total > 0; ++i) {
+        const TrackedRequest& r = requests[i];
+        if (r.isHistorical())
+            continue;
+        const double share = r.held / total * 100;
+        QVariantMap segment;
+        segment["id"] = QString::fromStdString(r.id);
+        segment["start"] = start;
+        segment["share"] = share;
+        segment["shareText"] = QString::number(std::lround(share)) + " %";
+        segment["color"] = QString::fromUtf8(requestColor(int(i)).data());
+        segment["active"] = r.isActive();
+        segment["tooltip"] = QString::fromStdString(r.project + " - " + r.tno + " - " + r.desc);
+        segment["total"] = total;
+        m_segments << segment;
+        start += share;
+    }
+    emit changed();
+}
+
+void SplitBarModel::beginDrag(int index, double width)
+{
+    if (index < 0 || index + 1 >= m_segments.size())
+        return;
+    const QVariantMap a = m_segments[index].toMap();
+    const QVariantMap b = m_segments[index + 1].toMap();
+    m_drag = Drag{a["id"].toString().toStdString(), b["id"].toString().toStdString(), a["share"].toDouble(),
+                  a["share"].toDouble() + b["share"].toDouble(), a["total"].toDouble(), width > 0 ? width : 500};
+}
+
+void SplitBarModel::drag(double dx)
+{
+    AppContext* app = AppContext::instance();
+    if (!m_drag || !app)
+        return;
+    const auto [heldA, heldB] = draggedPair(m_drag->share, m_drag->pairShare, dx / m_drag->width * 100, m_drag->total);
+    app->dispatch("redistributePair", {{"idA", QString::fromStdString(m_drag->idA)},
+                                       {"idB", QString::fromStdString(m_drag->idB)},
+                                       {"heldA", heldA},
+                                       {"heldB", heldB}});
+}
+
 DialogWindow::DialogWindow(QObject* parent) : QObject(parent)
 {
     if (AppContext* app = AppContext::instance())

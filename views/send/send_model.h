@@ -4,7 +4,11 @@
 
 #include <QObject>
 #include <QQmlEngine>
+#include <QVariantList>
+#include <QVariantMap>
 #include <functional>
+#include <map>
+#include <utility>
 #include <optional>
 #include <string>
 #include <vector>
@@ -123,6 +127,111 @@ private:
     double m_chosen = 0;
     FinishFigures m_figures;
     SendRunner m_runner;
+};
+
+// The send dialog's rows: the open requests with time to send, each included or not, and
+// following the running time until its amount is chosen.
+struct SendRowChoice {
+    bool include = true;
+    bool touched = false;
+    double amount = 0;
+};
+
+struct SendRow {
+    std::string id;
+    double held = 0;
+    double amount = 0;  // what would be sent
+    bool include = true;
+};
+
+struct SendFigures {
+    std::vector<SendRow> rows;
+    double toSend = 0;     // over the included rows
+    double discarded = 0;  // over the included rows
+    int included = 0;
+};
+SendFigures sendFigures(const std::vector<TrackedRequest>& requests, const std::map<std::string, SendRowChoice>& choices);
+
+// Dragging the divider after a row: its share a′ = min(s − 3, max(3, a + d)) of a pair whose joint
+// share s stays as it was; the two rows' held times for a total T.
+std::pair<double, double> draggedPair(double share, double pairShare, double movedPercent, double total);
+
+class SendModel : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(QVariantList rows READ rows NOTIFY changed)
+    Q_PROPERTY(QString toSend READ toSend NOTIFY changed)
+    Q_PROPERTY(QString discarded READ discarded NOTIFY changed)
+    Q_PROPERTY(int included READ included NOTIFY changed)
+    Q_PROPERTY(bool allIncluded READ allIncluded NOTIFY changed)
+    Q_PROPERTY(SendRunner* runner READ runner CONSTANT)
+
+public:
+    explicit SendModel(QObject* parent = nullptr);
+
+    QVariantList rows() const;
+    QString toSend() const;
+    QString discarded() const;
+    int included() const { return m_figures.included; }
+    bool allIncluded() const;
+    SendRunner* runner() { return &m_runner; }
+
+    Q_INVOKABLE void setIncluded(const QString& id, bool include);
+    // "Zahrnout vše": every row in, or every row out when all were in.
+    Q_INVOKABLE void toggleAll();
+    Q_INVOKABLE void choose(const QString& id, double seconds);
+    // "Vynulovat": every included row to nothing.
+    Q_INVOKABLE void resetAll();
+    // Sends every included row; the dialog closes after.
+    Q_INVOKABLE void sendAll(bool finish, const QString& note);
+    // Sends one row; the dialog stays open.
+    Q_INVOKABLE void sendRow(const QString& id, bool finish, const QString& note);
+
+signals:
+    void changed();
+    void done();
+
+private:
+    void refresh();
+    void send(std::vector<SendRow> rows, bool finish, const QString& note, bool closeAfter);
+
+    std::map<std::string, SendRowChoice> m_choices;
+    SendFigures m_figures;
+    SendRunner m_runner;
+};
+
+// The share bar of the open requests, with a divider between neighbours to move collected time.
+class SplitBarModel : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(QVariantList segments READ segments NOTIFY changed)
+
+public:
+    explicit SplitBarModel(QObject* parent = nullptr);
+
+    QVariantList segments() const { return m_segments; }
+
+    // A press on the divider after segment `index`, on a bar `width` pixels wide.
+    Q_INVOKABLE void beginDrag(int index, double width);
+    // The pointer `dx` pixels from where the drag began.
+    Q_INVOKABLE void drag(double dx);
+
+signals:
+    void changed();
+
+private:
+    void refresh();
+
+    struct Drag {
+        std::string idA;
+        std::string idB;
+        double share = 0;
+        double pairShare = 0;
+        double total = 0;
+        double width = 500;
+    };
+    QVariantList m_segments;
+    std::optional<Drag> m_drag;
 };
 
 // The window that holds a dialog: opened by its event, re-opened fresh or kept as it is, and the
