@@ -125,6 +125,55 @@ private slots:
             QCOMPARE(app.store.state().requests[0].held, heldAfter);
         }
     }
+
+    // The send dialog as a user works it: a divider moved, a slider moved, a row left out, sent;
+    // the server refuses once (nothing changes, its message shows), then takes the same entries.
+    void theSendDialogToTheServer()
+    {
+        support::SigninFixture f;
+        f.run(f.auth.ensureToken());
+        LiveBackend backend(f.api);
+        support::AppFixture app(&backend);
+        const std::string today = todayKey(nowMs());
+        TrackerState s;
+        s.requests = {support::request("a", 3600, "paused", today), support::request("b", 600, "paused", today),
+                      support::request("c", 1200, "paused", today)};
+        app.storage.entries[STATE_KEY] = serializeState(s);
+        app.store.start();
+        app.store.awaitLoad();
+        f.kvarn.scripts["/api/v1/worklogs"] = {{503, R"({"title":"Služba nedostupná"})"}, {204, {}}};
+
+        SplitBarModel bar;
+        bar.beginDrag(0, 500);
+        bar.drag(50);  // 10 points of the bar to the right
+        const auto [heldA, heldB] = draggedPair(3600.0 / 54, 4200.0 / 54, 10, 5400);
+        QTRY_COMPARE(app.store.state().requests[0].held, heldA);
+        QCOMPARE(app.store.state().requests[1].held, heldB);
+
+        SendModel dialog;
+        dialog.choose("b", 30);
+        dialog.setIncluded("c", false);
+        QSignalSpy done(&dialog, &SendModel::done);
+        dialog.sendAll(false, "Oprava filtru");
+        QTRY_COMPARE(dialog.runner()->error(), QString("Služba nedostupná"));
+        QCOMPARE(done.count(), 0);
+        QCOMPARE(app.store.state().requests[0].held, heldA);
+        dialog.sendAll(false, "Oprava filtru");
+        QTRY_COMPARE(done.count(), 1);
+
+        const Json expected = {{"entries",
+                                {{{"tno", "Ta"}, {"perDay", {{today, heldA}}}, {"note", "Oprava filtru"}},
+                                 {{"tno", "Tb"}, {"perDay", {{today, 30}}}, {"note", "Oprava filtru"}}}}};
+        const auto posts = worklogPosts(f.kvarn);
+        QCOMPARE(posts.size(), std::size_t(2));
+        QCOMPARE(posts[0], expected);
+        QCOMPARE(posts[1], expected);
+        const auto& after = app.store.state().requests;
+        QCOMPARE(after[0].held, 0.0);
+        QCOMPARE(after[1].held, 0.0);
+        QCOMPARE(after[2].held, 1200.0);
+        QCOMPARE(after[2].status, std::string("paused"));
+    }
 };
 
 QTEST_MAIN(FinishTest)

@@ -1,7 +1,7 @@
 // Renders one window's view to a PNG from a fixture state, offscreen with the software scene graph:
 //   pendra_screenshot LABEL FIXTURE.json dark|light OUT.png
 // The label "kit" renders every piece of the view kit instead, "calendar" and "finish-dialog" the
-// day calendar and the finish dialog of the fixture's first request.
+// day calendar and the finish dialog of the fixture's first request, "send-dialog" the send dialog.
 #include <QGuiApplication>
 #include <QFile>
 #include <QQmlComponent>
@@ -57,7 +57,7 @@ int main(int argc, char** argv)
 
     QQmlEngine engine;
     engine.addImportPath("qrc:/qt/qml");
-    const QMap<QString, QString> pieces = {{"kit", "KitGallery"}, {"calendar", "CalendarShot"}, {"finish-dialog", "FinishShot"}};
+    const QMap<QString, QString> pieces = {{"kit", "KitGallery"}, {"calendar", "CalendarShot"}, {"finish-dialog", "FinishShot"}, {"send-dialog", "SendShot"}};
     const QString piece = pieces.value(args[1]);
     QQmlComponent component(&engine, QUrl(piece.isEmpty() ? "qrc:/qt/qml/Pendra/entry/AppWindow.qml"
                                                           : "qrc:/screenshot/" + piece + ".qml"));

@@ -23,7 +23,8 @@ Window {
             case "panel": return panelView
             case "alert": return alertView
             case "finish": return finishView
-            case "send": case "add":
+            case "send": return sendView
+            case "add":
             case "settings": case "update": case "main": return pending
             default: return desktopPreview
             }
@@ -34,7 +35,8 @@ Window {
     Component { id: hotspotView; HotspotView {} }
     Component { id: panelView; PanelView {} }
     Component { id: alertView; AlertView {} }
-    Component { id: finishView; FinishView {} }
+    Component { id: finishView; DialogView { label: "finish"; dialog: Component { FinishDialog {} } } }
+    Component { id: sendView; DialogView { label: "send"; dialog: Component { SendDialog {} } } }
     Component { id: desktopPreview; DesktopPreview {} }
     // Windows whose views are not built yet show nothing.
     Component { id: pending; Item {} }

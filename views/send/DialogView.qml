@@ -1,10 +1,15 @@
 import QtQuick
 import Pendra
 
-// The finish window: the dialog of the request named by "open-finish", or its day calendar in the
-// dialog's place; centred on its content whenever that changes size.
+// A dialog window (finish, send): the dialog that its event opened, or a request's day calendar in
+// the dialog's place; centred on its content whenever that changes size.
 Item {
     id: root
+
+    required property string label
+    // The dialog: a ModalFrame with the signals closed() and openCalendar(id), and a requestId
+    // when it is about one request.
+    required property Component dialog
 
     implicitWidth: window.shown ? content.implicitWidth : 1
     implicitHeight: window.shown ? content.implicitHeight : 1
@@ -12,7 +17,7 @@ Item {
     DialogWindow {
         id: window
 
-        label: "finish"
+        label: root.label
         onChanged: root.place()
     }
 
@@ -30,15 +35,17 @@ Item {
         // A fresh dialog for every new opening; kept, hidden, while the calendar is open.
         Repeater {
             model: window.shown ? [window.generation] : []
-            onItemAdded: (index, item) => content.dialog = item
-            onItemRemoved: (index, item) => { if (content.dialog === item) content.dialog = null }
-            FinishDialog {
-                visible: window.calendarId === ""
-                bare: true
-                requestId: window.requestId
-                onClosed: window.close()
-                onOpenCalendar: (id) => window.openCalendar(id)
+            delegate: root.dialog
+            onItemAdded: (index, item) => {
+                item.bare = true
+                item.visible = Qt.binding(() => window.calendarId === "")
+                if (item.requestId !== undefined)
+                    item.requestId = window.requestId
+                item.closed.connect(window.close)
+                item.openCalendar.connect(window.openCalendar)
+                content.dialog = item
             }
+            onItemRemoved: (index, item) => { if (content.dialog === item) content.dialog = null }
         }
         DayCalendar {
             id: calendar
@@ -62,7 +69,7 @@ Item {
         content.width = content.implicitWidth
         content.height = content.implicitHeight
         Placement.placeCentered(content)
-        App.command("show_finish")
+        App.command("show_" + root.label)
         root.forceActiveFocus()
     }
 }

@@ -1,0 +1,132 @@
+import QtQuick
+import QtQuick.Controls
+import Pendra
+
+// "Rozdělení nezalogovaného času": a segment per open request as wide as its share, and between
+// neighbours a divider that moves collected time from one to the other.
+Column {
+    id: root
+
+    visible: bar.segments.length > 0
+
+    SplitBarModel { id: bar }
+
+    Item {
+        width: root.width
+        height: heading.implicitHeight + 9
+        SectionHeading {
+            id: heading
+
+            width: parent.width
+            text: "Rozdělení nezalogovaného času"
+        }
+    }
+
+    Item {
+        id: track
+
+        width: root.width
+        height: 26 + 4
+
+        Rectangle {
+            id: strip
+
+            width: parent.width
+            height: 26
+            radius: Theme.radiusSm
+            color: Theme.surface3
+            clip: true
+
+            Repeater {
+                model: bar.segments
+                Rectangle {
+                    id: segment
+
+                    required property var modelData
+
+                    x: strip.width * modelData.start / 100
+                    width: strip.width * modelData.share / 100
+                    height: strip.height
+                    color: modelData.color
+                    opacity: modelData.active ? 1 : .4
+
+                    Text {
+                        anchors.centerIn: parent
+                        visible: segment.modelData.share >= 7
+                        text: segment.modelData.shareText
+                        color: Qt.rgba(0, 0, 0, .6)
+                        font.family: Theme.mono
+                        font.pointSize: Theme.pt(10)
+                        font.bold: true
+                    }
+                    HoverHandler { id: segmentHover }
+                    ToolTip.visible: segmentHover.hovered
+                    ToolTip.delay: 600
+                    ToolTip.text: modelData.tooltip
+                }
+            }
+        }
+        // Dividers lie above the segments, reaching 3 px beyond the bar.
+        Repeater {
+            model: Math.max(0, bar.segments.length - 1)
+            Item {
+                id: divider
+
+                required property int index
+                readonly property var after: bar.segments[index]
+
+                x: strip.width * (after.start + after.share) / 100 - width / 2
+                y: -3
+                width: 12
+                height: strip.height + 6
+                z: 1
+
+                Rectangle {
+                    anchors.fill: parent
+                    gradient: Gradient {
+                        orientation: Gradient.Horizontal
+                        GradientStop { position: 0; color: "transparent" }
+                        GradientStop { position: .42; color: "transparent" }
+                        GradientStop { position: .42001; color: Qt.rgba(0, 0, 0, .5) }
+                        GradientStop { position: .58; color: Qt.rgba(0, 0, 0, .5) }
+                        GradientStop { position: .58001; color: "transparent" }
+                        GradientStop { position: 1; color: "transparent" }
+                    }
+                }
+                MouseArea {
+                    id: dragArea
+
+                    property real startX: 0
+
+                    anchors.fill: parent
+                    hoverEnabled: true
+                    cursorShape: Qt.SizeHorCursor
+                    preventStealing: true
+                    onPressed: (mouse) => {
+                        startX = mapToItem(track, mouse.x, 0).x
+                        bar.beginDrag(divider.index, strip.width)
+                    }
+                    onPositionChanged: (mouse) => {
+                        if (pressed)
+                            bar.drag(mapToItem(track, mouse.x, 0).x - startX)
+                    }
+                }
+                ToolTip.visible: dragArea.containsMouse && !dragArea.pressed
+                ToolTip.delay: 600
+                ToolTip.text: "Táhni pro ruční přesun nasbíraného času mezi sousedními požadavky"
+
+                Accessible.role: Accessible.Slider
+                Accessible.name: "Táhni pro ruční přesun nasbíraného času mezi sousedními požadavky"
+            }
+        }
+    }
+
+    Text {
+        width: root.width
+        bottomPadding: 14
+        text: "Aktivním požadavkům přibývá čas rovnoměrně · táhni dělítka pro ruční přesun nasbíraného času mezi sousedy."
+        color: Theme.text3
+        font.pointSize: Theme.pt(10)
+        wrapMode: Text.Wrap
+    }
+}
