@@ -1,7 +1,8 @@
 // Renders one window's view to a PNG from a fixture state, offscreen with the software scene graph:
 //   pendra_screenshot LABEL FIXTURE.json dark|light OUT.png
 // The label "kit" renders every piece of the view kit instead, "calendar" and "finish-dialog" the
-// day calendar and the finish dialog of the fixture's first request, "send-dialog" the send dialog.
+// day calendar and the finish dialog of the fixture's first request, "send-dialog" the send dialog, "picker" the request picker over the demo lists (signed in; with
+// PENDRA_SCREENSHOT_SIGNED_OUT set, its sign-in gate).
 #include <QGuiApplication>
 #include <QFile>
 #include <QQmlComponent>
@@ -12,7 +13,11 @@
 #include <QTimer>
 #include <QtQml/qqmlextensionplugin.h>
 
+#include <QNetworkAccessManager>
+
 #include "app_context.h"
+#include "auth_service.h"
+#include "backend.h"
 #include "command_table.h"
 #include "event_bus.h"
 #include "local_storage.h"
@@ -50,14 +55,21 @@ int main(int argc, char** argv)
     const QStringList windowLabels = {"strip", "hotspot", "panel", "alert", "finish", "send", "add", "settings", "update", "main"};
     pendra::AppContext::Services services{store, settings, commands, bus,
                                           [&shown, &args](const QString& label) { return label == args[1] ? shown : nullptr; }};
-    services.insideShell = windowLabels.contains(args[1]);
+    services.insideShell = windowLabels.contains(args[1]) || args[1] == "picker";
+    pendra::DemoBackend demo;
+    services.backend = &demo;
+    // Signed out: sign-in is set up, but nothing is stored to sign in silently with.
+    QNetworkAccessManager network;
+    pendra::AuthService auth({"https://kvarn.invalid", "screenshot", "", "firma.example"}, commands, network);
+    if (qEnvironmentVariableIsSet("PENDRA_SCREENSHOT_SIGNED_OUT"))
+        services.auth = &auth;
     pendra::AppContext context(services);
     store.start();
     store.awaitLoad();
 
     QQmlEngine engine;
     engine.addImportPath("qrc:/qt/qml");
-    const QMap<QString, QString> pieces = {{"kit", "KitGallery"}, {"calendar", "CalendarShot"}, {"finish-dialog", "FinishShot"}, {"send-dialog", "SendShot"}};
+    const QMap<QString, QString> pieces = {{"kit", "KitGallery"}, {"calendar", "CalendarShot"}, {"finish-dialog", "FinishShot"}, {"send-dialog", "SendShot"}, {"picker", "PickerShot"}};
     const QString piece = pieces.value(args[1]);
     QQmlComponent component(&engine, QUrl(piece.isEmpty() ? "qrc:/qt/qml/Pendra/entry/AppWindow.qml"
                                                           : "qrc:/screenshot/" + piece + ".qml"));
@@ -78,7 +90,7 @@ int main(int argc, char** argv)
     window->show();
 
     int code = 1;
-    QTimer::singleShot(500, [&] {
+    QTimer::singleShot(qEnvironmentVariableIntValue("PENDRA_SCREENSHOT_WAIT_MS") > 0 ? qEnvironmentVariableIntValue("PENDRA_SCREENSHOT_WAIT_MS") : 500, [&] {
         // Transparent windows are shown over a neutral desktop grey.
         // In device pixels, so that a picture at scale 2 holds the whole window at twice the size.
         QImage grabbed = window->grabWindow();

@@ -1,4 +1,5 @@
 #include "app_context.h"
+#include "auth_service.h"
 
 #include <QClipboard>
 #include <QFont>
@@ -91,6 +92,18 @@ void AppContext::post(const QString& event, const QVariantMap& payload)
 QString AppContext::requestLinkText(const QString& tno) const
 {
     return tno + ":\n\n" + m_services.requestWebBase + tno;
+}
+
+void AppContext::cancelSignIn() const
+{
+    if (m_services.auth)
+        m_services.auth->cancel();
+}
+
+QString AppContext::clipboardText() const
+{
+    const QClipboard* clipboard = QGuiApplication::clipboard();
+    return clipboard ? clipboard->text() : QString();
 }
 
 bool AppContext::copyText(const QString& text) const

@@ -16,6 +16,7 @@ class Store;
 
 class AuthService;
 class Backend;
+class RequestActivator;
 
 class AppContext : public QObject {
     Q_OBJECT
@@ -39,6 +40,7 @@ public:
         QString requestWebBase = {};                 // a request's web address, before its number
         bool insideShell = true;  // false: the developer's preview, whose windows nothing places
         Backend* backend = nullptr;  // the work-log server or the demo; none: sending is not possible
+        RequestActivator* activator = nullptr;  // activates a request named by number
     };
 
     explicit AppContext(Services services, QObject* parent = nullptr);
@@ -51,6 +53,7 @@ public:
     SettingsService& settings() const { return m_services.settings; }
     AuthService* auth() const { return m_services.auth; }
     Backend* backend() const { return m_services.backend; }
+    RequestActivator* activator() const { return m_services.activator; }
     EventBus& bus() const { return m_services.bus; }
     QQuickWindow* window(const QString& label) const;
 
@@ -73,6 +76,10 @@ public:
     Q_INVOKABLE QString requestLinkText(const QString& tno) const;
     // Puts the text on the system clipboard; false when there is none to take it.
     Q_INVOKABLE bool copyText(const QString& text) const;
+    // Abandons a sign-in in progress (the add window closing).
+    Q_INVOKABLE void cancelSignIn() const;
+    // The text on the system clipboard; empty when there is none.
+    Q_INVOKABLE QString clipboardText() const;
 
 signals:
     void settingsChanged();

@@ -11,6 +11,14 @@ Window {
 
     color: "transparent"
 
+    // The add window turns the system's close into its own, so that it is hidden, never destroyed.
+    onClosing: (close) => {
+        if (root.label === "add" && view.item) {
+            close.accepted = false
+            view.item.close()
+        }
+    }
+
     Loader {
         id: view
 
@@ -24,7 +32,7 @@ Window {
             case "alert": return alertView
             case "finish": return finishView
             case "send": return sendView
-            case "add":
+            case "add": return addView
             case "settings": case "update": case "main": return pending
             default: return desktopPreview
             }
@@ -36,6 +44,7 @@ Window {
     Component { id: panelView; PanelView {} }
     Component { id: alertView; AlertView {} }
     Component { id: finishView; DialogView { label: "finish"; dialog: Component { FinishDialog {} } } }
+    Component { id: addView; AddView {} }
     Component { id: sendView; DialogView { label: "send"; dialog: Component { SendDialog {} } } }
     Component { id: desktopPreview; DesktopPreview {} }
     // Windows whose views are not built yet show nothing.

@@ -1,0 +1,36 @@
+import QtQuick
+import Pendra
+
+// The add window: a fresh picker for every "open-add", filling the window; closing hides the
+// window and abandons a sign-in in progress.
+Item {
+    id: root
+
+    DialogWindow {
+        id: add
+
+        label: "add"
+        onChanged: if (shown) {
+            App.command("show_add")
+            root.forceActiveFocus()
+        }
+    }
+
+    Repeater {
+        model: add.shown ? [add.generation] : []
+        RequestPicker {
+            bare: true
+            width: root.width
+            height: root.height
+            onClosed: root.close()
+        }
+    }
+
+    function close(): void {
+        App.cancelSignIn()
+        add.close()
+    }
+
+    Keys.onEscapePressed: root.close()
+    focus: true
+}

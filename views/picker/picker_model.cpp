@@ -1,0 +1,250 @@
+#include "picker_model.h"
+
+#include <QVariantMap>
+#include <algorithm>
+#include <map>
+
+#include "app_context.h"
+#include "deep_links.h"
+#include "settings_service.h"
+#include "store.h"
+#include "text.h"
+#include "time_helpers.h"
+
+namespace pendra {
+namespace {
+
+QString text(const std::string& value)
+{
+    return QString::fromStdString(value);
+}
+
+QStringList fieldsOf(const std::string& tno, const std::string& project, const std::string& desc,
+                     const std::optional<std::string>& task, const Settings& settings)
+{
+    QStringList fields;
+    for (const std::string& field : fieldTexts(FieldSource{tno, project, desc, task.value_or("")}, settings.appFields))
+        fields << text(field);
+    return fields;
+}
+
+// An item passes when the search is empty or found in its project, description and number.
+bool passes(const std::string& project, const std::string& desc, const std::string& tno, const QString& query)
+{
+    return query.isEmpty() || text(project + " " + desc + " " + tno).toLower().contains(query);
+}
+
+QVariantMap shown(const PickerRow& row)
+{
+    const PriorityStyle priority = priorityStyle(row.priority.toStdString());
+    return {{"tno", row.tno},
+            {"project", row.project},
+            {"desc", row.desc},
+            {"fields", row.fields},
+            {"resolved", row.resolved},
+            {"estimate", row.estimate},
+            {"priorityLabel", row.priority.isEmpty() ? QString() : priority.label},
+            {"priorityColor", priority.color},
+            {"trackedId", row.trackedId},
+            {"trackedStatus", row.trackedStatus}};
+}
+
+}  // namespace
+
+PriorityStyle priorityStyle(const std::string& priority)
+{
+    static const std::map<std::string, PriorityStyle> styles = {{"critical", {"Kritická", "#e5484d"}},
+                                                                {"high", {"Vysoká", "#e8911b"}},
+                                                                {"medium", {"Střední", "#3b82c4"}},
+                                                                {"low", {"Nízká", "#6b9a4e"}},
+                                                                {"none", {"Bez priority", "#6b7682"}}};
+    const auto found = styles.find(priority);
+    return found == styles.end() ? styles.at("none") : found->second;
+}
+
+PickerContent pickerContent(const AssignableLists& lists, const TrackerState& state, const Settings& settings,
+                            const QString& search, const std::string& today)
+{
+    const QString query = search.trimmed().toLower();
+    std::map<std::string, const TrackedRequest*> tracked;
+    for (const TrackedRequest& r : state.requests)
+        tracked.emplace(upperCased(r.tno), &r);
+
+    PickerContent content;
+    for (const HelpdeskItem& item : lists.helpdesk) {
+        if (!passes(item.project, item.desc, item.tno, query) || tracked.count(upperCased(item.tno)))
+            continue;
+        PickerRow row{text(item.tno), text(item.project), text(item.desc),
+                      fieldsOf(item.tno, item.project, item.desc, item.task, settings), item.resolved.value_or(false)};
+        row.priority = text(item.priority.empty() ? "none" : item.priority);
+        content.helpdesk.push_back(std::move(row));
+    }
+
+    std::map<std::string, std::vector<PickerRow>> byDate;  // ascending dates, items in received order
+    for (const PlanItem& item : lists.plan) {
+        if (!passes(item.project, item.desc, item.tno, query))
+            continue;
+        PickerRow row{text(item.tno), text(item.project), text(item.desc),
+                      fieldsOf(item.tno, item.project, item.desc, item.task, settings), item.resolved.value_or(false)};
+        row.estimate = text(item.est.value_or(""));
+        if (const auto found = tracked.find(upperCased(item.tno));
+            found != tracked.end() && !found->second->isHistorical()) {
+            row.trackedId = text(found->second->id);
+            row.trackedStatus = text(found->second->status);
+        }
+        byDate[item.date].push_back(std::move(row));
+        ++content.planCount;
+    }
+    std::optional<std::string> before;
+    std::optional<std::string> after;
+    for (const auto& [date, rows] : byDate) {
+        if (date < today)
+            before = date;
+        else if (date > today && !after)
+            after = date;
+    }
+    for (auto& [date, rows] : byDate)
+        content.plan.push_back({text(date), text(weekdayDateLabel(date)), text(relativeDayLabel(date, today)),
+                                date == today, date == before || date == after, std::move(rows)});
+    return content;
+}
+
+std::optional<std::string> focusDate(const std::vector<PlanItem>& plan, const std::string& today)
+{
+    if (plan.empty())
+        return std::nullopt;
+    std::optional<std::string> before;
+    std::string earliest = plan.front().date;
+    for (const PlanItem& item : plan) {
+        if (item.date == today)
+            return today;
+        if (item.date < today && (!before || item.date > *before))
+            before = item.date;
+        earliest = std::min(earliest, item.date);
+    }
+    return before ? *before : earliest;
+}
+
+PickerModel::PickerModel(QObject* parent) : QObject(parent)
+{
+    if (AppContext* app = AppContext::instance()) {
+        connect(app, &AppContext::stateChanged, this, &PickerModel::refresh);
+        connect(app, &AppContext::settingsChanged, this, &PickerModel::refresh);
+    }
+    refresh();
+}
+
+void PickerModel::setSearch(const QString& search)
+{
+    if (search == m_search)
+        return;
+    m_search = search;
+    emit searchChanged();
+    refresh();
+}
+
+void PickerModel::refresh()
+{
+    const AppContext* app = AppContext::instance();
+    if (!app)
+        return;
+    m_content = pickerContent(m_lists, app->store().state(), app->settings().current(), m_search, todayKey(nowMs()));
+    emit contentChanged();
+}
+
+QVariantList PickerModel::plan() const
+{
+    QVariantList groups;
+    for (const PlanGroup& group : m_content.plan) {
+        QVariantList rows;
+        for (const PickerRow& row : group.rows)
+            rows << shown(row);
+        groups << QVariantMap{{"date", group.date},         {"label", group.label}, {"relative", group.relative},
+                              {"today", group.today},       {"edge", group.edge},   {"rows", rows}};
+    }
+    return groups;
+}
+
+QVariantList PickerModel::helpdesk() const
+{
+    QVariantList rows;
+    for (const PickerRow& row : m_content.helpdesk)
+        rows << shown(row);
+    return rows;
+}
+
+void PickerModel::fetch()
+{
+    fetchLists();
+}
+
+QCoro::Task<> PickerModel::fetchLists()
+{
+    AppContext* app = AppContext::instance();
+    if (!app || !app->backend())
+        co_return;
+    try {
+        AssignableLists lists = co_await app->backend()->fetchAssignable();
+        m_lists = std::move(lists);
+    } catch (const std::exception&) {
+        co_return;  // the lists stay empty; the number entry still works
+    }
+    m_focus = text(focusDate(m_lists.plan, todayKey(nowMs())).value_or(""));
+    refresh();
+    emit listsArrived();
+}
+
+void PickerModel::addByNumber(const QString& entry)
+{
+    add(entry);
+}
+
+QCoro::Task<bool> PickerModel::add(QString entry)
+{
+    AppContext* app = AppContext::instance();
+    if (entry.trimmed().isEmpty() || m_loading || !app || !app->activator())
+        co_return false;
+    m_error.clear();
+    m_loading = true;
+    emit entryChanged();
+    QString failure;
+    try {
+        co_await app->activator()->activateByNumber(entry);
+    } catch (const std::exception& e) {
+        failure = QString::fromUtf8(e.what());
+        if (failure.isEmpty())
+            failure = QStringLiteral("Požadavek se nepodařilo načíst.");
+    }
+    m_loading = false;
+    m_error = failure;
+    emit entryChanged();
+    if (failure.isEmpty())
+        emit added();
+    co_return failure.isEmpty();
+}
+
+QString PickerModel::numberIn(const QString& pasted) const
+{
+    return extractTno(pasted).value_or(QString());
+}
+
+void PickerModel::activate(const QString& tno, const QString& project, const QString& desc, bool solo)
+{
+    if (AppContext* app = AppContext::instance())
+        app->dispatch(solo ? "soloActivateAssignable" : "activateAssignable",
+                      {{"tno", tno}, {"project", project}, {"desc", desc}, {"task", QString()}});
+}
+
+void PickerModel::pause(const QString& id)
+{
+    if (AppContext* app = AppContext::instance())
+        app->dispatch("pauseRow", {{"id", id}});
+}
+
+void PickerModel::resume(const QString& id, bool solo)
+{
+    if (AppContext* app = AppContext::instance())
+        app->dispatch(solo ? "soloRow" : "resumeRow", {{"id", id}});
+}
+
+}  // namespace pendra
