@@ -101,8 +101,9 @@ int runPreview(int argc, char** argv)
     Store store({storage, nullptr, &bus});
     std::unique_ptr<QQuickWindow> window;
     DemoBackend demo;
+    RequestActivator activator({store, demo, {}});
     AppContext context({store, settings, commands, bus, [&window](const QString&) { return window.get(); }, nullptr, {},
-                        {}, config::KVARN_WEB_BASE, false, &demo});
+                        {}, config::KVARN_WEB_BASE, false, &demo, &activator});
     store.start();
     QQmlEngine engine;
     engine.addImportPath("qrc:/qt/qml");
@@ -245,10 +246,15 @@ int run(int argc, char** argv)
     names = std::make_unique<NameRefresher>(store, backend, auth);
     std::unique_ptr<WindowSet> windows;
     CompositorWatch compositor;
+    RequestActivator activator({store, backend, [&auth]() -> QCoro::Task<> {
+                                    if (auth.isConfigured())
+                                        co_await auth.ensureAuthenticated();
+                                }});
     AppContext context({store, settings, commands, bus,
                         [&windows](const QString& label) { return windows ? windows->window(label) : nullptr; },
                         &auth, [&windows] { windows->reassertTopmost(); },
-                        [&compositor] { return compositor.running(); }, config::KVARN_WEB_BASE, true, &backend});
+                        [&compositor] { return compositor.running(); }, config::KVARN_WEB_BASE, true, &backend,
+                        &activator});
     QObject::connect(&compositor, &CompositorWatch::changed, &context, &AppContext::compositedChanged);
     if (!compositor.running())
         log.info("no compositing manager: the overlays are drawn opaque");
@@ -300,10 +306,6 @@ int run(int argc, char** argv)
     QObject::connect(&app, &QCoreApplication::aboutToQuit, &store, &Store::finalSave);
 
     // Deep links: those handed over by later starts, then those this start was given.
-    RequestActivator activator({store, backend, [&auth]() -> QCoro::Task<> {
-                                    if (auth.isConfigured())
-                                        co_await auth.ensureAuthenticated();
-                                }});
     DeepLinkHandler deepLinks(activator, [&settings] { return settings.current().deepLinkMode == "solo"; });
     QObject::connect(&instance, &SingleInstance::urlsReceived, &app, [&log, &deepLinks](const QStringList& received) {
         log.info("deep links handed over: " + received.join(' '));

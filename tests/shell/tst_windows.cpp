@@ -79,11 +79,11 @@ private slots:
     void aWindowWithoutItsViewIsNeverShown()
     {
         support::ShellFixture shell;
-        for (const char* command : {"show_send", "show_add", "show_main", "show_settings"})
+        for (const char* command : {"show_update", "show_main", "show_settings"})
             QVERIFY(shell.call(command).succeeded());
-        for (const char* label : {"send", "add", "main", "settings"})
+        for (const char* label : {"update", "main", "settings"})
             QVERIFY2(!shell.windows->window(label)->isVisible(), label);
-        QCOMPARE(shell.refusedShows, QStringList({"send", "add", "main", "settings"}));
+        QCOMPARE(shell.refusedShows, QStringList({"update", "main", "settings"}));
         QVERIFY(shell.windows->window("strip")->isVisible());
     }
 

@@ -66,7 +66,20 @@ Item {
         visible: bandHover.hovered || cardHover.hovered || panelState.pinned
         controller: panelState
         onTogglePin: panelState.togglePin()
+        // The main window and the send dialog do nothing here; "+" opens the picker over the desk.
+        onOpenAdd: picker.active = true
         HoverHandler { id: cardHover }
+    }
+
+    Loader {
+        id: picker
+
+        anchors.fill: parent
+        z: 100
+        active: false
+        sourceComponent: RequestPicker {
+            onClosed: picker.active = false
+        }
     }
 
     Text {
