@@ -3,7 +3,9 @@
 #include "accessibility.h"
 #include "app_fixture.h"
 #include "core_support.h"
+#include "deep_links.h"
 #include "live_backend.h"
+#include "picker_model.h"
 #include "send_model.h"
 #include "signin_fixture.h"
 #include "time_helpers.h"
@@ -173,6 +175,57 @@ private slots:
         QCOMPARE(after[1].held, 0.0);
         QCOMPARE(after[2].held, 1200.0);
         QCOMPARE(after[2].status, std::string("paused"));
+    }
+
+    // A user's path: a plan item and a typed number activated in the picker, time running, then
+    // the send dialog with a moved slider sends exactly what the user chose.
+    void fromThePickerToTheServer()
+    {
+        support::SigninFixture f;
+        f.run(f.auth.ensureToken());
+        LiveBackend backend(f.api);
+        support::AppFixture app(&backend);
+        RequestActivator activator({app.store, backend, {}});
+        pendra::AppContext::Services services{app.store, app.settings, app.commands, app.bus,
+                                              [](const QString&) { return nullptr; }};
+        services.backend = &backend;
+        services.activator = &activator;
+        pendra::AppContext context(services);  // the views' context, with the activator
+        app.store.start();
+        app.store.awaitLoad();
+        const std::string today = todayKey(nowMs());
+        f.kvarn.scripts["/api/v1/assignable"] = {
+            {200, QByteArray::fromStdString(R"({"helpdesk":[],"plan":[{"tno":"T500","project":"Web B2C","desc":"Galerie","date":")" +
+                                            today + R"(","est":"2h"}]})")}};
+        f.kvarn.scripts["/api/v1/subrequirements/T124720"] = {
+            {200, R"({"tno":"T124720","subRequirementId":7,"requirementId":3,"requirementName":"Storno",)"
+                  R"("projectName":"Portál","subRequirementName":"Analýza","resolved":false,"priority":"high"})"}};
+        f.kvarn.scripts["/api/v1/worklogs"] = {{204, {}}};
+
+        PickerModel picker;
+        picker.fetch();
+        QTRY_COMPARE(picker.planCount(), 1);
+        const QVariantMap item = picker.plan()[0].toMap()["rows"].toList()[0].toMap();
+        picker.activate(item["tno"].toString(), item["project"].toString(), item["desc"].toString(), false);
+        picker.addByNumber("viz T124720");
+        QTRY_COMPARE(app.store.state().requests.size(), std::size_t(2));
+        QCOMPARE(app.store.state().requests[1].project, std::string("Portál"));
+
+        // Time runs on both; then the send dialog.
+        QTRY_VERIFY(app.store.state().requests[1].held >= 2);
+        app.store.dispatch("togglePause");  // stands still from here, so the amounts are exact
+        const double heldA = app.store.state().requests[0].held;
+        SendModel dialog;
+        dialog.choose(QString::fromStdString(app.store.state().requests[1].id), 1);
+        QSignalSpy done(&dialog, &SendModel::done);
+        dialog.sendAll(true, "");
+        QTRY_COMPARE(done.count(), 1);
+
+        const auto posts = worklogPosts(f.kvarn);
+        QCOMPARE(posts.size(), std::size_t(1));
+        QCOMPARE(posts[0], (Json{{"entries", {{{"tno", "T500"}, {"perDay", {{today, heldA}}}},
+                                              {{"tno", "T124720"}, {"perDay", {{today, 1}}}}}}}));
+        QCOMPARE(app.store.state().history.size(), std::size_t(2));
     }
 };
 
