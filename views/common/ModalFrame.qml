@@ -44,7 +44,7 @@ Item {
     Rectangle {
         id: card
 
-        anchors.centerIn: root.bare ? undefined : parent
+        anchors.centerIn: root.fill ? undefined : parent  // a bare card in a larger window (the add window's gate) sits in its middle
         width: root.fill ? root.width : root.bare ? root.cardWidth : Math.min(root.cardWidth, (root.width - 40) * .94)
         height: root.fill ? root.height : Math.min(column.implicitHeight + 2 * border.width, root.maxCardHeight)
         color: Theme.surfaceSolid
