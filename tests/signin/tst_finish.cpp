@@ -177,6 +177,29 @@ private slots:
         QCOMPARE(after[2].status, std::string("paused"));
     }
 
+    // "Vynulovat" and then "Odeslat & Archivovat": nothing goes to the server, the rows still go to
+    // the history without their time.
+    void resetThenArchiveSendsNothing()
+    {
+        support::SigninFixture f;
+        f.run(f.auth.ensureToken());
+        LiveBackend backend(f.api);
+        support::AppFixture app(&backend);
+        TrackerState s;
+        s.requests = {support::request("a", 3600, "paused"), support::request("b", 600, "paused")};
+        app.storage.entries[STATE_KEY] = serializeState(s);
+        app.store.start();
+        app.store.awaitLoad();
+        SendModel dialog;
+        dialog.resetAll();
+        QCOMPARE(dialog.toSend(), QString("0:00"));
+        QSignalSpy done(&dialog, &SendModel::done);
+        dialog.sendAll(true, "nic");
+        QTRY_COMPARE(done.count(), 1);
+        QVERIFY(worklogPosts(f.kvarn).empty());
+        QCOMPARE(app.store.state().history.size(), std::size_t(2));
+    }
+
     // A user's path: a plan item and a typed number activated in the picker, time running, then
     // the send dialog with a moved slider sends exactly what the user chose.
     void fromThePickerToTheServer()

@@ -167,6 +167,23 @@ Window {
         QCOMPARE(window->property("committed").toInt(), committed);
         QCOMPARE(input->property("text").toString(), shown);
     }
+
+    // A note cannot grow beyond 2000 characters, however it arrives.
+    void aNoteStopsAt2000Characters()
+    {
+        support::AppFixture app;
+        auto window = windowOf(app, R"(
+import QtQuick
+import Pendra
+Window {
+    width: 400; height: 200
+    property alias note: field.text
+    NoteField { id: field; width: 380 }
+}
+)");
+        window->setProperty("note", QString(2500, QChar(u'č')));
+        QCOMPARE(window->property("note").toString().size(), 2000);
+    }
 };
 
 QTEST_MAIN(KitTest)

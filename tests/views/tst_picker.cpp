@@ -1,3 +1,6 @@
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QQuickItem>
 #include <QtTest/QtTest>
 
 #include "accessibility.h"
@@ -158,6 +161,20 @@ private slots:
         QTRY_VERIFY(support::findAccessible(window.get(), "Aktivovat").size() > 3);  // the demo lists arrived
         QVERIFY(support::press(window.get(), "Aktivovat"));
         QTRY_COMPARE(app.store.state().requests.size(), std::size_t(1));
+
+        // Pasting text with a number in it gives the number alone; other text is pasted as it is.
+        const auto entry = support::findAccessible(window.get(), "Znám číslo", QAccessible::EditableText);
+        QCOMPARE(entry.size(), std::size_t(1));
+        auto* input = qobject_cast<QQuickItem*>(entry[0]->object());
+        input->forceActiveFocus();
+        QGuiApplication::clipboard()->setText("viz požadavek T124720, díky");
+        QTest::keyClick(window.get(), Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(input->property("text").toString(), QString("T124720"));
+        input->setProperty("text", QString());
+        QGuiApplication::clipboard()->setText("abc");
+        QTest::keyClick(window.get(), Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(input->property("text").toString(), QString("abc"));
+
         QVERIFY(support::press(window.get(), "Zavřít"));
         QTRY_COMPARE(commands.last(), QString("hide_add"));
 
