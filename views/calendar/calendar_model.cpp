@@ -191,14 +191,7 @@ void DayCalendarModel::equalize()
 void DayCalendarModel::refresh()
 {
     const AppContext* app = AppContext::instance();
-    m_request.reset();
-    if (app) {
-        const auto& requests = app->store().state().requests;
-        const auto found = std::find_if(requests.begin(), requests.end(),
-                                        [&](const TrackedRequest& r) { return r.id == m_id.toStdString(); });
-        if (found != requests.end())
-            m_request = *found;
-    }
+    m_request = app ? app->liveRequest(m_id.toStdString()) : std::nullopt;
     const std::string today = todayKey(nowMs());
     m_cells = m_request ? calendarCells(m_year, m_month, *m_request, today) : std::vector<CalendarCell>{};
     m_status = m_request ? calendarStatus(*m_request, m_warning) : CalendarStatus{};

@@ -2,6 +2,7 @@
 #include "auth_service.h"
 
 #include <QClipboard>
+#include <algorithm>
 #include <QFont>
 #include <QGuiApplication>
 #include <QJsonDocument>
@@ -113,6 +114,13 @@ bool AppContext::copyText(const QString& text) const
         return false;
     clipboard->setText(text);
     return clipboard->text() == text;
+}
+
+std::optional<TrackedRequest> AppContext::liveRequest(const std::string& id) const
+{
+    const auto& requests = m_services.store.state().requests;
+    const auto found = std::find_if(requests.begin(), requests.end(), [&](const TrackedRequest& r) { return r.id == id; });
+    return found == requests.end() ? std::nullopt : std::optional(*found);
 }
 
 void AppContext::dispatch(const QString& name, const QVariantMap& args)

@@ -2,6 +2,9 @@
 // The program's services as the views see them: one instance, handed to QML as the singleton App.
 
 #include <QObject>
+#include <optional>
+
+#include "state.h"
 #include <QQmlEngine>
 #include <QQuickWindow>
 #include <QVariantMap>
@@ -50,6 +53,8 @@ public:
     static AppContext* create(QQmlEngine*, QJSEngine*);
 
     Store& store() const { return m_services.store; }
+    // The request of the state with this id, as it is now.
+    std::optional<TrackedRequest> liveRequest(const std::string& id) const;
     SettingsService& settings() const { return m_services.settings; }
     AuthService* auth() const { return m_services.auth; }
     Backend* backend() const { return m_services.backend; }

@@ -97,12 +97,7 @@ void FinishModel::setRequestId(const QString& id)
 std::optional<TrackedRequest> FinishModel::liveRequest() const
 {
     const AppContext* app = AppContext::instance();
-    if (!app || m_id.isEmpty())
-        return std::nullopt;
-    const auto& requests = app->store().state().requests;
-    const auto found = std::find_if(requests.begin(), requests.end(),
-                                    [this](const TrackedRequest& r) { return r.id == m_id.toStdString(); });
-    return found == requests.end() ? std::nullopt : std::optional(*found);
+    return app && !m_id.isEmpty() ? app->liveRequest(m_id.toStdString()) : std::nullopt;
 }
 
 void FinishModel::refresh()
@@ -190,16 +185,6 @@ void FinishModel::send(bool finish, const QString& note)
 }
 
 namespace {
-
-std::optional<TrackedRequest> requestWithId(const std::string& id)
-{
-    const AppContext* app = AppContext::instance();
-    if (!app)
-        return std::nullopt;
-    const auto& requests = app->store().state().requests;
-    const auto found = std::find_if(requests.begin(), requests.end(), [&](const TrackedRequest& r) { return r.id == id; });
-    return found == requests.end() ? std::nullopt : std::optional(*found);
-}
 
 QString clock(double seconds)
 {
@@ -345,7 +330,7 @@ void SendModel::send(std::vector<SendRow> rows, bool finish, const QString& note
     std::vector<WorklogEntry> entries;
     QVariantList selections;
     for (const SendRow& row : rows) {
-        if (const auto request = requestWithId(row.id))
+        if (const auto request = app->liveRequest(row.id))
             if (auto entry = worklogEntry(*request, row.amount, false, note.toStdString()))
                 entries.push_back(std::move(*entry));
         selections << QVariantMap{{"id", QString::fromStdString(row.id)}, {"amount", row.amount}};
