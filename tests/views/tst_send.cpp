@@ -112,6 +112,35 @@ private slots:
         QTRY_COMPARE(commands.count("show_send"), 2);
         QTRY_VERIFY(support::findAccessible(window.get(), "Zahrnout vše", QAccessible::CheckBox)[0]->state().checked);
     }
+
+    // While time runs, a tick changes the figures of the rows and the bar but keeps their controls:
+    // a slider or a divider being dragged is never taken from under the pointer.
+    void aTickKeepsTheControls()
+    {
+        support::AppFixture app;
+        TrackerState s;
+        s.requests = {support::request("a", 3600), support::request("b", 600)};
+        app.storage.entries[STATE_KEY] = serializeState(s);
+        for (const char* name : {"show_send", "hide_send"})
+            app.commands.addSync(name, [](const CommandArgs&) { return CommandResult::ok(true); });
+        app.store.start();
+        app.store.awaitLoad();
+        auto window = app.window("send");
+        window->show();
+        app.context.post("open-send");
+        const QString divider = "Táhni pro ruční přesun nasbíraného času mezi sousedními požadavky";
+        QTRY_COMPARE(support::findAccessible(window.get(), divider, QAccessible::Slider).size(), std::size_t(1));
+        const auto controls = [&] {
+            return std::vector<QObject*>{
+                support::findAccessible(window.get(), divider, QAccessible::Slider)[0]->object(),
+                support::findAccessible(window.get(), "Odeslat z Projekt a", QAccessible::Slider)[0]->object()};
+        };
+        const auto before = controls();
+        const double held = app.store.state().requests[0].held;
+        QTRY_VERIFY(app.store.state().requests[0].held > held);  // the store's own tick
+        QCoreApplication::processEvents();
+        QCOMPARE(controls(), before);
+    }
 };
 
 QTEST_MAIN(SendTest)

@@ -148,11 +148,13 @@ ModalFrame {
             bottomPadding: 11
 
             Repeater {
-                model: calendar.cells
+                // By count: the cells keep their delegates while the running time fills them.
+                model: calendar.cells.length
                 Rectangle {
                     id: cell
 
-                    required property var modelData
+                    required property int index
+                    readonly property var modelData: calendar.cells[index]
 
                     width: grid.parent.cellWidth
                     height: 42

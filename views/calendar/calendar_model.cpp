@@ -117,7 +117,7 @@ QString DayCalendarModel::monthTitle() const
     return QString::fromUtf8(MONTH_NAMES[m_month - 1]) + ' ' + QString::number(m_year);
 }
 
-QVariantList DayCalendarModel::cells() const
+QVariantList DayCalendarModel::shownCells() const
 {
     QVariantList list;
     for (const CalendarCell& cell : m_cells) {
@@ -195,6 +195,7 @@ void DayCalendarModel::refresh()
     const std::string today = todayKey(nowMs());
     m_cells = m_request ? calendarCells(m_year, m_month, *m_request, today) : std::vector<CalendarCell>{};
     m_status = m_request ? calendarStatus(*m_request, m_warning) : CalendarStatus{};
+    m_shownCells = shownCells();
     emit contentChanged();
 }
 

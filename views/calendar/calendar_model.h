@@ -64,7 +64,7 @@ public:
     QString held() const;
     int dayCount() const { return m_request ? int(m_request->days.size()) : 0; }
     QString monthTitle() const;
-    QVariantList cells() const;
+    QVariantList cells() const { return m_shownCells; }
     QString statusText() const { return m_status.text; }
     bool statusDanger() const { return m_status.danger; }
     QStringList weekdays() const;
@@ -82,6 +82,7 @@ signals:
 
 private:
     void refresh();
+    QVariantList shownCells() const;
 
     QString m_id;
     int m_year = 0;
@@ -89,6 +90,7 @@ private:
     bool m_warning = false;
     std::optional<TrackedRequest> m_request;
     std::vector<CalendarCell> m_cells;
+    QVariantList m_shownCells;  // built once per change: every cell reads it
     CalendarStatus m_status;
 };
 

@@ -321,11 +321,14 @@ ModalFrame {
                     Repeater {
                         id: groupRepeater
 
-                        model: picker.plan
+                        // By count, here and in the rows: a state broadcast refreshes what the rows
+                        // show without building them again.
+                        model: picker.plan.length
                         Column {
                             id: group
 
-                            required property var modelData
+                            required property int index
+                            readonly property var modelData: picker.plan[index]
                             readonly property string date: modelData.date
                             readonly property bool marked: modelData.today || modelData.edge
 
@@ -367,11 +370,11 @@ ModalFrame {
                                 }
                             }
                             Repeater {
-                                model: group.modelData.rows
+                                model: group.modelData.rows.length
                                 PickerRow {
-                                    required property var modelData
+                                    required property int index
                                     width: group.width
-                                    item: modelData
+                                    item: group.modelData.rows[index]
                                     planRow: true
                                     actions: picker
                                 }
@@ -414,11 +417,11 @@ ModalFrame {
                     Repeater {
                         id: helpdeskRepeater
 
-                        model: picker.helpdesk
+                        model: picker.helpdesk.length
                         PickerRow {
-                            required property var modelData
+                            required property int index
                             width: helpdeskRows.width
-                            item: modelData
+                            item: picker.helpdesk[index]
                             actions: picker
                         }
                     }

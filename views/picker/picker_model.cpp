@@ -149,10 +149,12 @@ void PickerModel::refresh()
     if (!app)
         return;
     m_content = pickerContent(m_lists, app->store().state(), app->settings().current(), m_search, todayKey(nowMs()));
+    m_shownPlan = shownPlan();
+    m_shownHelpdesk = shownHelpdesk();
     emit contentChanged();
 }
 
-QVariantList PickerModel::plan() const
+QVariantList PickerModel::shownPlan() const
 {
     QVariantList groups;
     for (const PlanGroup& group : m_content.plan) {
@@ -165,7 +167,7 @@ QVariantList PickerModel::plan() const
     return groups;
 }
 
-QVariantList PickerModel::helpdesk() const
+QVariantList PickerModel::shownHelpdesk() const
 {
     QVariantList rows;
     for (const PickerRow& row : m_content.helpdesk)

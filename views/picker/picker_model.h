@@ -73,8 +73,8 @@ public:
 
     QString search() const { return m_search; }
     void setSearch(const QString& search);
-    QVariantList plan() const;
-    QVariantList helpdesk() const;
+    QVariantList plan() const { return m_shownPlan; }
+    QVariantList helpdesk() const { return m_shownHelpdesk; }
     int planCount() const { return m_content.planCount; }
     QString focusDateText() const { return m_focus; }
     bool loading() const { return m_loading; }
@@ -102,11 +102,15 @@ signals:
 
 private:
     void refresh();
+    QVariantList shownPlan() const;
+    QVariantList shownHelpdesk() const;
 
     AssignableLists m_lists;
     QString m_search;
     QString m_focus;
     PickerContent m_content;
+    QVariantList m_shownPlan;  // built once per change: every row reads them
+    QVariantList m_shownHelpdesk;
     bool m_loading = false;
     QString m_error;
 };

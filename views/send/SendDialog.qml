@@ -95,11 +95,14 @@ ModalFrame {
                 spacing: 6
 
                 Repeater {
-                    model: send.rows
+                    // By count: a tick changes the rows' figures, never their delegates (a slider
+                    // being dragged stays).
+                    model: send.rows.length
                     Rectangle {
                         id: row
 
-                        required property var modelData
+                        required property int index
+                        readonly property var modelData: send.rows[index]
 
                         width: parent.width
                         implicitHeight: lines.implicitHeight + 18

@@ -38,11 +38,13 @@ Column {
             clip: true
 
             Repeater {
-                model: bar.segments
+                // By count, like the dividers: a tick moves the segments, never rebuilds them.
+                model: bar.segments.length
                 Rectangle {
                     id: segment
 
-                    required property var modelData
+                    required property int index
+                    readonly property var modelData: bar.segments[index]
 
                     x: strip.width * modelData.start / 100
                     width: strip.width * modelData.share / 100

@@ -230,10 +230,11 @@ void SendModel::refresh()
 {
     const AppContext* app = AppContext::instance();
     m_figures = app ? sendFigures(app->store().state().requests, m_choices) : SendFigures{};
+    m_shownRows = shownRows();
     emit changed();
 }
 
-QVariantList SendModel::rows() const
+QVariantList SendModel::shownRows() const
 {
     const AppContext* app = AppContext::instance();
     QVariantList list;

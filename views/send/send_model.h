@@ -169,7 +169,7 @@ class SendModel : public QObject {
 public:
     explicit SendModel(QObject* parent = nullptr);
 
-    QVariantList rows() const;
+    QVariantList rows() const { return m_shownRows; }
     QString toSend() const;
     QString discarded() const;
     int included() const { return m_figures.included; }
@@ -194,9 +194,11 @@ signals:
 private:
     void refresh();
     void send(std::vector<SendRow> rows, bool finish, const QString& note, bool closeAfter);
+    QVariantList shownRows() const;
 
     std::map<std::string, SendRowChoice> m_choices;
     SendFigures m_figures;
+    QVariantList m_shownRows;  // built once per change: every row reads it
     SendRunner m_runner;
 };
 
