@@ -291,7 +291,7 @@ int run(int argc, char** argv)
     if (!tray.show())
         log.warn("the desktop has no system tray yet: the icon appears when one starts; until then starting "
                  "Pendra again opens its main window");
-    ActivityMonitor activity(bus);
+    ActivityMonitor activity(bus, log);
     DisplayWatch displays;
     QObject::connect(&displays, &DisplayWatch::changed, &app, [&log, &bus] {
         log.info("the displays changed: placing the overlays again");

@@ -3,18 +3,32 @@
 # and 100000 entries) it prepares a home with 6 active requests (a first run takes the state.json
 # written here into its local storage and quits), starts the program offscreen again, waits 10 s,
 # and over the next 60 s measures CPU, memory and the bytes written; it also reports the time from
-# the second start to the first frame of the strip.
-#   scripts/measure.sh [history sizes …]
+# the second start to the first frame of the strip. With --x11 the program runs on a private X server
+# (Xvfb) instead, where the activity monitor reads the idle time from the server every second.
+#   scripts/measure.sh [--x11] [history sizes …]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 [ -f build/build.ninja ] || cmake --preset default >/dev/null
 cmake --build --preset default --target pendra >/dev/null
+display=""
+if [ "${1:-}" = "--x11" ]; then
+  shift
+  for n in $(seq 150 199); do [ -e "/tmp/.X11-unix/X$n" ] || { display=":$n"; break; }; done
+  Xvfb "$display" -screen 0 1920x1080x24 -nolisten tcp >/dev/null 2>&1 &
+  xvfb=$!
+  for _ in $(seq 100); do [ -e "/tmp/.X11-unix/X${display#:}" ] && break; sleep 0.1; done
+fi
 sizes=("$@")
 [ ${#sizes[@]} -gt 0 ] || sizes=(0 10000 100000)
 
 home=""
 pid=""
-cleanup() { [ -n "$pid" ] && kill "$pid" 2>/dev/null; [ -n "$home" ] && rm -rf "$home"; return 0; }
+cleanup() {
+  [ -n "$pid" ] && kill "$pid" 2>/dev/null
+  [ -n "$home" ] && rm -rf "$home"
+  [ -n "$display" ] && kill "$xvfb" 2>/dev/null
+  return 0
+}
 trap cleanup EXIT
 ticks=$(getconf CLK_TCK)
 cpu() { awk '{print $14 + $15}' "/proc/$pid/stat"; }
@@ -39,7 +53,7 @@ state = {"requests": requests, "history": history, "paused": False, "snoozeUntil
 open(sys.argv[1], "w").write(json.dumps(state, ensure_ascii=False))
 PY
   start() {
-    env -u DISPLAY -u WAYLAND_DISPLAY HOME="$home" XDG_DATA_HOME="$home/data" XDG_STATE_HOME="$home/state" \
+    env -u DISPLAY -u WAYLAND_DISPLAY ${display:+DISPLAY=$display} HOME="$home" XDG_DATA_HOME="$home/data" XDG_STATE_HOME="$home/state" \
         XDG_CONFIG_HOME="$home/config" XDG_RUNTIME_DIR="$home/run" build/app/pendra >/dev/null 2>&1 &
     pid=$!
   }

@@ -1,8 +1,10 @@
 #pragma once
-// Reports "idle-secs" and "away-secs" once a second. This build has no source of user activity,
-// so both are always 0.
+// Reports "idle-secs" and "away-secs" once a second, in that order, each as a whole number of
+// seconds: how long the user has not touched the keyboard or mouse, and how long the session has
+// been locked or the machine asleep (0 when it is neither). Measured on a thread of its own, with one
+// cheap query of each a second; the sources are in activity_sources.h.
 
-#include <thread>
+#include <QThread>
 
 namespace pendra {
 class EventBus;
@@ -10,12 +12,17 @@ class EventBus;
 
 namespace pendra::shell {
 
+class Log;
+
 class ActivityMonitor {
 public:
-    explicit ActivityMonitor(EventBus& bus);
+    ActivityMonitor(EventBus& bus, Log& log);
+    ~ActivityMonitor();  // stops and joins the thread, so it never posts to a bus that is gone
+    ActivityMonitor(const ActivityMonitor&) = delete;
+    ActivityMonitor& operator=(const ActivityMonitor&) = delete;
 
 private:
-    std::jthread m_thread;  // stopped and joined at quit, so it never posts to a bus that is gone
+    QThread m_thread;
 };
 
 }  // namespace pendra::shell

@@ -266,6 +266,25 @@ private slots:
         weston.waitForFinished(5000);
     }
 
+    // With a one-minute threshold, 80 s without input are idle time in the saved state; moving the
+    // pointer ends the period and books it on today.
+    void idleTimeFromTheXServer()
+    {
+        XDesktop desktop(false);
+        desktop.tool("xdotool", {"mousemove", "10", "10"});
+        Pendra pendra(desktop, 1, "1", Json{{"idleThresholdMin", 1}});
+        pendra.start();
+        QTRY_VERIFY_WITH_TIMEOUT(pendra.home.log().contains("activity monitor: idle time from the X11 screen-saver extension"), 10000);
+        const auto idleLive = [&pendra] { return pendra.home.state().value("idleLive", 0.0); };
+        QTRY_VERIFY_WITH_TIMEOUT(idleLive() >= 80, 120000);
+        desktop.tool("xdotool", {"mousemove", "500", "500"});
+        QTRY_VERIFY_WITH_TIMEOUT(idleLive() == 0 && !pendra.home.state()["idleDays"].empty(), 20000);
+        const Json idleDays = pendra.home.state()["idleDays"];
+        QCOMPARE(idleDays.size(), 1u);
+        QCOMPARE(QString::fromStdString(idleDays.begin().key()), QDate::currentDate().toString(Qt::ISODate));
+        QVERIFY(idleDays.begin().value().get<double>() >= 80);
+    }
+
     // A compositing manager makes the overlays translucent; without one they are opaque.
     void aCompositorIsNoticed()
     {
