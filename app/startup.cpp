@@ -254,7 +254,7 @@ int run(int argc, char** argv)
                         [&windows](const QString& label) { return windows ? windows->window(label) : nullptr; },
                         &auth, [&windows] { windows->reassertTopmost(); },
                         [&compositor] { return compositor.running(); }, config::KVARN_WEB_BASE, true, &backend,
-                        &activator});
+                        &activator, config::VERSION});
     QObject::connect(&compositor, &CompositorWatch::changed, &context, &AppContext::compositedChanged);
     if (!compositor.running())
         log.info("no compositing manager: the overlays are drawn opaque");

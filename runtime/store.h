@@ -55,6 +55,8 @@ public:
     // itself, the save at quit first.
     void awaitLoad();
     bool loaded() const { return m_saver != nullptr; }
+    // The local storage the state is kept in; the views keep small entries of their own there.
+    KeyValueStorage& storage() const { return m_services.storage; }
 
     const TrackerState& state() const { return m_state; }
     const OwnerVars& ownerVars() const { return m_vars; }

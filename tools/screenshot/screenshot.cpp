@@ -1,4 +1,4 @@
-// Renders one window's view to a PNG from a fixture state, offscreen with the software scene graph:
+// Renders one window's view to a PNG from a fixture state (and the actions of its "afterStart"), offscreen with the software scene graph:
 //   pendra_screenshot LABEL FIXTURE.json dark|light OUT.png
 // The label "kit" renders every piece of the view kit instead, "calendar" and "finish-dialog" the
 // day calendar and the finish dialog of the fixture's first request, "send-dialog" the send dialog, "picker" the request picker over the demo lists (signed in; with
@@ -44,7 +44,8 @@ int main(int argc, char** argv)
 
     QTemporaryDir home;
     pendra::shell::SqliteStorage storage(home.path() + "/storage.sqlite3");
-    storage.write(pendra::STATE_KEY, fixture.readAll().toStdString());
+    const std::string fixtureText = fixture.readAll().toStdString();
+    storage.write(pendra::STATE_KEY, fixtureText);
     storage.write(pendra::SETTINGS_KEY, pendra::Json{{"theme", args[3].toStdString()}}.dump());
     pendra::EventBus bus;
     pendra::CommandTable commands;
@@ -66,6 +67,11 @@ int main(int argc, char** argv)
     pendra::AppContext context(services);
     store.start();
     store.awaitLoad();
+    // Time that the start-up clears (idle, away, pause) comes from the actions a fixture lists.
+    const pendra::Json fixtureJson = pendra::Json::parse(fixtureText, nullptr, false);
+    if (fixtureJson.is_object() && fixtureJson.contains("afterStart"))
+        for (const pendra::Json& action : fixtureJson["afterStart"])
+            store.dispatch(action.value("name", ""), action.value("args", pendra::Json::object()));
 
     QQmlEngine engine;
     engine.addImportPath("qrc:/qt/qml");
@@ -85,7 +91,7 @@ int main(int argc, char** argv)
     }
     window->setFlags(Qt::FramelessWindowHint | Qt::Tool);
     if (!piece.endsWith("Shot"))  // a dialog takes its content's size
-        window->resize(900, 640);
+        window->resize(900, qEnvironmentVariableIntValue("PENDRA_SCREENSHOT_HEIGHT") > 0 ? qEnvironmentVariableIntValue("PENDRA_SCREENSHOT_HEIGHT") : 640);
     shown = window.get();
     window->show();
 

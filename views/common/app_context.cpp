@@ -14,6 +14,7 @@
 #include "numbers.h"
 #include "settings_service.h"
 #include "store.h"
+#include "time_helpers.h"
 
 namespace pendra {
 namespace {
@@ -136,6 +137,21 @@ void AppContext::requestNameRefresh(const QString& scope)
 void AppContext::command(const QString& name, const QVariantMap& args)
 {
     m_services.commands.invoke(name, jsonOf(args));
+}
+
+void AppContext::ask(const QString& name, const QVariantMap& args, const QJSValue& answered)
+{
+    m_services.commands.invoke(name, jsonOf(args)).then(this, [answered](const CommandResult& result) mutable {
+        const QString text = result.error ? *result.error
+                             : result.value.is_string() ? QString::fromStdString(result.value.get<std::string>())
+                                                        : QString();
+        answered.call({result.succeeded(), text});
+    });
+}
+
+QString AppContext::clock(double seconds) const
+{
+    return QString::fromStdString(formatClock(seconds));
 }
 
 }  // namespace pendra

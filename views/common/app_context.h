@@ -7,6 +7,7 @@
 #include "state.h"
 #include <QQmlEngine>
 #include <QQuickWindow>
+#include <QJSValue>
 #include <QVariantMap>
 #include <functional>
 
@@ -44,6 +45,7 @@ public:
         bool insideShell = true;  // false: the developer's preview, whose windows nothing places
         Backend* backend = nullptr;  // the work-log server or the demo; none: sending is not possible
         RequestActivator* activator = nullptr;  // activates a request named by number
+        QString version = {};                   // the program's version; empty when unknown
     };
 
     explicit AppContext(Services services, QObject* parent = nullptr);
@@ -64,6 +66,7 @@ public:
 
     void reassertTopmost() const;
     bool insideShell() const { return m_services.insideShell; }
+    QString version() const { return m_services.version; }
     bool composited() const;
 
     QString theme() const;
@@ -72,6 +75,9 @@ public:
     Q_INVOKABLE void dispatch(const QString& name, const QVariantMap& args = {});
     // Runs a native command; its answer is not awaited.
     Q_INVOKABLE void command(const QString& name, const QVariantMap& args = {});
+    // Runs a native command and calls `answered` with whether it succeeded and its answer or its
+    // failure's text.
+    Q_INVOKABLE void ask(const QString& name, const QVariantMap& args, const QJSValue& answered);
     CommandTable& commands() const { return m_services.commands; }
     // Asks the store's owner to look the request names up again ("manual" unless given).
     Q_INVOKABLE void requestNameRefresh(const QString& scope = QStringLiteral("manual"));
@@ -83,6 +89,8 @@ public:
     Q_INVOKABLE bool copyText(const QString& text) const;
     // Abandons a sign-in in progress (the add window closing).
     Q_INVOKABLE void cancelSignIn() const;
+    // Seconds as the views show a time ("1:05:09").
+    Q_INVOKABLE QString clock(double seconds) const;
     // The text on the system clipboard; empty when there is none.
     Q_INVOKABLE QString clipboardText() const;
 

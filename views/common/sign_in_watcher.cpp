@@ -52,4 +52,18 @@ QCoro::Task<bool> SignInWatcher::signIn()
     co_return *m_loggedIn;
 }
 
+QString SignInWatcher::userName() const
+{
+    const auto user = m_auth ? m_auth->currentUser() : std::nullopt;
+    return user ? displayName(*user) : QString();
+}
+
+QCoro::Task<> SignInWatcher::signOut()
+{
+    if (!m_auth)
+        co_return;
+    co_await m_auth->logout();
+    setLoggedIn(false);
+}
+
 }  // namespace pendra

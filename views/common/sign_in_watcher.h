@@ -18,6 +18,8 @@ class SignInWatcher : public QObject {
     Q_PROPERTY(QVariant loggedIn READ loggedIn NOTIFY changed)
     Q_PROPERTY(bool busy READ busy NOTIFY changed)
     Q_PROPERTY(QString error READ error NOTIFY changed)
+    // The signed-in user's name; empty when there is none.
+    Q_PROPERTY(QString userName READ userName NOTIFY changed)
 
 public:
     explicit SignInWatcher(QObject* parent = nullptr);
@@ -27,12 +29,15 @@ public:
     QVariant loggedIn() const { return m_loggedIn ? QVariant(*m_loggedIn) : QVariant(); }
     bool busy() const { return m_busy; }
     QString error() const { return m_error; }
+    QString userName() const;
 
     Q_INVOKABLE void recheck() { check(); }
     Q_INVOKABLE void login() { signIn(); }
+    Q_INVOKABLE void logout() { signOut(); }
 
     QCoro::Task<> check();
     QCoro::Task<bool> signIn();
+    QCoro::Task<> signOut();
 
 signals:
     void changed();

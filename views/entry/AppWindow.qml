@@ -33,7 +33,8 @@ Window {
             case "finish": return finishView
             case "send": return sendView
             case "add": return addView
-            case "settings": case "update": case "main": return pending
+            case "main": return mainView
+            case "settings": case "update": return pending
             default: return desktopPreview
             }
         }
@@ -46,6 +47,7 @@ Window {
     Component { id: finishView; DialogView { label: "finish"; dialog: Component { FinishDialog {} } } }
     Component { id: addView; AddView {} }
     Component { id: sendView; DialogView { label: "send"; dialog: Component { SendDialog {} } } }
+    Component { id: mainView; MainView {} }
     Component { id: desktopPreview; DesktopPreview {} }
     // Windows whose views are not built yet show nothing.
     Component { id: pending; Item {} }

@@ -43,8 +43,10 @@ PanelContent panelContent(const TrackerState& state, const Settings& settings, E
         row.firstField = texts.value(0);
         row.otherFields = texts.mid(1).join(" · ");
         row.fieldsTooltip = texts.join(" · ");
+        row.fields = texts;
+        row.dayCount = static_cast<int>(r.days.size());
         content.rows.push_back(row);
-        content.times.push_back({QString::fromStdString(formatClock(r.held)), total > 0 ? r.held / total * 100 : 0});
+        content.times.push_back({QString::fromStdString(formatClock(r.held)), r.held, total > 0 ? r.held / total * 100 : 0});
     }
     return content;
 }
@@ -70,7 +72,9 @@ QVariantList PanelModel::rows() const
                             {"active", row.active},
                             {"firstField", row.firstField},
                             {"otherFields", row.otherFields},
-                            {"fieldsTooltip", row.fieldsTooltip}};
+                            {"fieldsTooltip", row.fieldsTooltip},
+                            {"fields", row.fields},
+                            {"dayCount", row.dayCount}};
     return list;
 }
 
@@ -79,7 +83,9 @@ QVariantList PanelModel::times() const
     QVariantList list;
     for (const PanelRowTime& time : m_content.times)
         list << QVariantMap{{"held", time.held},
+                            {"heldSeconds", time.heldSeconds},
                             {"share", time.share},
+                            {"sharePercent", saturatingCast<int>(std::round(time.share))},
                             {"shareText", QString::number(saturatingCast<int>(std::round(time.share))) + "%"}};
     return list;
 }

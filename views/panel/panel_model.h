@@ -5,6 +5,7 @@
 #include <QObject>
 #include <QQmlEngine>
 #include <QTimer>
+#include <QStringList>
 #include <QVariantList>
 #include <functional>
 #include <optional>
@@ -23,6 +24,8 @@ struct PanelRow {
     QString firstField;
     QString otherFields;  // joined by " · "
     QString fieldsTooltip;
+    QStringList fields;  // each on a line of its own in the main window
+    int dayCount = 0;
     bool operator==(const PanelRow&) const = default;
 };
 
@@ -30,6 +33,7 @@ struct PanelRow {
 // the rows again.
 struct PanelRowTime {
     QString held;
+    double heldSeconds = 0;
     double share = 0;  // percent of the total
 };
 

@@ -1,0 +1,658 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Pendra
+
+// The whole application: totals, the idle, away and pause cards, every open request with its
+// tools, the history, and a menu; every dialog it opens is shown inside it.
+Rectangle {
+    id: root
+
+    // Which dialog is open inside the window.
+    property bool sendOpen: false
+    property string finishTarget
+    property string calendarTarget
+    property string editing           // the row whose total editor is open
+    property string dayEditor         // "idle", "away", "pause" or empty
+    property var rowMenu: null        // {tno, held, x, y}
+    property string toast
+    property bool menuOpen: false
+
+    color: Theme.surfaceSolid
+    radius: Theme.radius
+    clip: true
+
+    PanelModel { id: panel }
+    MainModel { id: main }
+    SignInWatcher { id: session }
+    MainGeometry { id: geometry }
+
+    Binding {
+        target: root.Window.window
+        when: root.Window.window !== null
+        property: "title"
+        value: "Pendra" + (main.version !== "" ? " " + main.version : "") + (session.userName !== "" ? " — " + session.userName : "")
+    }
+    Component.onCompleted: geometry.attach(root)
+
+    Timer {
+        id: toastTimer
+
+        interval: 5000
+        onTriggered: root.toast = ""
+    }
+    function showToast(text: string): void {
+        root.toast = text
+        toastTimer.restart()
+    }
+
+    // Header: the window's drag area.
+    Rectangle {
+        id: header
+
+        width: parent.width
+        height: Theme.headH
+        color: Theme.surface2
+        z: 2
+
+        MouseArea {
+            anchors.fill: parent
+            onPressed: root.Window.window.startSystemMove()
+        }
+        RowLayout {
+            anchors.fill: parent
+            anchors.leftMargin: 13
+            anchors.rightMargin: 10
+            spacing: 10
+
+            Rectangle {
+                width: 11
+                height: 11
+                radius: 3
+                color: Theme.accent
+            }
+            Text {
+                text: "Pendra"
+                color: Theme.text
+                font.pointSize: Theme.pt(12)
+                font.bold: true
+                font.letterSpacing: -.01 * 12
+            }
+            Text {
+                visible: main.version !== ""
+                text: "v" + main.version
+                color: Theme.text3
+                font.pointSize: Theme.pt(11)
+            }
+            Text {
+                Layout.leftMargin: 4
+                text: main.activeCount + " aktivní · " + main.pausedCount + " pozastavené"
+                color: Theme.text3
+                font.pointSize: Theme.pt(11)
+            }
+            Item { Layout.fillWidth: true }
+            Row {
+                visible: session.userName !== ""
+                Layout.rightMargin: 6
+                spacing: 5
+                LineIcon {
+                    anchors.verticalCenter: parent.verticalCenter
+                    width: 12
+                    height: 12
+                    name: "person"
+                    stroke: Theme.text2
+                }
+                Text {
+                    width: Math.min(implicitWidth, 170)
+                    text: session.userName
+                    elide: Text.ElideRight
+                    color: Theme.text2
+                    font.pointSize: Theme.pt(11)
+                }
+            }
+            KitButton {
+                id: menuButton
+
+                Layout.preferredWidth: 26
+                Layout.preferredHeight: 22
+                text: "⋮"
+                tooltip: "Více"
+                fontPx: 16
+                border.width: 0
+                color: root.menuOpen ? Theme.surface3 : "transparent"
+                onClicked: root.menuOpen = !root.menuOpen
+            }
+            KitButton {
+                Layout.preferredWidth: 26
+                Layout.preferredHeight: 22
+                text: "✕"
+                tooltip: "Skrýt do lišty (aplikace běží dál)"
+                fontPx: 14
+                border.width: 0
+                onClicked: root.Window.window.hide()
+            }
+        }
+        Rectangle {
+            anchors.bottom: parent.bottom
+            width: parent.width
+            height: 1
+            color: Theme.border
+        }
+    }
+
+    Flickable {
+        id: body
+
+        anchors.top: header.bottom
+        anchors.bottom: parent.bottom
+        width: parent.width
+        contentHeight: content.implicitHeight
+        clip: true
+        boundsBehavior: Flickable.StopAtBounds
+        ThemedScrollBar.vertical: ThemedScrollBar {}
+
+        Column {
+            id: content
+
+            x: 16
+            width: body.width - 32
+            topPadding: 16
+            bottomPadding: 16
+            spacing: 0
+
+            // Totals and the main actions.
+            Flow {
+                width: parent.width
+                spacing: 18
+                bottomPadding: 16
+
+                Column {
+                    id: totals
+
+                    spacing: 3
+                    SectionHeading { text: "Nezalogovaný čas" }
+                    RowLayout {
+                        spacing: 9
+                        Text {
+                            id: total
+
+                            Layout.alignment: Qt.AlignBaseline
+                            text: panel.total
+                            color: Theme.text
+                            font.family: Theme.mono
+                            font.pointSize: Theme.pt(42)
+                            font.weight: Font.DemiBold
+                            font.letterSpacing: -.03 * 42
+                            ToolTip.visible: totalHover.hovered
+                            ToolTip.delay: 600
+                            ToolTip.text: "Celkem nezalogováno — aktivní i pozastavené požadavky"
+                            HoverHandler { id: totalHover }
+                        }
+                        Text {
+                            Layout.alignment: Qt.AlignBaseline
+                            Layout.leftMargin: -3
+                            text: "(" + panel.activeTotal + ")"
+                            color: Theme.accent
+                            font.family: Theme.mono
+                            font.pointSize: Theme.pt(15)
+                            font.weight: Font.DemiBold
+                            ToolTip.visible: activeHover.hovered
+                            ToolTip.delay: 600
+                            ToolTip.text: "Z toho jen právě aktivní (běžící) požadavky"
+                            HoverHandler { id: activeHover }
+                        }
+                        Text {
+                            Layout.alignment: Qt.AlignBaseline
+                            leftPadding: 9
+                            rightPadding: 9
+                            topPadding: 3
+                            bottomPadding: 3
+                            text: panel.statusLabel
+                            color: Theme.tokenColor(panel.statusColor)
+                            font.pointSize: Theme.pt(11)
+                            font.weight: Font.DemiBold
+                            Rectangle {
+                                anchors.fill: parent
+                                z: -1
+                                radius: Theme.radiusSm
+                                color: panel.paused ? Qt.rgba(1, 93 / 255, 93 / 255, .16) : Theme.accentDim
+                            }
+                        }
+                    }
+                }
+                // The buttons, at the right when they fit beside the totals.
+                Item {
+                    width: Math.max(0, content.width - totals.width - actions.width - 36)
+                    height: 1
+                    visible: width > 0
+                }
+                Row {
+                    id: actions
+
+                    spacing: 7
+                    topPadding: Math.max(0, totals.height - addButton.height)
+                    KitButton {
+                        id: addButton
+
+                        text: "+ Přidat požadavek"
+                        fontPx: 12
+                        padX: 14
+                        padY: 8
+                        color: Theme.surface2
+                        textColor: Theme.text
+                        onClicked: App.post("open-add")
+                    }
+                    KitButton {
+                        text: panel.paused ? "Pokračovat" : "Pauza"
+                        enabled: !panel.pauseDisabled
+                        fontPx: 12
+                        padX: 16
+                        padY: 8
+                        color: panel.paused ? Theme.danger : Theme.surface2
+                        border.color: panel.paused ? Theme.danger : Theme.border2
+                        textColor: panel.paused ? "white" : Theme.text
+                        onClicked: App.dispatch("togglePause")
+                    }
+                    KitButton {
+                        text: "Odeslat čas"
+                        fontPx: 12
+                        padX: 16
+                        padY: 8
+                        color: Theme.accent
+                        border.width: 0
+                        textColor: Theme.accentFg
+                        onClicked: root.sendOpen = true
+                    }
+                }
+            }
+
+            Loader {
+                width: parent.width
+                active: panel.paused
+                visible: active
+                sourceComponent: Item {
+                    implicitHeight: snooze.implicitHeight + 14
+                    SnoozeCard {
+                        id: snooze
+
+                        width: parent.width
+                        label: panel.statusLabel
+                        countdown: panel.snoozeCountdown
+                        choices: panel.snoozeChoices
+                    }
+                }
+            }
+
+            // Time outside the requests: a card per kind while it holds any.
+            Loader {
+                width: parent.width
+                active: main.pauseCard.shown
+                visible: active
+                sourceComponent: Item {
+                    implicitHeight: pauseCard.implicitHeight + 14
+                    ActivityCard {
+                        id: pauseCard
+
+                        width: parent.width
+                        model: main
+                        card: main.pauseCard
+                        tint: "#8b5cf6"
+                        title: "Pauza"
+                        subtitle: main.pauseCard.live ? "čas se teď nezapočítává" : "během pauzy · čas se nezapočítal"
+                        verb: "přidat"
+                        sign: "+"
+                        mainText: "Přidat"
+                        mainTextColor: "#fff"
+                        secondText: "Nezapočítat"
+                        pulsing: main.pauseCard.live
+                        mainEnabled: main.pauseCard.total > 0 && main.hasActive
+                        mainTooltip: main.hasActive ? "" : "Nejdřív aktivuj požadavek, do kterého se má čas přidat"
+                        onApplied: (amount) => App.dispatch("applyPause", {amount: amount})
+                        onDismissed: App.dispatch("dismissPause")
+                        onOpenDays: root.dayEditor = "pause"
+                    }
+                }
+            }
+            Loader {
+                width: parent.width
+                active: main.idleCard.shown
+                visible: active
+                sourceComponent: Item {
+                    implicitHeight: idleCard.implicitHeight + 14
+                    ActivityCard {
+                        id: idleCard
+
+                        width: parent.width
+                        model: main
+                        card: main.idleCard
+                        tint: Theme.idle
+                        title: "Nečinnost"
+                        subtitle: "bez myši a klávesnice"
+                        verb: "odečíst"
+                        sign: "−"
+                        mainText: "Odečíst vše"
+                        mainTextColor: "#1a0c00"
+                        secondText: "Ponechat"
+                        pulsing: true
+                        onApplied: (amount) => App.dispatch("applyIdle", {amount: amount})
+                        onDismissed: App.dispatch("dismissIdle")
+                        onOpenDays: root.dayEditor = "idle"
+                    }
+                }
+            }
+            Loader {
+                width: parent.width
+                active: main.awayCard.shown
+                visible: active
+                sourceComponent: Item {
+                    implicitHeight: awayCard.implicitHeight + 14
+                    ActivityCard {
+                        id: awayCard
+
+                        width: parent.width
+                        model: main
+                        card: main.awayCard
+                        tint: "#4d7cff"
+                        title: "Mimo PC"
+                        subtitle: "zamčeno / odpojeno · čas se nezapočítal"
+                        verb: "přidat"
+                        sign: "+"
+                        mainText: "Přidat"
+                        mainTextColor: "#fff"
+                        secondText: "Nezapočítat"
+                        onApplied: (amount) => App.dispatch("applyAway", {amount: amount})
+                        onDismissed: App.dispatch("dismissAway")
+                        onOpenDays: root.dayEditor = "away"
+                    }
+                }
+            }
+
+            SplitBar {
+                width: parent.width
+            }
+            Item { width: 1; height: 16 }
+
+            // The open requests: the active ones, then the paused ones.
+            Repeater {
+                model: [{active: true, title: "Aktivní · sbírá čas"}, {active: false, title: "Pozastavené · čas se neloguje, lze odeslat"}]
+                Column {
+                    id: section
+
+                    required property var modelData
+                    readonly property int count: modelData.active ? main.activeCount : main.pausedCount
+
+                    width: content.width
+                    visible: modelData.active || count > 0
+                    spacing: 5
+                    bottomPadding: 18
+
+                    RowLayout {
+                        width: parent.width
+                        spacing: 8
+                        SectionHeading {
+                            Layout.fillWidth: true
+                            text: section.modelData.title
+                        }
+                        KitButton {
+                            visible: section.modelData.active
+                            Layout.preferredWidth: 24
+                            Layout.preferredHeight: 24
+                            text: "↻"
+                            tooltip: "Obnoví informace o požadavcích z Kvarnu (projekt, požadavek, úkol). Automaticky probíhá každých 5 minut."
+                            Accessible.name: "Aktualizovat názvy z Kvarnu"
+                            onClicked: App.requestNameRefresh("manual")
+                        }
+                    }
+                    Item { width: 1; height: 4 }
+                    Text {
+                        visible: section.modelData.active && section.count === 0
+                        text: "Žádné aktivní požadavky."
+                        color: Theme.text3
+                        font.pointSize: Theme.pt(11)
+                    }
+                    Repeater {
+                        model: panel.rows.length
+                        RequestRow {
+                            required property int index
+
+                            readonly property bool inSection: row.active === section.modelData.active
+                            visible: inSection
+                            width: section.width
+                            row: panel.rows[index] || ({id: "", tno: "", color: "", active: false, fields: [], dayCount: 0})
+                            time: panel.times[index] || ({held: "", heldSeconds: 0, sharePercent: 0, shareText: ""})
+                            editing: root.editing === row.id
+                            onToggleEditing: root.editing = root.editing === row.id ? "" : row.id
+                            onOpenCalendar: root.calendarTarget = row.id
+                            onOpenFinish: root.finishTarget = row.id
+                            onMenuRequested: (x, y) => root.rowMenu = {tno: row.tno, held: time.heldSeconds, x: x, y: y}
+                        }
+                    }
+                }
+            }
+
+            SectionHeading { text: "Archiv požadavků" }
+            Item { width: 1; height: 11 }
+            HistoryList {
+                width: parent.width
+                model: main
+                onMenuRequested: (tno, x, y) => root.rowMenu = {tno: tno, held: 0, x: x, y: y}
+            }
+        }
+    }
+
+    // The menu, or the toast in its place.
+    MouseArea {
+        anchors.fill: parent
+        visible: root.menuOpen
+        z: 90
+        onClicked: root.menuOpen = false
+    }
+    Shadow {
+        target: menu
+        visible: menu.visible
+        z: 91
+    }
+    Rectangle {
+        id: menu
+
+        visible: root.menuOpen
+        z: 91
+        x: root.width - width - 10
+        y: header.height - 6
+        width: Math.max(184, items.implicitWidth + 10)
+        height: items.implicitHeight + 10
+        color: Theme.surfaceSolid
+        border.color: Theme.border2
+        border.width: Theme.bw
+        radius: Theme.radiusSm
+
+        Column {
+            id: items
+
+            x: 5
+            y: 5
+            width: parent.width - 10
+
+            Repeater {
+                model: [
+                    {text: "Aktualizovat názvy z Kvarnu", icon: "up", action: "refresh",
+                     tooltip: "Obnoví informace o požadavcích z Kvarnu (projekt, požadavek, úkol). Automaticky probíhá každých 5 minut."},
+                    {text: "Nastavení", icon: "menu", action: "settings", tooltip: "Otevřít nastavení (displej, motiv, spouštění…)"},
+                    {separator: true},
+                    {text: "Zaregistrovat pendra://", icon: "check", action: "scheme",
+                     tooltip: "Nasměrovat odkazy pendra:// na tuto aplikaci (přepíše stávající registraci — dev i produkční)"},
+                    {text: "Otevřít log", icon: "open", action: "log", tooltip: "Otevřít soubor s logem aplikace (Pendra.log)"},
+                    {separator: true},
+                    {text: "Odhlásit se", icon: "person", action: "logout", tooltip: ""},
+                    {separator: true},
+                    {text: "Ukončit aplikaci", icon: "warning", action: "quit", tooltip: "", danger: true}
+                ]
+                delegate: Loader {
+                    required property var modelData
+
+                    width: items.width
+                    sourceComponent: modelData.separator ? separator : item
+                    Component {
+                        id: separator
+
+                        Item {
+                            implicitHeight: 9
+                            Rectangle {
+                                x: 6
+                                y: 4
+                                width: parent.width - 12
+                                height: 1
+                                color: Theme.border
+                            }
+                        }
+                    }
+                    Component {
+                        id: item
+
+                        KitButton {
+                            id: entry
+
+                            implicitHeight: entryRow.implicitHeight + 16
+                            text: ""
+                            tooltip: modelData.tooltip
+                            border.width: 0
+                            radius: Theme.radiusSm - 3
+                            color: entryHover.hovered ? (modelData.danger ? Qt.rgba(1, 93 / 255, 93 / 255, .14) : Theme.surface3) : "transparent"
+                            Accessible.name: modelData.text
+                            onClicked: root.menuAction(modelData.action)
+                            HoverHandler { id: entryHover }
+                            Row {
+                                id: entryRow
+
+                                x: 11
+                                anchors.verticalCenter: parent.verticalCenter
+                                spacing: 9
+                                LineIcon {
+                                    anchors.verticalCenter: parent.verticalCenter
+                                    width: 13
+                                    height: 13
+                                    name: modelData.icon
+                                    stroke: modelData.danger ? Theme.danger : Theme.text2
+                                }
+                                Text {
+                                    text: modelData.text
+                                    color: modelData.danger ? Theme.danger : Theme.text2
+                                    font.pointSize: Theme.pt(12)
+                                    font.weight: Font.DemiBold
+                                }
+                            }
+                        }
+                    }
+                }
+            }
+        }
+    }
+    Rectangle {
+        id: toastBox
+
+        visible: root.toast !== "" && !root.menuOpen
+        z: 91
+        x: root.width - width - 10
+        y: header.height - 6
+        width: Math.min(300, toastText.implicitWidth + 24)
+        height: toastText.implicitHeight + 18
+        color: Theme.surfaceSolid
+        border.color: Theme.border2
+        border.width: Theme.bw
+        radius: Theme.radiusSm
+        Text {
+            id: toastText
+
+            x: 12
+            y: 9
+            width: Math.min(implicitWidth, 300 - 24)
+            text: root.toast
+            wrapMode: Text.Wrap
+            lineHeight: 1.4
+            color: Theme.text
+            font.pointSize: Theme.pt(11)
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
+        }
+    }
+
+    function menuAction(action: string): void {
+        root.menuOpen = false
+        switch (action) {
+        case "refresh": App.requestNameRefresh("manual"); break
+        case "settings": App.command("show_settings"); break
+        case "scheme":
+            App.ask("register_url_scheme", {}, (ok, text) => root.showToast(text !== "" ? text : "Registrace se nezdařila."))
+            break
+        case "log":
+            App.ask("open_log", {}, (ok, text) => { if (!ok) root.showToast(text !== "" ? text : "Log se nepodařilo otevřít.") })
+            break
+        case "logout": session.logout(); break
+        case "quit": App.command("quit_app"); break
+        }
+    }
+
+    // Overlays, each above the ones before it.
+    Loader {
+        anchors.fill: parent
+        z: 200
+        active: root.rowMenu !== null
+        sourceComponent: RowMenu {
+            model: main
+            tno: root.rowMenu.tno
+            held: root.rowMenu.held
+            pointerX: root.rowMenu.x
+            pointerY: root.rowMenu.y
+            onClosed: root.rowMenu = null
+        }
+    }
+    Loader {
+        anchors.fill: parent
+        z: 210
+        active: root.sendOpen
+        sourceComponent: SendDialog {
+            onClosed: root.sendOpen = false
+            onOpenCalendar: (id) => root.calendarTarget = id
+        }
+    }
+    Loader {
+        anchors.fill: parent
+        z: 220
+        active: root.finishTarget !== ""
+        sourceComponent: FinishDialog {
+            requestId: root.finishTarget
+            onClosed: root.finishTarget = ""
+            onOpenCalendar: (id) => root.calendarTarget = id
+        }
+    }
+    Loader {
+        anchors.fill: parent
+        z: 230
+        active: root.calendarTarget !== ""
+        sourceComponent: DayCalendar {
+            requestId: root.calendarTarget
+            onClosed: root.calendarTarget = ""
+        }
+    }
+    Loader {
+        anchors.fill: parent
+        z: 240
+        active: root.dayEditor !== ""
+        sourceComponent: DayAmountsEditor {
+            kind: root.dayEditor
+            title: root.dayEditor === "idle" ? "Nečinnost po dnech" : root.dayEditor === "away" ? "Mimo PC po dnech" : "Pauza po dnech"
+            tint: root.dayEditor === "idle" ? Theme.idle : root.dayEditor === "away" ? "#4d7cff" : "#8b5cf6"
+            onClosed: root.dayEditor = ""
+        }
+    }
+
+    Keys.onEscapePressed: {
+        if (root.dayEditor !== "") root.dayEditor = ""
+        else if (root.calendarTarget !== "") root.calendarTarget = ""
+        else if (root.finishTarget !== "") root.finishTarget = ""
+        else if (root.sendOpen) root.sendOpen = false
+        else if (root.rowMenu !== null) root.rowMenu = null
+        else root.menuOpen = false
+    }
+    focus: true
+}

@@ -1,0 +1,252 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Pendra
+
+// One open request in the main window: its fields, share, time, days and controls, and under
+// them, while editing, the exact total editor.
+Rectangle {
+    id: root
+
+    required property var row    // {id, tno, color, active, fields, dayCount}
+    required property var time   // {held, heldSeconds, sharePercent, shareText}
+    property bool editing: false
+
+    signal toggleEditing()
+    signal openCalendar()
+    signal openFinish()
+    signal menuRequested(real x, real y)
+
+    implicitHeight: column.implicitHeight + 16
+    radius: Theme.radiusSm
+    color: Theme.surface2
+    border.color: editing ? Theme.accent : Theme.border
+    border.width: editing ? 2 : 1
+    opacity: row.active ? 1 : .82
+
+    MouseArea {
+        anchors.fill: parent
+        acceptedButtons: Qt.RightButton
+        onClicked: (mouse) => {
+            const p = root.mapToItem(null, mouse.x, mouse.y)
+            root.menuRequested(p.x, p.y)
+        }
+    }
+
+    Column {
+        id: column
+
+        x: 11
+        y: 8
+        width: parent.width - 22
+
+        RowLayout {
+            width: parent.width
+            spacing: 10
+
+            Rectangle {
+                width: 9
+                height: 9
+                radius: 4.5
+                color: root.row.color
+            }
+            Column {
+                Layout.fillWidth: true
+                Repeater {
+                    model: root.row.fields
+                    Text {
+                        required property string modelData
+                        required property int index
+                        width: parent.width
+                        text: modelData
+                        elide: Text.ElideRight
+                        color: index === 0 ? Theme.text : index === 1 ? Theme.text2 : Theme.text3
+                        font.pointSize: Theme.pt(index === 0 ? 12.5 : index === 1 ? 11 : 10)
+                        font.weight: index === 0 ? Font.DemiBold : Font.Normal
+                    }
+                }
+            }
+            OpenRequestButton {
+                Layout.preferredWidth: 22
+                Layout.preferredHeight: 22
+                tno: root.row.tno
+            }
+            Rectangle {
+                implicitWidth: tnoText.implicitWidth + 10
+                implicitHeight: tnoText.implicitHeight + 4
+                radius: 3
+                color: Theme.surface3
+                Text {
+                    id: tnoText
+
+                    anchors.centerIn: parent
+                    text: root.row.tno
+                    color: Theme.text3
+                    font.family: Theme.mono
+                    font.pointSize: Theme.pt(9.5)
+                }
+            }
+            ThemedSlider {
+                Layout.preferredWidth: 100
+                from: 0
+                to: 100
+                stepSize: 1
+                value: root.time.sharePercent
+                title: "Podíl " + root.row.tno
+                onMoved: App.dispatch("redistribute", {id: root.row.id, share: value / 100})
+            }
+            Text {
+                Layout.preferredWidth: 38
+                horizontalAlignment: Text.AlignRight
+                text: root.time.shareText
+                color: Theme.text3
+                font.pointSize: Theme.pt(11)
+            }
+            Text {
+                Layout.preferredWidth: 70
+                horizontalAlignment: Text.AlignRight
+                text: root.time.held
+                color: Theme.text
+                font.family: Theme.mono
+                font.pointSize: Theme.pt(13)
+                font.weight: Font.DemiBold
+            }
+            KitButton {
+                Layout.preferredWidth: 24
+                Layout.preferredHeight: 24
+                tooltip: "Dny rozložení času (kalendář)"
+                onClicked: root.openCalendar()
+                LineIcon {
+                    anchors.centerIn: parent
+                    width: 12
+                    height: 12
+                    name: "calendar"
+                    stroke: Theme.text2
+                }
+                Rectangle {
+                    visible: root.row.dayCount > 1
+                    x: parent.width - width + 5
+                    y: -5
+                    width: Math.max(14, dayBadge.implicitWidth + 6)
+                    height: 14
+                    radius: 7
+                    color: Theme.accent
+                    Text {
+                        id: dayBadge
+
+                        anchors.centerIn: parent
+                        text: root.row.dayCount
+                        color: Theme.accentFg
+                        font.pointSize: Theme.pt(9)
+                        font.bold: true
+                    }
+                }
+            }
+            KitButton {
+                Layout.preferredWidth: 24
+                Layout.preferredHeight: 24
+                text: "✎"
+                tooltip: "Upravit celkový čas"
+                fontPx: 12
+                textColor: root.editing ? Theme.accent : Theme.text2
+                border.color: root.editing ? Theme.accent : Theme.border2
+                onClicked: root.toggleEditing()
+            }
+            SplitButton {
+                visible: !root.row.active
+                buttonHeight: 26
+                mainWidth: 28
+                soloWidth: 17
+                fontPx: 10
+                soloFontPx: 10
+                mainText: "▶"
+                mainTooltip: "Spustit — vrátit mezi aktivní"
+                soloTooltip: "Spustit jen tento — pozastavit všechny ostatní aktivní"
+                onMainClicked: App.dispatch("resumeRow", {id: root.row.id})
+                onSoloClicked: App.dispatch("soloRow", {id: root.row.id})
+            }
+            KitButton {
+                visible: root.row.active
+                Layout.preferredWidth: 45
+                Layout.preferredHeight: 26
+                text: "❚❚"
+                tooltip: "Pozastavit — přestane sbírat čas"
+                fontPx: 10
+                onClicked: App.dispatch("pauseRow", {id: root.row.id})
+            }
+            KitButton {
+                text: "Hotovo"
+                tooltip: "Hotovo — odeslat a uzavřít požadavek"
+                fontPx: 10.5
+                padX: 10
+                padY: 5
+                onClicked: root.openFinish()
+            }
+        }
+
+        // The exact total: from 0 to the live time plus eight hours.
+        Loader {
+            width: parent.width
+            active: root.editing
+            visible: active
+            sourceComponent: Column {
+                width: parent ? parent.width : 0
+                topPadding: 9
+                Rectangle {
+                    width: parent.width
+                    height: 1
+                    color: Theme.border
+                }
+                Item { width: 1; height: 9 }
+                RowLayout {
+                    width: parent.width
+                    spacing: 10
+                    SectionHeading {
+                        text: "Celkový čas"
+                    }
+                    ThemedSlider {
+                        id: total
+
+                        Layout.fillWidth: true
+                        from: 0
+                        to: root.time.heldSeconds + 28800
+                        stepSize: 1
+                        title: "Celkový čas"
+                        // The request's time when the editor opens, then the editor's own.
+                        Component.onCompleted: value = root.time.heldSeconds
+                    }
+                    Text {
+                        Layout.preferredWidth: 80
+                        horizontalAlignment: Text.AlignRight
+                        text: App.clock(total.value)
+                        color: Theme.accent
+                        font.family: Theme.mono
+                        font.pointSize: Theme.pt(14)
+                        font.weight: Font.DemiBold
+                    }
+                    KitButton {
+                        Layout.preferredWidth: 28
+                        Layout.preferredHeight: 26
+                        text: "✓"
+                        tooltip: "Potvrdit"
+                        fontPx: 13
+                        color: Theme.accent
+                        border.width: 0
+                        textColor: Theme.accentFg
+                        onClicked: {
+                            App.dispatch("setAbsolute", {id: root.row.id, seconds: total.value})
+                            root.toggleEditing()
+                        }
+                    }
+                    KitButton {
+                        Layout.preferredWidth: 28
+                        Layout.preferredHeight: 26
+                        text: "✕"
+                        tooltip: "Zrušit"
+                        onClicked: root.toggleEditing()
+                    }
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,285 @@
+#include "main_model.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "accounting.h"
+#include "app_context.h"
+#include "numbers.h"
+#include "selectors.h"
+#include "settings_service.h"
+#include "shown_text.h"
+#include "store.h"
+#include "time_helpers.h"
+
+namespace pendra {
+
+std::vector<HistoryGroup> historyGroups(const History& history, std::size_t shownGroups, bool* more)
+{
+    std::vector<HistoryGroup> groups;
+    for (std::size_t i = 0; i < history.size(); ++i) {
+        const std::string& date = history[i].completedDate;
+        auto group = std::find_if(groups.begin(), groups.end(), [&date](const HistoryGroup& g) { return g.date == date; });
+        if (group == groups.end())
+            groups.push_back({date, {i}});
+        else
+            group->entries.push_back(i);
+    }
+    std::stable_sort(groups.begin(), groups.end(), [](const HistoryGroup& a, const HistoryGroup& b) { return a.date > b.date; });
+    if (more)
+        *more = groups.size() > shownGroups;
+    if (groups.size() > shownGroups)
+        groups.resize(shownGroups);
+    return groups;
+}
+
+QPointF rowMenuPosition(QPointF pointer, QSizeF window)
+{
+    constexpr qreal boxWidth = 236, edge = 8, lowest = 140;
+    return {std::max<qreal>(6, std::min(pointer.x(), window.width() - boxWidth - edge)),
+            std::min(pointer.y(), window.height() - lowest)};
+}
+
+DaySeconds activityDays(const TrackerState& state, ActivityKind kind, const std::string& today)
+{
+    switch (kind) {
+    case ActivityKind::Idle: return withLiveToday(state.idleDays, state.idleLive, today);
+    case ActivityKind::Away: return state.awayDays;
+    case ActivityKind::Pause: return withLiveToday(state.pauseDays, state.pauseLive, today);
+    }
+    return {};
+}
+
+ActivityCard activityCard(const TrackerState& state, ActivityKind kind, const std::string& today)
+{
+    ActivityCard card;
+    const DaySeconds days = activityDays(state, kind, today);
+    card.dayCount = static_cast<int>(std::count_if(days.begin(), days.end(), [](const auto& day) { return day.second > 0; }));
+    switch (kind) {
+    case ActivityKind::Idle: card.total = idleTotal(state); break;
+    case ActivityKind::Away: card.total = awayTotal(state); break;
+    case ActivityKind::Pause:
+        card.total = pauseTotal(state);
+        card.live = pauseStatus(state).paused;
+        break;
+    }
+    card.shown = card.total > 0 || card.live;
+    return card;
+}
+
+double cardAmount(double percent, double total)
+{
+    return roundHalfUp(percent / 100 * total);
+}
+
+std::vector<DayAmountRow> dayAmountRows(const DaySeconds& copy, const DaySeconds& current)
+{
+    std::vector<DayAmountRow> rows;
+    for (auto it = copy.rbegin(); it != copy.rend(); ++it) {
+        const auto now = current.find(it->first);
+        rows.push_back({it->first, it->second, std::max(1.0, now == current.end() ? 0.0 : now->second)});
+    }
+    return rows;
+}
+
+namespace {
+
+std::optional<ActivityKind> kindNamed(const QString& name)
+{
+    if (name == "idle")
+        return ActivityKind::Idle;
+    if (name == "away")
+        return ActivityKind::Away;
+    if (name == "pause")
+        return ActivityKind::Pause;
+    return std::nullopt;
+}
+
+QString clockText(double seconds)
+{
+    return QString::fromStdString(formatClock(seconds));
+}
+
+QVariantMap cardMap(const ActivityCard& card)
+{
+    return {{"shown", card.shown},
+            {"total", card.total},
+            {"totalText", clockText(card.total)},
+            {"dayCount", card.dayCount},
+            {"live", card.live}};
+}
+
+}  // namespace
+
+MainModel::MainModel(QObject* parent) : QObject(parent)
+{
+    if (AppContext* app = AppContext::instance()) {
+        connect(app, &AppContext::stateChanged, this, &MainModel::refresh);
+        connect(app, &AppContext::settingsChanged, this, &MainModel::refresh);
+    }
+    refresh();
+}
+
+QString MainModel::version() const
+{
+    const AppContext* app = AppContext::instance();
+    return app ? app->version() : QString();
+}
+
+void MainModel::showMoreHistory()
+{
+    m_shownGroups += HISTORY_MORE_GROUPS;
+    rebuildHistory();
+}
+
+QPointF MainModel::rowMenuAt(qreal x, qreal y, qreal windowWidth, qreal windowHeight) const
+{
+    return rowMenuPosition({x, y}, {windowWidth, windowHeight});
+}
+
+void MainModel::refresh()
+{
+    const AppContext* app = AppContext::instance();
+    if (!app)
+        return;
+    const TrackerState& state = app->store().state();
+    int active = 0, paused = 0;
+    for (const TrackedRequest& r : state.requests) {
+        active += r.isActive() ? 1 : 0;
+        paused += r.status == STATUS_PAUSED ? 1 : 0;
+    }
+    if (active != m_activeCount || paused != m_pausedCount) {
+        m_activeCount = active;
+        m_pausedCount = paused;
+        emit countsChanged();
+    }
+
+    const std::string today = todayKey();
+    const ActivityKind kinds[] = {ActivityKind::Idle, ActivityKind::Away, ActivityKind::Pause};
+    bool cardsDiffer = false;
+    for (int i = 0; i < 3; ++i) {
+        const QVariantMap card = cardMap(activityCard(state, kinds[i], today));
+        cardsDiffer = cardsDiffer || card != m_cards[i];
+        m_cards[i] = card;
+    }
+    if (cardsDiffer)
+        emit cardsChanged();
+
+    // The history is shared between states until it changes, so this is cheap on a tick.
+    const std::vector<FieldPref>& fields = app->settings().current().appFields;
+    if (!(state.history == m_history) || today != m_historyDay || fields != m_historyFields) {
+        m_history = state.history;
+        m_historyDay = today;
+        m_historyFields = fields;
+        rebuildHistory();
+    }
+}
+
+void MainModel::rebuildHistory()
+{
+    bool more = false;
+    m_groups.clear();
+    for (const HistoryGroup& group : historyGroups(m_history, m_shownGroups, &more)) {
+        QVariantList entries;
+        for (std::size_t i : group.entries) {
+            const HistoryEntry& entry = m_history[i];
+            QStringList texts;
+            for (const std::string& text : fieldTexts(entry, m_historyFields))
+                texts << shownText(text);
+            entries << QVariantMap{{"tno", QString::fromStdString(entry.tno)},
+                                   {"fields", texts},
+                                   {"logged", clockText(entry.logged)}};
+        }
+        m_groups << QVariantMap{{"date", QString::fromStdString(group.date)},
+                                {"dayLabel", QString::fromStdString(dayLabel(group.date, m_historyDay))},
+                                {"daysAgo", QString::fromStdString(daysAgoLabel(group.date, m_historyDay))},
+                                {"entries", entries}};
+    }
+    m_moreHistory = more;
+    emit historyChanged();
+}
+
+DayAmountsModel::DayAmountsModel(QObject* parent) : QObject(parent)
+{
+    if (AppContext* app = AppContext::instance())
+        connect(app, &AppContext::stateChanged, this, &DayAmountsModel::refreshLimits);
+}
+
+void DayAmountsModel::setKind(const QString& kind)
+{
+    const AppContext* app = AppContext::instance();
+    const std::optional<ActivityKind> named = kindNamed(kind);
+    m_kind = kind;
+    m_copy = app && named ? activityDays(app->store().state(), *named, todayKey()) : DaySeconds{};
+    rebuild();
+}
+
+QString DayAmountsModel::sum() const
+{
+    double total = 0;
+    for (const auto& [date, seconds] : m_copy)
+        total += seconds;
+    return clockText(total);
+}
+
+void DayAmountsModel::setValue(const QString& date, double seconds)
+{
+    const auto row = std::find_if(m_rows.begin(), m_rows.end(), [&date](const DayAmountRow& r) { return r.date == date.toStdString(); });
+    if (row == m_rows.end())
+        return;
+    m_copy[row->date] = std::clamp(roundHalfUp(seconds), 0.0, row->max);
+    rebuild();
+}
+
+void DayAmountsModel::remove(const QString& date)
+{
+    m_copy.erase(date.toStdString());
+    rebuild();
+}
+
+void DayAmountsModel::confirm()
+{
+    AppContext* app = AppContext::instance();
+    if (!app)
+        return;
+    QVariantMap days;
+    for (const auto& [date, seconds] : m_copy)
+        days.insert(QString::fromStdString(date), seconds);
+    QString action = m_kind;
+    action[0] = action[0].toUpper();
+    app->dispatch("commit" + action + "Days", {{"days", days}});
+}
+
+// The limits follow the live tally while the editor is open.
+void DayAmountsModel::refreshLimits()
+{
+    const AppContext* app = AppContext::instance();
+    const std::optional<ActivityKind> named = kindNamed(m_kind);
+    if (!app || !named)
+        return;
+    const std::vector<DayAmountRow> next = dayAmountRows(m_copy, activityDays(app->store().state(), *named, todayKey()));
+    const bool differ = !std::equal(next.begin(), next.end(), m_rows.begin(), m_rows.end(),
+                                    [](const DayAmountRow& a, const DayAmountRow& b) { return a.max == b.max; });
+    if (differ)
+        rebuild();
+}
+
+void DayAmountsModel::rebuild()
+{
+    const AppContext* app = AppContext::instance();
+    const std::optional<ActivityKind> named = kindNamed(m_kind);
+    const DaySeconds current = app && named ? activityDays(app->store().state(), *named, todayKey()) : DaySeconds{};
+    m_rows = dayAmountRows(m_copy, current);
+    const std::string today = todayKey();
+    m_shownRows.clear();
+    for (const DayAmountRow& row : m_rows)
+        m_shownRows << QVariantMap{{"date", QString::fromStdString(row.date)},
+                                   {"dayLabel", QString::fromStdString(dayLabel(row.date, today))},
+                                   {"daysAgo", QString::fromStdString(daysAgoLabel(row.date, today))},
+                                   {"value", row.value},
+                                   {"valueText", clockText(row.value)},
+                                   {"max", row.max}};
+    emit rowsChanged();
+}
+
+}  // namespace pendra

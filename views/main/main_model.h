@@ -1,0 +1,142 @@
+#pragma once
+// What the main window shows beyond the panel's rows and totals: the header's counts, the history
+// in groups by day (shown a few groups at a time), the idle, away and pause cards, the per-day
+// editor of those times, and where a row's menu opens.
+
+#include <QObject>
+#include <QPointF>
+#include <QQmlEngine>
+#include <QSizeF>
+#include <QVariantList>
+#include <QVariantMap>
+#include <string>
+#include <vector>
+
+#include "settings.h"
+#include "state.h"
+
+namespace pendra {
+
+inline constexpr int HISTORY_FIRST_GROUPS = 7;
+inline constexpr int HISTORY_MORE_GROUPS = 14;
+
+struct HistoryGroup {
+    std::string date;
+    std::vector<std::size_t> entries;  // positions in the history, in its order
+};
+
+// Groups by completion date, newest first; the first `shownGroups` of them, and whether more exist.
+std::vector<HistoryGroup> historyGroups(const History& history, std::size_t shownGroups, bool* more = nullptr);
+
+// The row menu's box at the pointer, kept inside the window.
+QPointF rowMenuPosition(QPointF pointer, QSizeF window);
+
+enum class ActivityKind { Idle, Away, Pause };
+
+struct ActivityCard {
+    double total = 0;
+    int dayCount = 0;   // days of the counted map holding seconds
+    bool live = false;  // the pause card while the tracker is paused
+    bool shown = false;
+};
+// The days a card counts and its editor starts from.
+DaySeconds activityDays(const TrackerState& state, ActivityKind kind, const std::string& today);
+ActivityCard activityCard(const TrackerState& state, ActivityKind kind, const std::string& today);
+// What a card's slider at `percent` applies, in whole seconds.
+double cardAmount(double percent, double total);
+
+struct DayAmountRow {
+    std::string date;
+    double value = 0;
+    double max = 1;  // the day's current value in the kind's map, at least 1
+};
+// The editor's rows: the copy's days, newest first, each limited by its current value.
+std::vector<DayAmountRow> dayAmountRows(const DaySeconds& copy, const DaySeconds& current);
+
+class MainModel : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(int activeCount READ activeCount NOTIFY countsChanged)
+    Q_PROPERTY(int pausedCount READ pausedCount NOTIFY countsChanged)
+    Q_PROPERTY(QVariantList historyGroups READ historyGroupsList NOTIFY historyChanged)
+    Q_PROPERTY(bool moreHistory READ moreHistory NOTIFY historyChanged)
+    Q_PROPERTY(QVariantMap pauseCard READ pauseCard NOTIFY cardsChanged)
+    Q_PROPERTY(QVariantMap idleCard READ idleCard NOTIFY cardsChanged)
+    Q_PROPERTY(QVariantMap awayCard READ awayCard NOTIFY cardsChanged)
+    Q_PROPERTY(bool hasActive READ hasActiveRequest NOTIFY countsChanged)
+    Q_PROPERTY(QString version READ version CONSTANT)
+
+public:
+    explicit MainModel(QObject* parent = nullptr);
+
+    int activeCount() const { return m_activeCount; }
+    int pausedCount() const { return m_pausedCount; }
+    bool hasActiveRequest() const { return m_activeCount > 0; }
+    QVariantList historyGroupsList() const { return m_groups; }
+    bool moreHistory() const { return m_moreHistory; }
+    QVariantMap pauseCard() const { return m_cards[2]; }
+    QVariantMap idleCard() const { return m_cards[0]; }
+    QVariantMap awayCard() const { return m_cards[1]; }
+    QString version() const;
+
+    Q_INVOKABLE void showMoreHistory();
+    Q_INVOKABLE QPointF rowMenuAt(qreal x, qreal y, qreal windowWidth, qreal windowHeight) const;
+    Q_INVOKABLE double amount(double percent, double total) const { return cardAmount(percent, total); }
+
+signals:
+    void countsChanged();
+    void historyChanged();
+    void cardsChanged();
+
+private:
+    void refresh();
+    void rebuildHistory();
+
+    int m_activeCount = 0;
+    int m_pausedCount = 0;
+    std::size_t m_shownGroups = HISTORY_FIRST_GROUPS;
+    History m_history;
+    std::string m_historyDay;  // the day the labels were made on
+    std::vector<FieldPref> m_historyFields;
+    QVariantList m_groups;
+    bool m_moreHistory = false;
+    QVariantMap m_cards[3];
+};
+
+// The per-day editor of idle, away or pause time: a copy of the days, edited, then committed.
+class DayAmountsModel : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(QString kind READ kind WRITE setKind NOTIFY rowsChanged)
+    Q_PROPERTY(int count READ count NOTIFY rowsChanged)
+    Q_PROPERTY(QVariantList rows READ rows NOTIFY rowsChanged)
+    Q_PROPERTY(QString sum READ sum NOTIFY rowsChanged)
+
+public:
+    explicit DayAmountsModel(QObject* parent = nullptr);
+
+    QString kind() const { return m_kind; }
+    void setKind(const QString& kind);
+    int count() const { return static_cast<int>(m_rows.size()); }
+    QVariantList rows() const { return m_shownRows; }
+    QString sum() const;
+
+    Q_INVOKABLE void setValue(const QString& date, double seconds);
+    Q_INVOKABLE void remove(const QString& date);
+    // Dispatches the kind's commit action with the copy.
+    Q_INVOKABLE void confirm();
+
+signals:
+    void rowsChanged();
+
+private:
+    void refreshLimits();
+    void rebuild();
+
+    QString m_kind;
+    DaySeconds m_copy;
+    std::vector<DayAmountRow> m_rows;
+    QVariantList m_shownRows;
+};
+
+}  // namespace pendra

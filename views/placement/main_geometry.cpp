@@ -1,0 +1,88 @@
+#include "main_geometry.h"
+
+#include <QQuickWindow>
+#include <QScreen>
+#include <algorithm>
+
+#include "app_context.h"
+#include "event_bus.h"
+#include "persistence.h"
+#include "placement.h"
+#include "pixels.h"
+#include "store.h"
+#include "window_placer.h"
+
+namespace pendra {
+
+namespace {
+
+const std::string geometryKey = "cs:winstate:main";
+
+KeyValueStorage* storage()
+{
+    const AppContext* app = AppContext::instance();
+    return app ? &app->store().storage() : nullptr;
+}
+
+}  // namespace
+
+MainGeometry::MainGeometry(QObject* parent) : QObject(parent)
+{
+    m_save.setSingleShot(true);
+    m_save.setInterval(300);
+    connect(&m_save, &QTimer::timeout, this, &MainGeometry::save);
+    if (const AppContext* app = AppContext::instance())
+        connect(&app->bus(), &EventBus::event, this, [this](const QString& name, const Json&) {
+            if (name == "cs:reset-positions")
+                reset();
+        });
+}
+
+void MainGeometry::attach(QQuickItem* item)
+{
+    m_window = item ? item->window() : nullptr;
+    if (!m_window)
+        return;
+    if (KeyValueStorage* s = storage()) {
+        const StorageRead stored = s->read(geometryKey);
+        if (stored.status == StorageRead::Status::Ok) {
+            if (const auto g = placement::restoredMainGeometry(stored.text))
+                m_window->setGeometry(QRect(g->position, g->size));
+        }
+    }
+    for (auto changed : {&QWindow::xChanged, &QWindow::yChanged, &QWindow::widthChanged, &QWindow::heightChanged})
+        connect(m_window, changed, &m_save, qOverload<>(&QTimer::start));
+}
+
+void MainGeometry::reset()
+{
+    if (!m_window)
+        return;
+    m_save.stop();
+    if (KeyValueStorage* s = storage())
+        s->remove(geometryKey);
+    int primary = -1;
+    const std::vector<placement::Display> displays = WindowPlacer::displays(&primary);
+    const QScreen* holding = m_window->screen();
+    const auto display = std::find_if(displays.begin(), displays.end(), [holding](const placement::Display& d) {
+        return holding && d.name == holding->name();
+    });
+    if (display != displays.end() || primary >= 0) {
+        const placement::LogicalGeometry g =
+            placement::resetMainGeometry(display != displays.end() ? *display : displays[std::size_t(primary)]);
+        m_window->setGeometry(QRect(g.position, g.size));
+    }
+    if (AppContext* app = AppContext::instance())
+        app->command("show_main");
+    m_window->requestActivate();
+}
+
+void MainGeometry::save()
+{
+    if (!m_window)
+        return;
+    if (KeyValueStorage* s = storage())
+        s->write(geometryKey, placement::mainGeometryText({m_window->position(), m_window->size()}));
+}
+
+}  // namespace pendra

@@ -1,0 +1,33 @@
+#pragma once
+// The main window reopens where the user left it: its geometry is restored when the view is first
+// drawn, saved 300 ms after the last move or resize, and reset by "cs:reset-positions".
+
+#include <QObject>
+#include <QPointer>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QTimer>
+
+namespace pendra {
+
+class MainGeometry : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+
+public:
+    explicit MainGeometry(QObject* parent = nullptr);
+
+    // Restores the saved geometry of the item's window and tracks it from then on.
+    Q_INVOKABLE void attach(QQuickItem* item);
+    // Forgets the saved geometry, centres the window at its default size on the display that holds
+    // it, and shows and raises it.
+    Q_INVOKABLE void reset();
+
+private:
+    void save();
+
+    QPointer<QWindow> m_window;
+    QTimer m_save;
+};
+
+}  // namespace pendra
