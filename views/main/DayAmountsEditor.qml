@@ -89,6 +89,8 @@ ModalFrame {
                 bottomPadding: 16
                 horizontalAlignment: Text.AlignHCenter
                 text: "Žádné dny — vše smazáno."
+                Accessible.role: Accessible.StaticText
+                Accessible.name: text
                 color: Theme.text3
                 font.pointSize: Theme.pt(11)
             }

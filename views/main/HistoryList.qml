@@ -14,6 +14,8 @@ Column {
     Text {
         visible: root.model.historyGroups.length === 0
         text: "Zatím žádná historie."
+        Accessible.role: Accessible.StaticText
+        Accessible.name: text
         color: Theme.text3
         font.pointSize: Theme.pt(11)
     }

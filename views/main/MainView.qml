@@ -87,6 +87,8 @@ Rectangle {
             Text {
                 Layout.leftMargin: 4
                 text: main.activeCount + " aktivní · " + main.pausedCount + " pozastavené"
+                Accessible.role: Accessible.StaticText
+                Accessible.name: text
                 color: Theme.text3
                 font.pointSize: Theme.pt(11)
             }
@@ -407,6 +409,8 @@ Rectangle {
                     Text {
                         visible: section.modelData.active && section.count === 0
                         text: "Žádné aktivní požadavky."
+                        Accessible.role: Accessible.StaticText
+                        Accessible.name: text
                         color: Theme.text3
                         font.pointSize: Theme.pt(11)
                     }

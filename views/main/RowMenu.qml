@@ -112,6 +112,8 @@ Item {
                           "</font></b>, který ještě není odeslán do Kvarnu. Opravdu odstranit?"
                     color: Theme.text2
                     font.pointSize: Theme.pt(11)
+                    Accessible.role: Accessible.StaticText
+                    Accessible.name: "Zahodí se naložený čas " + App.clock(root.held) + ", který ještě není odeslán do Kvarnu. Opravdu odstranit?"
                 }
                 Row {
                     spacing: 6
