@@ -271,10 +271,13 @@ int run(int argc, char** argv)
         labels << traits.label;
     log.info("windows: " + labels.join(' '));
 
+    // exit, not quit: quit first asks every shown window to close, and the windows that turn a close
+    // into hiding themselves (add, settings) would refuse, keeping the program running.
+    const auto quitNow = [] { QCoreApplication::exit(0); };
     const QString executable = QCoreApplication::applicationFilePath();
     const Autostart autostart(paths.autostartDir, config::APP_ID, executable);
     registerShellCommands(commands, {*windows, log, stateFile, paths.logDir, openWithDefaultHandler,
-                                     [] { QCoreApplication::quit(); },
+                                     quitNow,
                                      UrlSchemeHome::ofThisSession(config::APP_ID, executable), autostart});
 
     // The setup step.
@@ -286,7 +289,7 @@ int run(int argc, char** argv)
         [&bus] { bus.post("cs:reset-positions", nullptr); },
         [&windows] { windows->reassertTopmost(); },
         [&windows] { windows->showRestoring("settings"); },
-        [] { QCoreApplication::quit(); },
+        quitNow,
     });
     if (!tray.show())
         log.warn("the desktop has no system tray yet: the icon appears when one starts; until then starting "
@@ -319,7 +322,7 @@ int run(int argc, char** argv)
                      [&log](const QString& reason) { log.warn("refused " + reason); });
     deepLinks.handleAll(urls);
 
-    quitOnStopSignals([] { QCoreApplication::quit(); });
+    quitOnStopSignals(quitNow);
     log.info(QStringLiteral("Pendra %1 started").arg(config::VERSION));
     const int code = app.exec();
     log.info("Pendra stopped");

@@ -109,7 +109,7 @@ int main(int argc, char** argv)
         image.fill(QColor(args[3] == "light" ? "#c9d1dc" : "#30343a"));
         QPainter(&image).drawImage(0, 0, grabbed);
         code = image.save(args[4]) ? 0 : 1;
-        app.quit();
+        QCoreApplication::exit(0);
     });
     app.exec();
     return code;

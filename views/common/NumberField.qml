@@ -11,8 +11,12 @@ Rectangle {
     property real to: 1e9
     property int decimals: 0
     property string title  // its accessible name
+    // The owner applies its own rules to whatever was typed (a fraction or nothing included):
+    // `typed` instead of `committed`.
+    property bool ownRules: false
 
     signal committed(real value)
+    signal typed(string text)
 
     implicitWidth: 64
     implicitHeight: input.implicitHeight + 10
@@ -26,6 +30,12 @@ Rectangle {
     }
 
     function commit() {
+        if (ownRules) {
+            const text = input.text
+            input.text = Qt.binding(() => shown(root.value))
+            root.typed(text)
+            return
+        }
         const typed = Number(input.text.replace(",", "."))
         const usable = input.text.trim() !== "" && isFinite(typed) && typed >= from && typed <= to
         // Back to showing the value, which the owner may have just changed.
@@ -50,7 +60,7 @@ Rectangle {
         font.pointSize: Theme.pt(13)
         inputMethodHints: Qt.ImhFormattedNumbersOnly
         validator: RegularExpressionValidator {
-            regularExpression: root.decimals > 0 ? /[0-9]*([.,][0-9]*)?/ : /[0-9]*/
+            regularExpression: root.decimals > 0 || root.ownRules ? /[0-9]*([.,][0-9]*)?/ : /[0-9]*/
         }
         selectByMouse: true
         onEditingFinished: root.commit()  // Enter, or the focus leaving

@@ -11,9 +11,10 @@ Window {
 
     color: "transparent"
 
-    // The add window turns the system's close into its own, so that it is hidden, never destroyed.
+    // The add and settings windows turn the system's close into their own, so that they are
+    // hidden, never destroyed.
     onClosing: (close) => {
-        if (root.label === "add" && view.item) {
+        if ((root.label === "add" || root.label === "settings") && view.item) {
             close.accepted = false
             view.item.close()
         }
@@ -34,7 +35,8 @@ Window {
             case "send": return sendView
             case "add": return addView
             case "main": return mainView
-            case "settings": case "update": return pending
+            case "settings": return settingsView
+            case "update": return pending
             default: return desktopPreview
             }
         }
@@ -48,6 +50,7 @@ Window {
     Component { id: addView; AddView {} }
     Component { id: sendView; DialogView { label: "send"; dialog: Component { SendDialog {} } } }
     Component { id: mainView; MainView {} }
+    Component { id: settingsView; SettingsView {} }
     Component { id: desktopPreview; DesktopPreview {} }
     // Windows whose views are not built yet show nothing.
     Component { id: pending; Item {} }

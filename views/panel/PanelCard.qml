@@ -98,7 +98,7 @@ Item {
             description: "Bez něj nelze Pendra otevírat z jiných aplikací (např. z Kvarna)."
             error: root.controller.schemeError
             actionText: root.controller.schemeBusy ? "Registruji…" : "Zaregistrovat"
-            actionTooltip: "Zapíše protokol do registru počítače — vyžádá si práva správce (UAC)"
+            actionTooltip: "Nastaví Pendru jako výchozí aplikaci pro odkazy pendra:// v tomto uživatelském účtu (xdg-mime) — práva správce nejsou potřeba"
             busy: root.controller.schemeBusy
             onAction: root.controller.registerScheme()
         }
