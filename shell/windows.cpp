@@ -63,13 +63,13 @@ WindowSet::WindowSet(QQmlEngine& engine, const QUrl& viewWindow, std::function<v
     QQmlComponent component(&engine, viewWindow);
     const QScreen* primary = QGuiApplication::primaryScreen();
     for (const WindowTraits& traits : windowTable()) {
-        QObject* created = component.createWithInitialProperties({{"label", traits.label}});
+        // The title before the view's bindings, so that a view may set its own (the main window's).
+        QObject* created = component.createWithInitialProperties({{"label", traits.label}, {"title", traits.title}});
         auto* window = qobject_cast<QQuickWindow*>(created);
         if (!window) {
             delete created;
             qFatal("cannot create window %s: %s", qPrintable(traits.label), qPrintable(component.errorString()));
         }
-        window->setTitle(traits.title);
         window->setColor(Qt::transparent);
         window->setFlags(windowFlags(traits));
         window->resize(traits.size);

@@ -213,19 +213,24 @@ private slots:
         QVERIFY(!under.isEmpty() && under != alert);
     }
 
-    // Started again from a menu or a terminal, Pendra shows the running instance's main window.
+    // Started again from a menu or a terminal, Pendra shows the running instance's main window:
+    // in the task bar, resizable down to 560 × 420, titled with the version.
     void aSecondStartWithoutALinkShowsTheMainWindow()
     {
         XDesktop desktop;
         Pendra pendra(desktop, 0);
         pendra.start();
+        QVERIFY(desktop.window("Pendra [0-9.]+").isEmpty());
         QProcess second;
         pendra.home.start(second);
         QVERIFY(second.waitForFinished(60000));
         QCOMPARE(second.exitCode(), 0);
         QTRY_VERIFY_WITH_TIMEOUT(pendra.home.log().contains("started again without a link: showing the main window"), 10000);
-        // Until the main window has its view it stays hidden, and says so.
-        QTRY_VERIFY_WITH_TIMEOUT(pendra.home.log().contains("the window \"main\" has no view: it stays hidden"), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!desktop.window("Pendra [0-9.]+").isEmpty(), 10000);
+        const QString main = desktop.window("Pendra [0-9.]+");
+        QTRY_VERIFY_WITH_TIMEOUT(desktop.clientList().contains(hexId(main)), 5000);
+        QVERIFY(desktop.tool("xprop", {"-id", main, "WM_NORMAL_HINTS"}).contains("minimum size: 560 by 420"));
+        QTRY_COMPARE_WITH_TIMEOUT(desktop.activeWindow(), hexId(main), 5000);
     }
 
     // A tray that starts after Pendra (the usual race at login) still gets the icon.

@@ -1,3 +1,6 @@
+#include "accessibility.h"
+#include "core_support.h"
+#include "tray.h"
 #include <QGuiApplication>
 #include <QScreen>
 #include <QtTest/QtTest>
@@ -79,11 +82,9 @@ private slots:
     void aWindowWithoutItsViewIsNeverShown()
     {
         support::ShellFixture shell;
-        for (const char* command : {"show_update", "show_main", "show_settings"})
-            QVERIFY(shell.call(command).succeeded());
-        for (const char* label : {"update", "main", "settings"})
-            QVERIFY2(!shell.windows->window(label)->isVisible(), label);
-        QCOMPARE(shell.refusedShows, QStringList({"update", "main", "settings"}));
+        QVERIFY(shell.call("show_update").succeeded());
+        QVERIFY(!shell.windows->window("update")->isVisible());
+        QCOMPARE(shell.refusedShows, QStringList({"update"}));
         QVERIFY(shell.windows->window("strip")->isVisible());
     }
 
@@ -117,6 +118,63 @@ private slots:
         shell.windows->window("alert")->setFlag(Qt::WindowStaysOnTopHint, false);
         shell.windows->reassertTopmost();
         QVERIFY(shell.windows->window("alert")->flags().testFlag(Qt::WindowStaysOnTopHint));
+    }
+
+    // A user's path by the controls' names: the main window from the tray, a total edited, a
+    // request with unsent time removed after the confirmation, a history entry activated again;
+    // then the settings from the tray, where the theme recolours the strip and the edge moves it.
+    void aUsersPathThroughTheMainWindowAndTheSettings()
+    {
+        QAccessible::setActive(true);
+        support::ShellFixture shell;
+        pendra::TrackerState s;
+        s.requests = {support::request("a", 3600), support::request("b", 600)};
+        s.history = pendra::History({{"T77", "Projekt 77", "Hotová věc", std::nullopt, 1800, "2026-03-01"}});
+        shell.storage.entries[pendra::STATE_KEY] = pendra::serializeState(s);
+        shell.store.start();
+        shell.store.awaitLoad();
+        shell.windows->placeOverlaysInitially();
+        pendra::shell::TrayMenu tray({[&shell] { shell.windows->showRestoring("main"); }, {}, {}, {},
+                                      [&shell] { shell.windows->showRestoring("settings"); }, {}});
+        const auto held = [&shell](const std::string& id) {
+            for (const pendra::TrackedRequest& r : shell.store.state().requests)
+                if (r.id == id)
+                    return r.held;
+            return -1.0;
+        };
+
+        tray.handle("open");
+        QQuickWindow* main = shell.windows->window("main");
+        QTRY_VERIFY(main->isVisible() && main->isExposed());
+        QTRY_VERIFY(!support::findAccessible(main, "Upravit celkový čas").empty());
+        QVERIFY(support::press(main, "Upravit celkový čas"));
+        QTRY_VERIFY(!support::findAccessible(main, "Celkový čas", QAccessible::Slider).empty());
+        QObject* total = support::findAccessible(main, "Celkový čas", QAccessible::Slider)[0]->object();
+        total->setProperty("value", 1800);
+        QVERIFY(support::press(main, "Potvrdit"));
+        QTRY_COMPARE(held("a"), 1800.0);
+
+        QVERIFY(support::rightClickRowOf(main, "Hotovo", 1));
+        QVERIFY(support::press(main, "Odstranit z Pendry"));
+        QTRY_VERIFY(!support::findAccessible(main, "Odstranit").empty());
+        QCOMPARE(held("b") > 0, true);  // still there until confirmed
+        QVERIFY(support::press(main, "Odstranit"));
+        QTRY_COMPARE(held("b"), -1.0);
+
+        QVERIFY(support::press(main, "Aktivovat"));
+        QTRY_COMPARE(shell.store.state().requests.size(), std::size_t(2));
+        QVERIFY(shell.store.state().history.empty());
+
+        tray.handle("settings");
+        QQuickWindow* settings = shell.windows->window("settings");
+        QTRY_VERIFY(settings->isVisible() && settings->isExposed());
+        QQuickWindow* strip = shell.windows->window("strip");
+        const QImage before = strip->grabWindow();
+        QVERIFY(support::press(settings, "Světlý", 0, QAccessible::RadioButton));
+        QTRY_VERIFY(strip->grabWindow() != before);
+        QCOMPARE(strip->y(), 0);
+        QVERIFY(support::press(settings, "Dole", 0, QAccessible::RadioButton));  // the first display's edge
+        QTRY_COMPARE(strip->y() + strip->height(), 900);
     }
 };
 

@@ -3,6 +3,7 @@
 
 #include <QAccessible>
 #include <QWindow>
+#include <QtTest/QtTest>
 #include <functional>
 #include <vector>
 
@@ -32,6 +33,18 @@ inline bool press(QWindow* window, const QString& name, int index = 0, QAccessib
     if (int(found.size()) <= index || !found[std::size_t(index)]->actionInterface())
         return false;
     found[std::size_t(index)]->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    return true;
+}
+
+// A right click in the row of the index-th button of that name, at x = 80 of the window (left of
+// the row's controls): where a row's menu opens.
+inline bool rightClickRowOf(QWindow* window, const QString& button, int index = 0)
+{
+    const auto found = findAccessible(window, button);
+    if (int(found.size()) <= index)
+        return false;
+    const QRect r = found[std::size_t(index)]->rect();
+    QTest::mouseClick(window, Qt::RightButton, {}, QPoint(80, r.center().y() - window->y()));
     return true;
 }
 

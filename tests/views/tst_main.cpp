@@ -79,13 +79,9 @@ struct MainWindow {
         const auto found = support::findAccessible(window.get(), name, role);
         return int(found.size()) > index ? found[std::size_t(index)]->object() : nullptr;
     }
-    // A right click in the row of the index-th button of that name, left of its controls.
     void rightClickRow(int index, const QString& button = "Hotovo") const
     {
-        const auto found = support::findAccessible(window.get(), button);
-        QVERIFY(int(found.size()) > index);
-        const QRect r = found[std::size_t(index)]->rect();
-        QTest::mouseClick(window.get(), Qt::RightButton, {}, QPoint(80, r.center().y() - window->y()));
+        QVERIFY(support::rightClickRowOf(window.get(), button, index));
     }
     const TrackedRequest* request(const std::string& id) const
     {
