@@ -4,8 +4,9 @@
 # written here into its local storage and quits), starts the program offscreen again, waits 10 s,
 # and over the next 60 s measures CPU, memory and the bytes written; it also reports the time from
 # the second start to the first frame of the strip. With --x11 the program runs on a private X server
-# (Xvfb) instead, where the activity monitor reads the idle time from the server every second.
-#   scripts/measure.sh [--x11] [history sizes …]
+# (Xvfb) instead, where the activity monitor reads the idle time from the server every second; with
+# --main the main window is shown (by starting the program a second time) before measuring.
+#   scripts/measure.sh [--x11] [--main] [history sizes …]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 [ -f build/build.ninja ] || cmake --preset default >/dev/null
@@ -17,6 +18,11 @@ if [ "${1:-}" = "--x11" ]; then
   Xvfb "$display" -screen 0 1920x1080x24 -nolisten tcp >/dev/null 2>&1 &
   xvfb=$!
   for _ in $(seq 100); do [ -e "/tmp/.X11-unix/X${display#:}" ] && break; sleep 0.1; done
+fi
+showMain=""
+if [ "${1:-}" = "--main" ]; then
+  shift
+  showMain=1
 fi
 sizes=("$@")
 [ ${#sizes[@]} -gt 0 ] || sizes=(0 10000 100000)
@@ -52,9 +58,10 @@ state = {"requests": requests, "history": history, "paused": False, "snoozeUntil
          "idleLive": 0, "away": False, "awayDays": {}, "pauseLive": 0, "pauseDays": {}}
 open(sys.argv[1], "w").write(json.dumps(state, ensure_ascii=False))
 PY
+  pendra=(env -u DISPLAY -u WAYLAND_DISPLAY ${display:+DISPLAY=$display} HOME="$home" XDG_DATA_HOME="$home/data"
+          XDG_STATE_HOME="$home/state" XDG_CONFIG_HOME="$home/config" XDG_RUNTIME_DIR="$home/run" build/app/pendra)
   start() {
-    env -u DISPLAY -u WAYLAND_DISPLAY ${display:+DISPLAY=$display} HOME="$home" XDG_DATA_HOME="$home/data" XDG_STATE_HOME="$home/state" \
-        XDG_CONFIG_HOME="$home/config" XDG_RUNTIME_DIR="$home/run" build/app/pendra >/dev/null 2>&1 &
+    "${pendra[@]}" >/dev/null 2>&1 &
     pid=$!
   }
   start
@@ -62,6 +69,10 @@ PY
   kill "$pid"; wait "$pid" 2>/dev/null || true
   rm -f "$home/state/cz.pendra.desktop/Pendra.log"
   start
+  if [ -n "$showMain" ]; then
+    sleep 3
+    "${pendra[@]}" >/dev/null 2>&1  # a second start shows the running program's main window
+  fi
   sleep 10
   cpu0=$(cpu); io0=$(written)
   sleep 60

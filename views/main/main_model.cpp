@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 
 #include "accounting.h"
 #include "app_context.h"
@@ -16,20 +17,15 @@ namespace pendra {
 
 std::vector<HistoryGroup> historyGroups(const History& history, std::size_t shownGroups, bool* more)
 {
-    std::vector<HistoryGroup> groups;
-    for (std::size_t i = 0; i < history.size(); ++i) {
-        const std::string& date = history[i].completedDate;
-        auto group = std::find_if(groups.begin(), groups.end(), [&date](const HistoryGroup& g) { return g.date == date; });
-        if (group == groups.end())
-            groups.push_back({date, {i}});
-        else
-            group->entries.push_back(i);
-    }
-    std::stable_sort(groups.begin(), groups.end(), [](const HistoryGroup& a, const HistoryGroup& b) { return a.date > b.date; });
+    // Date → positions; the map keeps the dates in order, so the newest are at its end.
+    std::map<std::string, std::vector<std::size_t>> byDate;
+    for (std::size_t i = 0; i < history.size(); ++i)
+        byDate[history[i].completedDate].push_back(i);
     if (more)
-        *more = groups.size() > shownGroups;
-    if (groups.size() > shownGroups)
-        groups.resize(shownGroups);
+        *more = byDate.size() > shownGroups;
+    std::vector<HistoryGroup> groups;
+    for (auto it = byDate.rbegin(); it != byDate.rend() && groups.size() < shownGroups; ++it)
+        groups.push_back({it->first, std::move(it->second)});
     return groups;
 }
 
