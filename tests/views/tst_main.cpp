@@ -289,6 +289,39 @@ private slots:
         QTRY_VERIFY(!main.has("Nezapočítat", QAccessible::Button));
     }
 
+    // The window reopens where it was left: a saved 300 × 200 comes back as 560 × 420 at its place;
+    // a move is saved once, 300 ms after it ends; "cs:reset-positions" centres the window at
+    // 900 × 640 on its display (the test screens: 1440 × 900 at the origin) and shows it.
+    void geometryIsRemembered()
+    {
+        support::AppFixture app;
+        app.storage.entries["cs:winstate:main"] = R"({"x":100,"y":50,"w":300,"h":200})";
+        QStringList shown;
+        app.commands.addSync("show_main", [&shown](const CommandArgs&) {
+            shown << "main";
+            return CommandResult::ok();
+        });
+        app.store.start();
+        app.store.awaitLoad();
+        auto window = app.window("main");
+        window->show();  // the view is built, and the geometry restored, when first shown
+        QTRY_COMPARE(window->geometry(), QRect(100, 50, 560, 420));
+        QTest::qWait(400);
+        const int writes = app.storage.writes;
+        window->setPosition(120, 60);
+        window->setPosition(140, 70);
+        QTest::qWait(100);
+        QCOMPARE(app.storage.writes, writes);
+        QTRY_COMPARE(app.storage.entries["cs:winstate:main"], std::string(R"({"x":140,"y":70,"w":560,"h":420})"));
+        QCOMPARE(app.storage.writes, writes + 1);
+
+        app.bus.post("cs:reset-positions");
+        QTRY_COMPARE(window->geometry(), QRect(270, 130, 900, 640));
+        QCOMPARE(shown, QStringList{"main"});
+        // The move itself is tracked like any other.
+        QTRY_COMPARE(app.storage.entries["cs:winstate:main"], std::string(R"({"x":270,"y":130,"w":900,"h":640})"));
+    }
+
     // The menu's items run their commands; the scheme's answer shows as a toast for 5 s; "✕" hides.
     void menuToastAndHiding()
     {

@@ -5,11 +5,15 @@
 // PENDRA_SCREENSHOT_SIGNED_OUT set, its sign-in gate).
 #include <QGuiApplication>
 #include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QQmlComponent>
 #include <QQmlEngine>
+#include <QQuickItem>
 #include <QQuickWindow>
 #include <QTemporaryDir>
 #include <QPainter>
+#include <QDeadlineTimer>
 #include <QTimer>
 #include <QtQml/qqmlextensionplugin.h>
 
@@ -94,6 +98,20 @@ int main(int argc, char** argv)
         window->resize(900, qEnvironmentVariableIntValue("PENDRA_SCREENSHOT_HEIGHT") > 0 ? qEnvironmentVariableIntValue("PENDRA_SCREENSHOT_HEIGHT") : 640);
     shown = window.get();
     window->show();
+    // Properties of the window's view, as a JSON object (the main window's open dialogs, say).
+    const QJsonObject viewProperties = QJsonDocument::fromJson(qgetenv("PENDRA_SCREENSHOT_VIEW")).object();
+    if (!viewProperties.isEmpty()) {
+        QObject* view = nullptr;
+        QDeadlineTimer loaded(2000);  // the main and settings views are built once their window shows
+        while (!view && !loaded.hasExpired()) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+            for (const QQuickItem* child : window->contentItem()->childItems())  // the view's Loader
+                if (!view)
+                    view = child->property("item").value<QObject*>();
+        }
+        for (auto it = viewProperties.begin(); view && it != viewProperties.end(); ++it)
+            view->setProperty(it.key().toUtf8(), it.value().toVariant());
+    }
 
     int code = 1;
     QTimer::singleShot(qEnvironmentVariableIntValue("PENDRA_SCREENSHOT_WAIT_MS") > 0 ? qEnvironmentVariableIntValue("PENDRA_SCREENSHOT_WAIT_MS") : 500, [&] {

@@ -6,8 +6,14 @@ Window {
     id: root
 
     required property string label
+    // The main and settings windows build their views when first shown (most days they never are),
+    // and keep them from then on.
+    readonly property bool lazy: label === "main" || label === "settings"
+    property bool shownOnce: false
     // The shell shows a window only once its view is there.
-    readonly property bool hasView: view.status === Loader.Ready && view.sourceComponent !== pending
+    readonly property bool hasView: lazy || view.status === Loader.Ready && view.sourceComponent !== pending
+
+    onVisibleChanged: if (visible) shownOnce = true
 
     color: "transparent"
 
@@ -23,6 +29,7 @@ Window {
     Loader {
         id: view
 
+        active: !root.lazy || root.shownOnce
         // The overlays take their content's size; the other windows give theirs to the view.
         anchors.fill: root.label === "strip" || root.label === "panel" ? undefined : parent
         sourceComponent: {

@@ -463,13 +463,22 @@ Rectangle {
         z: 91
         x: root.width - width - 10
         y: header.height - 6
-        width: Math.max(184, items.implicitWidth + 10)
+        // The longest item decides the width: icon, gap, text and the item's padding.
+        width: Math.max(184, 13 + 9 + Math.ceil(longestItem.advanceWidth) + 22 + 10)
         height: items.implicitHeight + 10
         color: Theme.surfaceSolid
         border.color: Theme.border2
         border.width: Theme.bw
         radius: Theme.radiusSm
 
+        TextMetrics {
+            id: longestItem
+
+            font.family: Theme.font
+            font.pointSize: Theme.pt(12)
+            font.weight: Font.DemiBold
+            text: "Aktualizovat názvy z Kvarnu"
+        }
         Column {
             id: items
 
