@@ -423,7 +423,7 @@ Rectangle {
                             visible: inSection
                             width: section.width
                             row: panel.rows[index] || ({id: "", tno: "", color: "", active: false, fields: [], dayCount: 0})
-                            time: panel.times[index] || ({held: "", heldSeconds: 0, sharePercent: 0, shareText: ""})
+                            time: (panel.revision, panel.timeAt(index))
                             editing: root.editing === row.id
                             onToggleEditing: root.editing = root.editing === row.id ? "" : row.id
                             onOpenCalendar: root.calendarTarget = row.id

@@ -175,7 +175,7 @@ Item {
                         required property var modelData
                         required property int index
                         height: 8
-                        width: parent.parent.width * (panel.times[index] ? panel.times[index].share : 0) / 100
+                        width: parent.parent.width * (panel.revision, panel.timeAt(index)).share / 100
                         color: modelData.color
                         opacity: modelData.active ? 1 : .4
                     }
@@ -196,7 +196,7 @@ Item {
 
                     required property var modelData
                     required property int index
-                    readonly property var time: panel.times[index] || ({held: "", shareText: ""})
+                    readonly property var time: (panel.revision, panel.timeAt(index))
 
                     width: parent.width
                     height: 22

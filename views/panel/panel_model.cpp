@@ -78,16 +78,17 @@ QVariantList PanelModel::rows() const
     return list;
 }
 
-QVariantList PanelModel::times() const
+QVariantMap PanelModel::timeAt(int index) const
 {
-    QVariantList list;
-    for (const PanelRowTime& time : m_content.times)
-        list << QVariantMap{{"held", time.held},
-                            {"heldSeconds", time.heldSeconds},
-                            {"share", time.share},
-                            {"sharePercent", saturatingCast<int>(std::round(time.share))},
-                            {"shareText", QString::number(saturatingCast<int>(std::round(time.share))) + "%"}};
-    return list;
+    if (index < 0 || index >= int(m_content.times.size()))
+        return {{"held", QString()}, {"heldSeconds", 0}, {"share", 0}, {"sharePercent", 0}, {"shareText", QString()}};
+    const PanelRowTime& time = m_content.times[std::size_t(index)];
+    const int percent = saturatingCast<int>(std::round(time.share));
+    return {{"held", time.held},
+            {"heldSeconds", time.heldSeconds},
+            {"share", time.share},
+            {"sharePercent", percent},
+            {"shareText", QString::number(percent) + "%"}};
 }
 
 QList<int> PanelModel::snoozeChoices() const
@@ -103,6 +104,7 @@ void PanelModel::refresh()
     PanelContent next = panelContent(app->store().state(), app->settings().current(), nowMs());
     const bool rowsDiffer = next.rows != m_content.rows;
     m_content = std::move(next);
+    ++m_revision;
     if (m_content.snoozeCountdown && !m_countdown.isActive())
         m_countdown.start();
     else if (!m_content.snoozeCountdown)

@@ -7,6 +7,7 @@
 #include <QTimer>
 #include <QStringList>
 #include <QVariantList>
+#include <QVariantMap>
 #include <functional>
 #include <optional>
 
@@ -62,7 +63,9 @@ class PanelModel : public QObject {
     Q_PROPERTY(QString statusColor READ statusColor NOTIFY contentChanged)
     Q_PROPERTY(QString snoozeCountdown READ snoozeCountdown NOTIFY contentChanged)
     Q_PROPERTY(QVariantList rows READ rows NOTIFY rowsChanged)
-    Q_PROPERTY(QVariantList times READ times NOTIFY contentChanged)
+    // Changes with every content change: a binding that reads it and then `timeAt` follows one row's
+    // figures without converting the whole list each second.
+    Q_PROPERTY(int revision READ revision NOTIFY contentChanged)
     Q_PROPERTY(QList<int> snoozeChoices READ snoozeChoices CONSTANT)
 
 public:
@@ -76,7 +79,8 @@ public:
     QString statusColor() const { return m_content.statusColor; }
     QString snoozeCountdown() const { return m_content.snoozeCountdown.value_or(QString()); }
     QVariantList rows() const;
-    QVariantList times() const;
+    int revision() const { return m_revision; }
+    Q_INVOKABLE QVariantMap timeAt(int index) const;
     QList<int> snoozeChoices() const;
 
 signals:
@@ -87,6 +91,7 @@ private:
     void refresh();
 
     PanelContent m_content;
+    int m_revision = 0;
     QTimer m_countdown;  // the snooze countdown ticks even when the state does not
 };
 
