@@ -15,6 +15,11 @@ Window {
 
     onVisibleChanged: if (visible) shownOnce = true
 
+    // The main window reopens where it was left and answers "cs:reset-positions" even before its
+    // view is first built; after the shell has given the window its first size and place.
+    MainGeometry { id: mainGeometry }
+    Component.onCompleted: if (label === "main") Qt.callLater(() => mainGeometry.attach(root.contentItem))
+
     color: "transparent"
 
     // The add and settings windows turn the system's close into their own, so that they are

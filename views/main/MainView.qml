@@ -25,7 +25,6 @@ Rectangle {
     PanelModel { id: panel }
     MainModel { id: main }
     SignInWatcher { id: session }
-    MainGeometry { id: geometry }
 
     Binding {
         target: root.Window.window
@@ -33,7 +32,6 @@ Rectangle {
         property: "title"
         value: "Pendra" + (main.version !== "" ? " " + main.version : "") + (session.userName !== "" ? " — " + session.userName : "")
     }
-    Component.onCompleted: geometry.attach(root)
 
     Timer {
         id: toastTimer
