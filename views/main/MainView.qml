@@ -413,15 +413,13 @@ Rectangle {
                         font.pointSize: Theme.pt(11)
                     }
                     Repeater {
-                        model: panel.rows.length
+                        model: section.modelData.active ? panel.activeRows : panel.pausedRows
                         RequestRow {
-                            required property int index
+                            required property int modelData  // the position in the panel's rows
 
-                            readonly property bool inSection: row.active === section.modelData.active
-                            visible: inSection
                             width: section.width
-                            row: panel.rows[index] || ({id: "", tno: "", color: "", active: false, fields: [], dayCount: 0})
-                            time: (panel.revision, panel.timeAt(index))
+                            row: panel.rows[modelData] || ({id: "", tno: "", color: "", active: false, fields: [], dayCount: 0})
+                            time: (panel.revision, panel.timeAt(modelData))
                             editing: root.editing === row.id
                             onToggleEditing: root.editing = root.editing === row.id ? "" : row.id
                             onOpenCalendar: root.calendarTarget = row.id

@@ -249,23 +249,30 @@ void DayAmountsModel::confirm()
 // The limits follow the live tally while the editor is open.
 void DayAmountsModel::refreshLimits()
 {
-    const AppContext* app = AppContext::instance();
-    const std::optional<ActivityKind> named = kindNamed(m_kind);
-    if (!app || !named)
-        return;
-    const std::vector<DayAmountRow> next = dayAmountRows(m_copy, activityDays(app->store().state(), *named, todayKey()));
-    const bool differ = !std::equal(next.begin(), next.end(), m_rows.begin(), m_rows.end(),
-                                    [](const DayAmountRow& a, const DayAmountRow& b) { return a.max == b.max; });
-    if (differ)
-        rebuild();
+    const std::vector<DayAmountRow> previous = m_rows;
+    rebuildRows();
+    const bool same = std::equal(previous.begin(), previous.end(), m_rows.begin(), m_rows.end(),
+                                 [](const DayAmountRow& a, const DayAmountRow& b) { return a.max == b.max; });
+    if (!same)
+        showRows();
 }
 
 void DayAmountsModel::rebuild()
+{
+    rebuildRows();
+    showRows();
+}
+
+void DayAmountsModel::rebuildRows()
 {
     const AppContext* app = AppContext::instance();
     const std::optional<ActivityKind> named = kindNamed(m_kind);
     const DaySeconds current = app && named ? activityDays(app->store().state(), *named, todayKey()) : DaySeconds{};
     m_rows = dayAmountRows(m_copy, current);
+}
+
+void DayAmountsModel::showRows()
+{
     const std::string today = todayKey();
     m_shownRows.clear();
     for (const DayAmountRow& row : m_rows)

@@ -132,6 +132,8 @@ signals:
 private:
     void refreshLimits();
     void rebuild();
+    void rebuildRows();  // the rows from the copy and the current tally
+    void showRows();     // what the view reads, from the rows
 
     QString m_kind;
     DaySeconds m_copy;

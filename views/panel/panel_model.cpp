@@ -78,6 +78,15 @@ QVariantList PanelModel::rows() const
     return list;
 }
 
+QList<int> PanelModel::rowPositions(bool active) const
+{
+    QList<int> positions;
+    for (int i = 0; i < int(m_content.rows.size()); ++i)
+        if (m_content.rows[std::size_t(i)].active == active)
+            positions << i;
+    return positions;
+}
+
 QVariantMap PanelModel::timeAt(int index) const
 {
     if (index < 0 || index >= int(m_content.times.size()))

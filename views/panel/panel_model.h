@@ -63,6 +63,9 @@ class PanelModel : public QObject {
     Q_PROPERTY(QString statusColor READ statusColor NOTIFY contentChanged)
     Q_PROPERTY(QString snoozeCountdown READ snoozeCountdown NOTIFY contentChanged)
     Q_PROPERTY(QVariantList rows READ rows NOTIFY rowsChanged)
+    // Positions in `rows` of the active and of the paused requests, for views that list them apart.
+    Q_PROPERTY(QList<int> activeRows READ activeRows NOTIFY rowsChanged)
+    Q_PROPERTY(QList<int> pausedRows READ pausedRows NOTIFY rowsChanged)
     // Changes with every content change: a binding that reads it and then `timeAt` follows one row's
     // figures without converting the whole list each second.
     Q_PROPERTY(int revision READ revision NOTIFY contentChanged)
@@ -79,6 +82,8 @@ public:
     QString statusColor() const { return m_content.statusColor; }
     QString snoozeCountdown() const { return m_content.snoozeCountdown.value_or(QString()); }
     QVariantList rows() const;
+    QList<int> activeRows() const { return rowPositions(true); }
+    QList<int> pausedRows() const { return rowPositions(false); }
     int revision() const { return m_revision; }
     Q_INVOKABLE QVariantMap timeAt(int index) const;
     QList<int> snoozeChoices() const;
@@ -89,6 +94,7 @@ signals:
 
 private:
     void refresh();
+    QList<int> rowPositions(bool active) const;
 
     PanelContent m_content;
     int m_revision = 0;

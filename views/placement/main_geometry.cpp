@@ -31,11 +31,6 @@ MainGeometry::MainGeometry(QObject* parent) : QObject(parent)
     m_save.setSingleShot(true);
     m_save.setInterval(300);
     connect(&m_save, &QTimer::timeout, this, &MainGeometry::save);
-    if (const AppContext* app = AppContext::instance())
-        connect(&app->bus(), &EventBus::event, this, [this](const QString& name, const Json&) {
-            if (name == "cs:reset-positions")
-                reset();
-        });
 }
 
 void MainGeometry::attach(QQuickItem* item)
@@ -52,6 +47,11 @@ void MainGeometry::attach(QQuickItem* item)
     }
     for (auto changed : {&QWindow::xChanged, &QWindow::yChanged, &QWindow::widthChanged, &QWindow::heightChanged})
         connect(m_window, changed, &m_save, qOverload<>(&QTimer::start));
+    if (const AppContext* app = AppContext::instance())
+        connect(&app->bus(), &EventBus::event, this, [this](const QString& name, const Json&) {
+            if (name == "cs:reset-positions")
+                reset();
+        });
 }
 
 void MainGeometry::reset()

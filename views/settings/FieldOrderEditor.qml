@@ -52,8 +52,9 @@ Column {
                         id: mainBadge
 
                         anchors.centerIn: parent
-                        text: "HLAVNÍ"
+                        text: "hlavní"
                         color: Theme.accent
+                        font.capitalization: Font.AllUppercase
                         font.pointSize: Theme.pt(8.5)
                         font.bold: true
                         font.letterSpacing: .04 * 8.5
