@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QTimer>
 #include <QFile>
 #include <QProcess>
 #include <QQmlComponent>
@@ -31,6 +32,9 @@
 #include "command_table.h"
 #include "event_bus.h"
 #include "instance.h"
+#include "package_install.h"
+#include "restart.h"
+#include "updater.h"
 #include "local_storage.h"
 #include "log.h"
 #include "paths.h"
@@ -46,6 +50,11 @@ namespace pendra::app {
 using namespace shell;
 
 namespace {
+
+// The kind of package this installation takes (its platform key "linux-<arch>-tar").
+constexpr const char* UPDATE_PACKAGE_KIND = "tar";
+// How long a new version runs before it counts as having come up.
+constexpr int UPDATE_TRIAL_MS = 10'000;
 
 // The platforms to try, in order, for Pendra alone (the environment that its children inherit
 // stays as it was): X11 first when both X11 and Wayland are there (Wayland lets no program place
@@ -191,6 +200,21 @@ int run(int argc, char** argv)
     case SingleInstance::Acquired::Yes:
         break;
     }
+    // An updatable installation: the first start of a new version, or the return to the previous
+    // one when that start never came up.
+    const std::optional<InstallLayout> layout = InstallLayout::ofProgram(QFileInfo("/proc/self/exe").canonicalFilePath());
+    if (layout) {
+        const UpdateTrial::StartDecision decision = UpdateTrial(*layout).atStart();
+        if (!decision.reason.isEmpty())
+            log.warn(decision.reason);
+        if (!decision.rollBackTo.isEmpty()) {
+            instance.release();
+            const QByteArray previous = QFile::encodeName(layout->currentProgram());
+            ::execv(previous.constData(), argv);
+            log.error(QStringLiteral("cannot run %1: %2").arg(layout->currentProgram(), QString::fromLocal8Bit(strerror(errno))));
+            return 1;
+        }
+    }
     log.setRotation(true);
     log.captureQtMessages();
     log.logFatalSignals();
@@ -236,6 +260,17 @@ int run(int argc, char** argv)
     const auto showNotice = [&commands](const RecoveryNotice& notice) {
         commands.invoke("show_error_dialog", {{"title", notice.title}, {"message", notice.message}});
     };
+    const QString serverBase = trimmedBaseUrl(config::SERVER_BASE_URL);
+    std::unique_ptr<Updater> updater;
+    if (!serverBase.isEmpty())  // the demo has no server to update from
+        updater = std::make_unique<Updater>(
+            network,
+            Updater::Settings{serverBase + "/api/pendra/update/{{target}}/{{arch}}/{{current_version}}",
+                              {"linux", buildArchitecture(), UPDATE_PACKAGE_KIND, config::VERSION}},
+            [layout](const QByteArray& package, const UpdateInfo& update) {
+                return installSignedPackage(layout, config::UPDATE_PUBLIC_KEY, package, update.signature, update.version);
+            },
+            [&log](const QString& note) { log.info(note); });
     Store store({storage, &trackerFile, &bus, [] { return nowMs(); }, [] { return newId(); },
                  [&settings] { return idleThresholdSecs(settings.current()); }, showNotice,
                  [&names](const QString& scope) {
@@ -246,6 +281,24 @@ int run(int argc, char** argv)
     names = std::make_unique<NameRefresher>(store, backend, auth);
     std::unique_ptr<WindowSet> windows;
     CompositorWatch compositor;
+    // The program that starts this installation: through "current" when it is updatable, so that
+    // the autostart entry, the link handler and a restart name every later version too.
+    const QString executable = layout ? layout->currentProgram() : QCoreApplication::applicationFilePath();
+    // exit, not quit: quit first asks every shown window to close, and the windows that turn a close
+    // into hiding themselves (add, settings) would refuse, keeping the program running.
+    const auto quitNow = [] { QCoreApplication::exit(0); };
+    QMetaObject::Connection saveAtQuit = QObject::connect(&app, &QCoreApplication::aboutToQuit, &store, &Store::finalSave);
+    const auto restart = [&]() -> QString {
+        QObject::disconnect(saveAtQuit);  // saved once, before the next program reads the state
+        const QString failure = restartInto(instance, executable, [&store] { store.finalSave(); }, quitNow);
+        if (failure.isEmpty())
+            log.info("restarting as " + executable);
+        else
+            saveAtQuit = QObject::connect(&app, &QCoreApplication::aboutToQuit, &store, &Store::finalSave);
+        return failure;
+    };
+    UpdateFlow updates({&auth, updater.get(), restart, [&log](const QString& text) { log.warn(text); },
+                        [&log](const QString& text) { log.error(text); }});
     RequestActivator activator({store, backend, [&auth]() -> QCoro::Task<> {
                                     if (auth.isConfigured())
                                         co_await auth.ensureAuthenticated();
@@ -254,7 +307,8 @@ int run(int argc, char** argv)
                         [&windows](const QString& label) { return windows ? windows->window(label) : nullptr; },
                         &auth, [&windows] { windows->reassertTopmost(); },
                         [&compositor] { return compositor.running(); }, config::KVARN_WEB_BASE, true, &backend,
-                        &activator, config::VERSION});
+                        &activator, config::VERSION, &updates,
+                        [&log](int level, const QString& message) { log.write(LogLevel(std::clamp(level, 1, 5)), "pendra", message); }});
     QObject::connect(&compositor, &CompositorWatch::changed, &context, &AppContext::compositedChanged);
     if (!compositor.running())
         log.info("no compositing manager: the overlays are drawn opaque");
@@ -271,10 +325,6 @@ int run(int argc, char** argv)
         labels << traits.label;
     log.info("windows: " + labels.join(' '));
 
-    // exit, not quit: quit first asks every shown window to close, and the windows that turn a close
-    // into hiding themselves (add, settings) would refuse, keeping the program running.
-    const auto quitNow = [] { QCoreApplication::exit(0); };
-    const QString executable = QCoreApplication::applicationFilePath();
     const Autostart autostart(paths.autostartDir, config::APP_ID, executable);
     registerShellCommands(commands, {*windows, log, stateFile, paths.logDir, openWithDefaultHandler,
                                      quitNow,
@@ -306,7 +356,15 @@ int run(int argc, char** argv)
         [&log] { log.info(QStringLiteral("first strip frame %1 ms after the start").arg(msSinceProcessStart())); },
         Qt::SingleShotConnection);
     store.start();
-    QObject::connect(&app, &QCoreApplication::aboutToQuit, &store, &Store::finalSave);
+    if (layout) {
+        // Running a while, or ending in order, counts as having come up.
+        const auto cameUp = [&log, trial = UpdateTrial(*layout)] {
+            if (const QString said = trial.cameUp(); !said.isEmpty())
+                log.info(said);
+        };
+        QTimer::singleShot(UPDATE_TRIAL_MS, &app, cameUp);
+        QObject::connect(&app, &QCoreApplication::aboutToQuit, &app, cameUp);
+    }
 
     // Deep links: those handed over by later starts, then those this start was given.
     DeepLinkHandler deepLinks(activator, [&settings] { return settings.current().deepLinkMode == "solo"; });

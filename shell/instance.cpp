@@ -131,9 +131,15 @@ SingleInstance::SingleInstance(QString lockPath, QString socketName, QObject* pa
 
 SingleInstance::~SingleInstance()
 {
+    release();
+}
+
+void SingleInstance::release()
+{
     m_server.close();
     if (m_lockFd >= 0)
         ::close(m_lockFd);
+    m_lockFd = -1;
 }
 
 QString SingleInstance::defaultSocketName(const QString& appId)

@@ -33,6 +33,8 @@ public:
     // Listens for hand-overs, once the application object exists; why not, when it cannot (the
     // instance then runs without hand-overs).
     QString listen();
+    // Stops being the one instance (for a restart that hands over to the next program).
+    void release();
     // Delivers the URLs to the running instance: an empty text when it took them, otherwise why not.
     QString handOver(const QStringList& urls, int timeoutMs = 10'000) const;
 

@@ -154,4 +154,10 @@ QString AppContext::clock(double seconds) const
     return QString::fromStdString(formatClock(seconds));
 }
 
+void AppContext::log(int level, const QString& message) const
+{
+    if (m_services.log)
+        m_services.log(level, message);
+}
+
 }  // namespace pendra

@@ -48,7 +48,7 @@ Window {
             case "add": return addView
             case "main": return mainView
             case "settings": return settingsView
-            case "update": return pending
+            case "update": return updateView
             default: return desktopPreview
             }
         }
@@ -63,6 +63,7 @@ Window {
     Component { id: sendView; DialogView { label: "send"; dialog: Component { SendDialog {} } } }
     Component { id: mainView; MainView {} }
     Component { id: settingsView; SettingsView {} }
+    Component { id: updateView; UpdateView {} }
     Component { id: desktopPreview; DesktopPreview {} }
     // Windows whose views are not built yet show nothing.
     Component { id: pending; Item {} }

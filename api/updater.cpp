@@ -1,0 +1,132 @@
+#include "updater.h"
+
+#include <QNetworkReply>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <QCoro/QCoroFuture>
+#include <QCoro/QCoroNetworkReply>
+
+#include "auth_service.h"
+
+namespace pendra {
+
+namespace {
+
+constexpr int DOWNLOAD_STALL_LIMIT_MS = 60'000;
+constexpr qint64 LARGEST_PACKAGE = 512LL * 1024 * 1024;
+
+bool secure(const QUrl& url)
+{
+    return url.isValid() && url.scheme() == QLatin1String("https") && !url.host().isEmpty();
+}
+
+}  // namespace
+
+Updater::Updater(QNetworkAccessManager& network, Settings settings, Install install, Note note)
+    : m_network(network), m_settings(std::move(settings)), m_install(std::move(install)), m_note(std::move(note))
+{
+}
+
+QCoro::Task<std::optional<UpdateInfo>> Updater::check(Headers headers, int timeoutMs)
+{
+    const QUrl endpoint(filledEndpoint(m_settings.endpoint, m_settings.target), QUrl::StrictMode);
+    if (!secure(endpoint))
+        throw UpdateError("the update endpoint is not an HTTPS address");
+    QNetworkRequest request(endpoint);
+    for (const auto& [name, value] : headers)
+        request.setRawHeader(name, value);
+    request.setRawHeader("Accept", "application/json");
+    request.setTransferTimeout(timeoutMs);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
+    std::unique_ptr<QNetworkReply> reply(m_network.get(request));
+    co_await reply.get();
+    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (!status.isValid())
+        throw UpdateError(("the update endpoint could not be reached: " + reply->errorString()).toStdString());
+    const UpdateAnswer answer = readUpdateAnswer(status.toInt(), reply->readAll(), m_settings.target);
+    if (status.toInt() == 204 && m_note)
+        m_note(QStringLiteral("update endpoint returned 204 No Content"));
+    if (const auto* failure = std::get_if<UpdateFailure>(&answer))
+        throw UpdateError(failure->message.toStdString());
+    if (const auto* update = std::get_if<UpdateInfo>(&answer))
+        co_return *update;
+    co_return std::nullopt;
+}
+
+QCoro::Task<> Updater::downloadAndInstall(UpdateInfo update)
+{
+    const QUrl url(update.url, QUrl::StrictMode);
+    if (!secure(url))
+        throw UpdateError("the package's address is not an HTTPS address");
+    QNetworkRequest request(url);
+    request.setTransferTimeout(DOWNLOAD_STALL_LIMIT_MS);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
+    std::unique_ptr<QNetworkReply> reply(m_network.get(request));
+    QObject::connect(reply.get(), &QNetworkReply::downloadProgress, reply.get(), [r = reply.get()](qint64 received, qint64) {
+        if (received > LARGEST_PACKAGE)
+            r->abort();
+    });
+    co_await reply.get();
+    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    if (reply->error() != QNetworkReply::NoError)
+        throw UpdateError(("the package could not be downloaded: " + reply->errorString()).toStdString());
+    if (status < 200 || status > 299)
+        throw UpdateError(QStringLiteral("the package could not be downloaded: HTTP status %1").arg(status).toStdString());
+    const QByteArray package = reply->readAll();
+    QFuture<QString> installing = QtConcurrent::run([install = m_install, package, update] { return install(package, update); });
+    const QString failure = co_await installing;
+    if (!failure.isEmpty())
+        throw UpdateError(failure.toStdString());
+}
+
+void UpdateFlow::logWarn(const QString& text) const
+{
+    if (m_services.warn)
+        m_services.warn(text);
+}
+
+void UpdateFlow::logError(const QString& text) const
+{
+    if (m_services.error)
+        m_services.error(text);
+}
+
+QCoro::Task<std::optional<UpdateInfo>> UpdateFlow::query()
+{
+    if (!m_services.auth || !m_services.updater)
+        co_return std::nullopt;
+    const std::optional<QString> token = co_await m_services.auth->trySilent();
+    if (!token)
+        co_return std::nullopt;  // a check never opens the browser
+    const Updater::Headers headers = {{QByteArray("Authorization"), "Bearer " + token->toUtf8()}};
+    co_return co_await m_services.updater->check(headers, CHECK_TIME_LIMIT_MS);
+}
+
+QCoro::Task<std::optional<UpdateInfo>> UpdateFlow::checkForUpdate()
+{
+    try {
+        co_return co_await query();
+    } catch (const std::exception& e) {
+        logWarn(QStringLiteral("Kontrola aktualizací selhala: ") + QString::fromUtf8(e.what()));
+    }
+    co_return std::nullopt;
+}
+
+QCoro::Task<> UpdateFlow::applyUpdate(UpdateInfo found)
+{
+    std::optional<UpdateInfo> fresh;
+    try {
+        fresh = co_await query();
+    } catch (const std::exception& e) {
+        logWarn(QStringLiteral("Opětovná kontrola aktualizace před stažením selhala: ") + QString::fromUtf8(e.what()));
+    }
+    if (!m_services.updater)
+        throw UpdateError("this build does not update itself");
+    co_await m_services.updater->downloadAndInstall(fresh.value_or(found));
+    // On success the program is ending: this returns to an event loop that is about to stop.
+    const QString failure = m_services.restart ? m_services.restart() : QStringLiteral("the program cannot restart itself");
+    if (!failure.isEmpty())
+        throw UpdateError(("the update is installed, but the program could not be restarted: " + failure).toStdString());
+}
+
+}  // namespace pendra

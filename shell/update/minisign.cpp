@@ -1,0 +1,93 @@
+#include "minisign.h"
+
+#include <QList>
+#include <cstring>
+
+#include <sodium.h>
+
+namespace pendra::shell {
+
+namespace {
+
+// The text's lines without their line ends, empty lines skipped.
+QList<QByteArray> lines(const QByteArray& text)
+{
+    QList<QByteArray> result;
+    for (QByteArray line : text.split('\n')) {
+        if (line.endsWith('\r'))
+            line.chop(1);
+        if (!line.isEmpty())
+            result << line;
+    }
+    return result;
+}
+
+QByteArray strictBase64(const QByteArray& text)
+{
+    const auto decoded = QByteArray::fromBase64Encoding(text.trimmed(), QByteArray::AbortOnBase64DecodingErrors);
+    return decoded ? *decoded : QByteArray();
+}
+
+bool sodiumReady()
+{
+    static const bool ready = sodium_init() >= 0;
+    return ready;
+}
+
+bool ed25519Valid(const unsigned char* signature, const QByteArray& message, const MinisignKey& key)
+{
+    return crypto_sign_verify_detached(signature, reinterpret_cast<const unsigned char*>(message.constData()),
+                                       quint64(message.size()), key.publicKey.data()) == 0;
+}
+
+}  // namespace
+
+std::optional<MinisignKey> readMinisignKey(const QByteArray& base64OfKeyText)
+{
+    const QList<QByteArray> keyLines = lines(strictBase64(base64OfKeyText));
+    if (keyLines.size() != 2 || !keyLines[0].startsWith("untrusted comment:"))
+        return std::nullopt;
+    const QByteArray key = strictBase64(keyLines[1]);
+    if (key.size() != 42 || !key.startsWith("Ed"))
+        return std::nullopt;
+    MinisignKey result;
+    std::memcpy(result.keyId.data(), key.constData() + 2, 8);
+    std::memcpy(result.publicKey.data(), key.constData() + 10, 32);
+    return result;
+}
+
+QString verifyMinisign(const MinisignKey& key, const QByteArray& signatureText, const QByteArray& data)
+{
+    if (!sodiumReady())
+        return QStringLiteral("the signature cannot be checked: libsodium did not start");
+    const QList<QByteArray> sigLines = lines(signatureText);
+    static const QByteArray trustedPrefix = "trusted comment: ";
+    if (sigLines.size() != 4 || !sigLines[0].startsWith("untrusted comment:") || !sigLines[2].startsWith(trustedPrefix))
+        return QStringLiteral("the signature is not a minisign signature");
+    const QByteArray signature = strictBase64(sigLines[1]);
+    const QByteArray globalSignature = strictBase64(sigLines[3]);
+    if (signature.size() != 74 || globalSignature.size() != crypto_sign_BYTES)
+        return QStringLiteral("the signature is not a minisign signature");
+    const QByteArray algorithm = signature.left(2);
+    if (algorithm != "Ed" && algorithm != "ED")
+        return QStringLiteral("the signature's algorithm is not known");
+    if (std::memcmp(signature.constData() + 2, key.keyId.data(), 8) != 0)
+        return QStringLiteral("the package was signed with another key");
+    const auto* ed25519 = reinterpret_cast<const unsigned char*>(signature.constData() + 10);
+
+    QByteArray signedData = data;
+    if (algorithm == "ED") {
+        signedData.resize(crypto_generichash_BYTES_MAX);  // BLAKE2b-512
+        crypto_generichash(reinterpret_cast<unsigned char*>(signedData.data()), crypto_generichash_BYTES_MAX,
+                           reinterpret_cast<const unsigned char*>(data.constData()), quint64(data.size()), nullptr, 0);
+    }
+    if (!ed25519Valid(ed25519, signedData, key))
+        return QStringLiteral("the package's signature does not match");
+    // The trusted comment is signed together with the signature, so it cannot be swapped.
+    const QByteArray global = signature.mid(10) + sigLines[2].mid(trustedPrefix.size());
+    if (!ed25519Valid(reinterpret_cast<const unsigned char*>(globalSignature.constData()), global, key))
+        return QStringLiteral("the signature's trusted comment does not match");
+    return {};
+}
+
+}  // namespace pendra::shell
