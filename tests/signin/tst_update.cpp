@@ -1,5 +1,7 @@
 #include <QtTest/QtTest>
 
+#include "accessibility.h"
+#include "app_fixture.h"
 #include "package_install.h"
 #include "signin_fixture.h"
 #include "update_bench.h"
@@ -393,6 +395,61 @@ private slots:
         QCOMPARE(u.warnings, QStringList({"Opětovná kontrola aktualizace před stažením selhala: update endpoint did not "
                                           "respond with a successful status code"}));
         QCOMPARE(u.installation.current(), "9.9.9");
+    }
+
+    // The update window shows itself only with an offer. A failed installation shows its text and
+    // frees the buttons; Escape closes the window and forgets the offer, while the panel's banner,
+    // with its own watcher, still offers the version.
+    void updateWindowAndBanner()
+    {
+        UpdateFixture u;
+        u.signIn();
+        u.f.kvarn.scripts[CHECK_PATH] = {{204, {}}};
+        {
+            support::AppFixture app(nullptr, &u.flow);
+            bool shown = false;
+            app.commands.addSync("show_update", [&shown](const CommandArgs&) {
+                shown = true;
+                return CommandResult::ok();
+            });
+            auto window = app.window("update");
+            QTRY_COMPARE(u.requestsTo(CHECK_PATH), 1);
+            QTest::qWait(100);
+            QVERIFY(!shown);
+        }
+
+        u.offer("damaged", u.keys.signatureText(support::versionPackage()));
+        support::AppFixture app(nullptr, &u.flow);
+        QStringList said;
+        for (const char* name : {"show_update", "hide_update"})
+            app.commands.addSync(name, [&said, name](const CommandArgs&) {
+                said << name;
+                return CommandResult::ok();
+            });
+        auto window = app.window("update");
+        QTRY_COMPARE(said, QStringList({"show_update"}));
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        QCOMPARE(support::findAccessible(window.get(), "Je dostupná verze v9.9.9. Chceš ji nainstalovat a restartovat aplikaci?",
+                                         QAccessible::StaticText)
+                     .size(),
+                 size_t(1));
+        QVERIFY(support::press(window.get(), "Aktualizovat"));
+        const QString failed = "Aktualizace selhala: the package's signature does not match";
+        QTRY_COMPARE(support::findAccessible(window.get(), failed, QAccessible::StaticText).size(), size_t(1));
+        QVERIFY(support::findAccessible(window.get(), "Aktualizovat")[0]->state().disabled == false);
+
+        auto panel = app.window("panel");
+        panel->show();
+        QVERIFY(QTest::qWaitForWindowExposed(panel.get()));
+        QTRY_COMPARE(support::findAccessible(panel.get(), "Nová verze v9.9.9 je k dispozici", QAccessible::StaticText).size(),
+                     size_t(1));
+        window->requestActivate();
+        QVERIFY(QTest::qWaitForWindowActive(window.get()));
+        QTest::keyClick(window.get(), Qt::Key_Escape);
+        QCOMPARE(said, QStringList({"show_update", "hide_update"}));
+        QTRY_VERIFY(support::findAccessible(window.get(), "Aktualizovat").empty());
+        QCOMPARE(support::findAccessible(panel.get(), "Nová verze v9.9.9 je k dispozici", QAccessible::StaticText).size(), size_t(1));
     }
 
     // Only HTTPS addresses are used, for the check and for the package.

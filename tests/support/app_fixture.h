@@ -26,16 +26,21 @@ struct AppFixture {
     pendra::Store store{{storage, nullptr, &bus}};
     std::map<QString, QQuickWindow*> windows;
     pendra::Backend* backend = nullptr;
+    pendra::UpdateFlow* updates = nullptr;
     pendra::AppContext context{{store, settings, commands, bus,
                                 [this](const QString& label) {
                                     const auto it = windows.find(label);
                                     return it == windows.end() ? nullptr : it->second;
                                 },
-                                nullptr, {}, {}, {}, true, backend}};
+                                nullptr, {}, {}, {}, true, backend, nullptr, {}, updates}};
     QQmlEngine engine;
 
-    // The views send through the back end given, if any.
-    explicit AppFixture(pendra::Backend* sendingTo = nullptr) : backend(sendingTo) { engine.addImportPath("qrc:/qt/qml"); }
+    // The views send through the back end given, if any, and look for updates through the flow given.
+    explicit AppFixture(pendra::Backend* sendingTo = nullptr, pendra::UpdateFlow* updateFlow = nullptr)
+        : backend(sendingTo), updates(updateFlow)
+    {
+        engine.addImportPath("qrc:/qt/qml");
+    }
 
     // A window of the program showing the view of its label.
     std::unique_ptr<QQuickWindow> window(const QString& label)

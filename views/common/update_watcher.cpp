@@ -25,6 +25,11 @@ void UpdateWatcher::setPeriod(int ms)
     emit periodChanged();
 }
 
+int UpdateWatcher::recheckMs()
+{
+    return UpdateFlow::RECHECK_MS;
+}
+
 void UpdateWatcher::start()
 {
     check(false);
@@ -40,8 +45,15 @@ QCoro::Task<> UpdateWatcher::check(bool keepShownOffer)
     std::optional<UpdateInfo> found = co_await m_flow->checkForUpdate();
     if (!self || (keepShownOffer && !found))
         co_return;  // a later none does not take a shown offer away
-    m_update = std::move(found);
-    emit changed();
+    setUpdate(std::move(found));
+}
+
+void UpdateWatcher::setUpdate(std::optional<UpdateInfo> update)
+{
+    const QString before = version();
+    m_update = std::move(update);
+    if (version() != before)
+        emit versionChanged();
 }
 
 QCoro::Task<> UpdateWatcher::applyOffer()
@@ -71,7 +83,7 @@ QCoro::Task<> UpdateWatcher::applyOffer()
 
 void UpdateWatcher::dismiss()
 {
-    m_update.reset();
+    setUpdate(std::nullopt);
     m_error.clear();
     emit changed();
 }

@@ -20,11 +20,13 @@ class UpdateWatcher : public QObject {
     Q_OBJECT
     QML_ELEMENT
     // The offered version; empty while there is no offer.
-    Q_PROPERTY(QString version READ version NOTIFY changed)
+    Q_PROPERTY(QString version READ version NOTIFY versionChanged)
     Q_PROPERTY(bool busy READ busy NOTIFY changed)
     Q_PROPERTY(QString error READ error NOTIFY changed)
     // Milliseconds between checks after the first; 0: only the first.
     Q_PROPERTY(int period READ period WRITE setPeriod NOTIFY periodChanged)
+    // The period of the views that keep looking: an hour.
+    Q_PROPERTY(int recheckMs READ recheckMs CONSTANT)
 
 public:
     explicit UpdateWatcher(QObject* parent = nullptr);
@@ -35,6 +37,7 @@ public:
     bool busy() const { return m_busy; }
     QString error() const { return m_error; }
     int period() const { return m_period; }
+    static int recheckMs();
     void setPeriod(int ms);
 
     // Checks now, and then every period.
@@ -46,10 +49,13 @@ public:
     QCoro::Task<> applyOffer();
 
 signals:
+    void versionChanged();
     void changed();
     void periodChanged();
 
 private:
+    void setUpdate(std::optional<UpdateInfo> update);
+
     UpdateFlow* m_flow;
     std::optional<UpdateInfo> m_update;
     bool m_busy = false;

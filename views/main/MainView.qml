@@ -25,6 +25,12 @@ Rectangle {
     PanelModel { id: panel }
     MainModel { id: main }
     SignInWatcher { id: session }
+    UpdateWatcher {
+        id: updates
+
+        period: recheckMs
+        Component.onCompleted: start()
+    }
 
     Binding {
         target: root.Window.window
@@ -160,6 +166,21 @@ Rectangle {
             bottomPadding: 16
             spacing: 0
 
+            Item {
+                width: parent.width
+                height: visible ? banner.height + 14 : 0
+                visible: updates.version !== ""
+                UpdateBanner {
+                    id: banner
+
+                    width: parent.width
+                    version: updates.version
+                    busy: updates.busy
+                    error: updates.error
+                    onApply: updates.apply()
+                    onDismiss: updates.dismiss()
+                }
+            }
             // Totals and the main actions.
             Flow {
                 width: parent.width

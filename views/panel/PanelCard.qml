@@ -21,6 +21,12 @@ Item {
 
     PanelModel { id: panel }
     SignInWatcher { id: signIn }
+    UpdateWatcher {
+        id: updates
+
+        period: recheckMs
+        Component.onCompleted: start()
+    }
 
     // The frame: no line on top, square top corners, rounded bottom ones.
     Rectangle {
@@ -76,6 +82,15 @@ Item {
         width: parent.width - 28
         spacing: 11
 
+        UpdateBanner {
+            width: parent.width
+            visible: updates.version !== ""
+            version: updates.version
+            busy: updates.busy
+            error: updates.error
+            onApply: updates.apply()
+            onDismiss: updates.dismiss()
+        }
         NoticeBanner {
             width: parent.width
             visible: signIn.loggedIn === false

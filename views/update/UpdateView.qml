@@ -8,18 +8,19 @@ Item {
     UpdateWatcher {
         id: watcher
 
-        onVersionChanged: if (version !== "") root.place()
+        onVersionChanged: if (version !== "") Qt.callLater(root.offerArrived)
     }
     Component.onCompleted: watcher.start()
 
     readonly property bool offered: watcher.version !== ""
 
-    function place(): void {
-        Qt.callLater(() => {
-            Placement.placeCentered(content)
-            App.command("show_update")
-            root.forceActiveFocus()
-        })
+    function offerArrived(): void {
+        Placement.placeCentered(content)
+        App.command("show_update")
+        root.forceActiveFocus()
+    }
+    function recentre(): void {
+        Placement.placeCentered(content)
     }
     function close(): void {
         App.command("hide_update")
@@ -35,7 +36,7 @@ Item {
 
         width: root.offered ? frame.implicitWidth : 1
         height: root.offered ? frame.implicitHeight : 1
-        onHeightChanged: if (root.offered) root.place()
+        onHeightChanged: if (root.offered) Qt.callLater(root.recentre)
 
         ModalFrame {
             id: frame
