@@ -204,6 +204,7 @@ int run(int argc, char** argv)
     // one when that start never came up.
     const std::optional<InstallLayout> layout = InstallLayout::ofProgram(QFileInfo("/proc/self/exe").canonicalFilePath());
     if (layout) {
+        log.info(QStringLiteral("installed as version %1 in %2").arg(layout->version, layout->root));
         const UpdateTrial::StartDecision decision = UpdateTrial(*layout).atStart();
         if (!decision.reason.isEmpty())
             log.warn(decision.reason);

@@ -1,12 +1,34 @@
 // The real program, started as a user would: in an empty home without a display.
 #include <QRegularExpression>
 
+#include "instance.h"
 #include "local_storage.h"
 #include "process_home.h"
+#include "restart.h"
+#include "update_bench.h"
 
 using support::heldOf;
 using support::Home;
 using support::Json;
+
+namespace {
+
+// An installation of the real program as version 2.5.1 with version 9.9.9 (the same program)
+// installed beside it and current.
+struct UpdatedInstallation : support::Installation {
+    UpdatedInstallation() : support::Installation(PENDRA_EXECUTABLE)
+    {
+        QFile program(PENDRA_EXECUTABLE);
+        program.open(QIODevice::ReadOnly);
+        const QByteArray package = support::tarOf({{"bin/pendra", 'f', program.readAll(), {}, 0755}});
+        const QString failure = pendra::shell::installPackage(layout, package, "9.9.9");
+        if (!failure.isEmpty())
+            qFatal("%s", qPrintable(failure));
+    }
+    QString programOf(qint64 pid) const { return QFile::symLinkTarget(QStringLiteral("/proc/%1/exe").arg(pid)); }
+};
+
+}  // namespace
 
 class ProcessTest : public QObject {
     Q_OBJECT
@@ -139,6 +161,66 @@ private slots:
             QCOMPARE(r["status"], Json(r["tno"] == "T5" ? "active" : "paused"));
         QVERIFY(heldOf(home.state(), "T1") >= 100);
         Home::stop(pendra);
+    }
+
+    // After an update the running program saves, gives up the instance and starts the installed
+    // version, which takes the instance over with the state as it was, and records that it came up.
+    // Here the test plays the running program; the new version is the real one.
+    void theRestartHandsOverToTheNewVersion()
+    {
+        Home home;
+        UpdatedInstallation installation;
+        for (const QString& name : home.env.keys())
+            qputenv(name.toLocal8Bit(), home.env.value(name).toLocal8Bit());
+        for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+            qunsetenv(name);
+        pendra::shell::SingleInstance running(home.dataDir() + "/pendra.lock",
+                                              pendra::shell::SingleInstance::defaultSocketName("cz.pendra.desktop"));
+        QString problem;
+        QCOMPARE(running.acquire(&problem), pendra::shell::SingleInstance::Acquired::Yes);
+        QVERIFY(running.listen().isEmpty());
+        bool quit = false;
+        const QString failure = pendra::shell::restartInto(
+            running, installation.layout.currentProgram(),
+            [&] { pendra::shell::SqliteStorage(home.dataDir() + "/storage.sqlite3").write("pendra.state.v1", support::stateWith("T1", 100)); },
+            [&] { quit = true; });
+        QCOMPARE(failure, QString());
+        QVERIFY(quit);
+        QTRY_VERIFY_WITH_TIMEOUT(home.log().contains("Pendra 2.5.1 started"), 60000);
+        QVERIFY(home.log().contains("installed as version 9.9.9 in " + installation.layout.root));
+        home.handOver("pendra://T5");  // the new version holds the instance
+        QTRY_VERIFY_WITH_TIMEOUT(heldOf(home.state(), "T5") >= 0, 5000);
+        QVERIFY(heldOf(home.state(), "T1") >= 100);
+        QTRY_VERIFY_WITH_TIMEOUT(home.log().contains("version 9.9.9 came up after the update; version 2.5.1 is kept"), 30000);
+        QVERIFY(!QFileInfo::exists(installation.layout.root + "/update-trial"));
+        QProcess::execute("pkill", {"-TERM", "-f", installation.layout.currentProgram()});
+        QTRY_VERIFY_WITH_TIMEOUT(home.log().contains("Pendra stopped"), 10000);
+    }
+
+    // A new version that ends before it came up is not started again: the next start runs the
+    // previous version and says why.
+    void aNewVersionThatDoesNotComeUpIsLeft()
+    {
+        Home home;
+        UpdatedInstallation installation;
+        QProcess first;
+        first.setProcessEnvironment(home.env);
+        first.setProgram(installation.layout.currentProgram());
+        first.start();
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(installation.layout.root + "/update-trial.started"), 30000);
+        first.kill();
+        QVERIFY(first.waitForFinished());
+
+        QProcess next;
+        next.setProcessEnvironment(home.env);
+        next.setProgram(installation.layout.currentProgram());
+        next.start();
+        QTRY_VERIFY_WITH_TIMEOUT(home.log().contains("Pendra 2.5.1 started"), 60000);
+        QVERIFY(home.log().contains("[WARN] version 9.9.9 did not come up at its first start after the update; "
+                                    "running version 2.5.1 again"));
+        QCOMPARE(installation.current(), "2.5.1");
+        QCOMPARE(installation.programOf(next.processId()), installation.layout.versionFolder("2.5.1") + "/bin/pendra");
+        Home::stop(next);
     }
 };
 
