@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds Pendra, installs it for this user (into ~/.local, or the prefix
-# in PENDRA_PREFIX): the program, its desktop entry (which declares the "pendra:" link scheme), the
-# icon and the AppStream description; makes it the handler of "pendra:" links and starts the
-# installed program. Without a display it runs on Qt's offscreen platform.
+# in PENDRA_PREFIX) in the layout that updates itself (scripts/install.sh): the program, its desktop
+# entry (which declares the "pendra:" link scheme), the icon and the AppStream description; makes
+# it the handler of "pendra:" links and starts the installed program. Without a display it runs on
+# Qt's offscreen platform.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
@@ -10,7 +11,7 @@ cmake --preset default
 cmake --build --preset default --target pendra pendra_desktop_entry_tool
 
 prefix="${PENDRA_PREFIX:-$HOME/.local}"
-cmake --install build --prefix "$prefix"
+scripts/install.sh build "$prefix"
 apps="$prefix/share/applications"
 xdg-mime default cz.pendra.desktop.desktop x-scheme-handler/pendra || true
 update-desktop-database -q "$apps" 2>/dev/null || true

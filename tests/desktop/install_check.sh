@@ -26,4 +26,20 @@ check() {
 
 check "$work/plain" "$work/plain/bin/pendra"
 check "$work/with space" "\"$work/with space/bin/pendra\""
+
+# The per-user installation that updates itself: a folder per version, "current" naming it, the
+# program started through the link, the entry naming the path that stays. Installing the same
+# version again replaces its folder.
+user="$work/user"
+for round in 1 2; do
+    "$(dirname "$0")/../../scripts/install.sh" "$build" "$user" >/dev/null
+done
+root="$user/lib/pendra"
+version=$(readlink "$root/current")
+test -x "$root/$version/bin/pendra"
+test "$(readlink -f "$user/bin/pendra")" = "$(readlink -f "$root/$version/bin/pendra")"
+test "$(ls -A "$root" | tr '\n' ' ')" = "$version current "
+grep -qx "Exec=$root/current/bin/pendra %u" "$user/share/applications/cz.pendra.desktop.desktop"
+desktop-file-validate "$user/share/applications/cz.pendra.desktop.desktop"
+test -f "$user/share/icons/hicolor/scalable/apps/cz.pendra.desktop.svg"
 echo "installation checked"

@@ -452,6 +452,34 @@ private slots:
         QCOMPARE(support::findAccessible(panel.get(), "Nová verze v9.9.9 je k dispozici", QAccessible::StaticText).size(), size_t(1));
     }
 
+    // The package and the server's answer that scripts/package.sh made of this build install here
+    // (run by tests/shell/package_check.sh, which names them; skipped when run alone).
+    void packageOfTheScript()
+    {
+        const QString package = qEnvironmentVariable("PENDRA_PACKAGE_ANSWER");
+        if (package.isEmpty())
+            QSKIP("run by package_check.sh");
+        QFile answerFile(package);
+        QVERIFY(answerFile.open(QIODevice::ReadOnly));
+        const UpdateAnswer answer = readUpdateAnswer(200, answerFile.readAll(), {"linux", buildArchitecture(), "tar", "2.5.0"});
+        QVERIFY(std::holds_alternative<UpdateInfo>(answer));
+        const UpdateInfo update = std::get<UpdateInfo>(answer);
+        QFile packageFile(QFileInfo(package).absolutePath() + '/' + update.url.section('/', -1));
+        QVERIFY(packageFile.open(QIODevice::ReadOnly));
+        QFile key(qEnvironmentVariable("PENDRA_PACKAGE_KEY"));
+        QVERIFY(key.open(QIODevice::ReadOnly));
+
+        support::Installation installation({}, "2.5.0");
+        QCOMPARE(shell::installSignedPackage(installation.layout, key.readAll().toBase64(), packageFile.readAll(),
+                                             update.signature, update.version),
+                 QString());
+        QCOMPARE(installation.current(), update.version);
+        const QString tree = installation.layout.versionFolder(update.version);
+        QVERIFY(QFileInfo(tree + "/bin/pendra").isExecutable());
+        QVERIFY(QFileInfo(tree + "/bin/pendra").size() > 1'000'000);
+        QVERIFY(QFileInfo::exists(tree + "/share/icons/hicolor/scalable/apps/cz.pendra.desktop.svg"));
+    }
+
     // Only HTTPS addresses are used, for the check and for the package.
     void onlyHttps()
     {

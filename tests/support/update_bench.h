@@ -121,15 +121,16 @@ inline QByteArray versionPackage(const QByteArray& program = "#!/bin/sh\necho ne
                   {"share/doc/pendra/NEWS", 'f', "9.9.9\n"}});
 }
 
-// An updatable installation of version 2.5.1 under <dir>/lib/pendra.
+// An updatable installation of one version (2.5.1 unless given) under <dir>/lib/pendra.
 struct Installation {
     QTemporaryDir dir;
-    pendra::shell::InstallLayout layout{dir.filePath("lib/pendra"), "2.5.1", "bin/pendra"};
+    pendra::shell::InstallLayout layout;
 
-    // `program`: the file that runs as version 2.5.1 (a copy); a small script when empty.
-    explicit Installation(const QString& program = {})
+    // `program`: the file that runs as that version (a copy); a small script when empty.
+    explicit Installation(const QString& program = {}, const QString& version = "2.5.1")
+        : layout{dir.filePath("lib/pendra"), version, "bin/pendra"}
     {
-        const QString bin = layout.versionFolder("2.5.1") + "/bin";
+        const QString bin = layout.versionFolder(version) + "/bin";
         QDir().mkpath(bin);
         if (program.isEmpty()) {
             QFile file(bin + "/pendra");
@@ -139,7 +140,7 @@ struct Installation {
         } else {
             QFile::copy(program, bin + "/pendra");
         }
-        QFile::link("2.5.1", layout.root + "/current");
+        QFile::link(version, layout.root + "/current");
     }
     QString current() const { return QFile::symLinkTarget(layout.root + "/current").section('/', -1); }
     // The folders and files under the root, for comparing before and after.
