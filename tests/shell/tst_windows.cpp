@@ -79,9 +79,11 @@ private slots:
         QCOMPARE(pendra::shell::centredOverlayX(700, 760), 0);
     }
 
+    // (A view that failed to load, say.)
     void aWindowWithoutItsViewIsNeverShown()
     {
-        support::ShellFixture shell;
+        support::ShellFixture shell(true);
+        shell.windows->window("update")->setProperty("hasView", false);
         QVERIFY(shell.call("show_update").succeeded());
         QVERIFY(!shell.windows->window("update")->isVisible());
         QCOMPARE(shell.refusedShows, QStringList({"update"}));

@@ -1,9 +1,9 @@
 import QtQuick
 
-// A window whose view is always there, for the window commands without the views.
+// A window whose view is there (unless a test says otherwise), for the window commands without the views.
 Window {
     required property string label
-    readonly property bool hasView: true
+    property bool hasView: true
 
     color: "transparent"
 }

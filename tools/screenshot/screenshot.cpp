@@ -1,7 +1,7 @@
 // Renders one window's view to a PNG from a fixture state (and the actions of its "afterStart"), offscreen with the software scene graph:
 //   pendra_screenshot LABEL FIXTURE.json dark|light OUT.png
 // The label "kit" renders every piece of the view kit instead, "calendar" and "finish-dialog" the
-// day calendar and the finish dialog of the fixture's first request, "send-dialog" the send dialog, "picker" the request picker over the demo lists (signed in; with
+// day calendar and the finish dialog of the fixture's first request, "send-dialog" the send dialog, "update-dialog" the update window's dialog (offer, failure, busy), "picker" the request picker over the demo lists (signed in; with
 // PENDRA_SCREENSHOT_SIGNED_OUT set, its sign-in gate).
 #include <QGuiApplication>
 #include <QFile>
@@ -79,7 +79,7 @@ int main(int argc, char** argv)
 
     QQmlEngine engine;
     engine.addImportPath("qrc:/qt/qml");
-    const QMap<QString, QString> pieces = {{"kit", "KitGallery"}, {"calendar", "CalendarShot"}, {"finish-dialog", "FinishShot"}, {"send-dialog", "SendShot"}, {"picker", "PickerShot"}};
+    const QMap<QString, QString> pieces = {{"kit", "KitGallery"}, {"calendar", "CalendarShot"}, {"finish-dialog", "FinishShot"}, {"send-dialog", "SendShot"}, {"picker", "PickerShot"}, {"update-dialog", "UpdateShot"}};
     const QString piece = pieces.value(args[1]);
     QQmlComponent component(&engine, QUrl(piece.isEmpty() ? "qrc:/qt/qml/Pendra/entry/AppWindow.qml"
                                                           : "qrc:/screenshot/" + piece + ".qml"));

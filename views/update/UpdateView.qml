@@ -30,125 +30,25 @@ Item {
     Keys.onEscapePressed: if (!watcher.busy) root.close()
     focus: true
 
-    // The page: 1 px and empty without an offer, the dialog's size with one.
+    // The page: 1 px and empty without an offer, the dialog's size with one. The dialog is built
+    // only for an offer: most starts have none.
     Item {
         id: content
 
-        width: root.offered ? frame.implicitWidth : 1
-        height: root.offered ? frame.implicitHeight : 1
+        width: frame.item ? frame.item.implicitWidth : 1
+        height: frame.item ? frame.item.implicitHeight : 1
         onHeightChanged: if (root.offered) Qt.callLater(root.recentre)
 
-        ModalFrame {
+        Loader {
             id: frame
 
-            visible: root.offered
-            bare: true
-            cardWidth: 440
-
-            // Header: the window's drag area.
-            Item {
-                width: parent.width
-                height: title.implicitHeight + 28
-                MouseArea {
-                    anchors.fill: parent
-                    onPressed: root.Window.window.startSystemMove()
-                }
-                Row {
-                    x: 16
-                    anchors.verticalCenter: parent.verticalCenter
-                    spacing: 10
-                    Rectangle {
-                        anchors.verticalCenter: parent.verticalCenter
-                        width: 11
-                        height: 11
-                        radius: 3
-                        color: Theme.accent
-                    }
-                    Text {
-                        id: title
-
-                        text: "Nová verze k dispozici"
-                        color: Theme.text
-                        font.family: Theme.font
-                        font.pointSize: Theme.pt(14)
-                        font.bold: true
-                        Accessible.role: Accessible.Heading
-                        Accessible.name: text
-                    }
-                }
-                Rectangle {
-                    anchors.bottom: parent.bottom
-                    width: parent.width
-                    height: 1
-                    color: Theme.border
-                }
-            }
-            // Body.
-            Column {
-                x: 16
-                width: parent.width - 32
-                topPadding: 16
-                bottomPadding: 16
-                spacing: 10
-                Text {
-                    width: parent.width
-                    textFormat: Text.StyledText
-                    text: "Je dostupná verze <b><font face=\"" + Theme.mono + "\" color=\"" + Theme.accent + "\">v" + watcher.version
-                          + "</font></b>. Chceš ji nainstalovat a restartovat aplikaci?"
-                    color: Theme.text
-                    font.family: Theme.font
-                    font.pointSize: Theme.pt(12.5)
-                    lineHeight: 1.55
-                    wrapMode: Text.Wrap
-                    Accessible.role: Accessible.StaticText
-                    Accessible.name: "Je dostupná verze v" + watcher.version + ". Chceš ji nainstalovat a restartovat aplikaci?"
-                }
-                Text {
-                    visible: watcher.error !== ""
-                    width: parent.width
-                    text: "Aktualizace selhala: " + watcher.error
-                    color: Theme.danger
-                    font.family: Theme.mono
-                    font.pointSize: Theme.pt(11)
-                    lineHeight: 1.45
-                    wrapMode: Text.WrapAnywhere
-                    Accessible.role: Accessible.StaticText
-                    Accessible.name: text
-                }
-            }
-            // Buttons, right-aligned.
-            Item {
-                width: parent.width
-                height: buttons.height + 16
-                Row {
-                    id: buttons
-
-                    anchors.right: parent.right
-                    anchors.rightMargin: 16
-                    spacing: 8
-                    KitButton {
-                        text: "Odložit"
-                        enabled: !watcher.busy
-                        disabledOpacity: .5
-                        padX: 14
-                        padY: 8
-                        fontPx: 12
-                        color: Theme.surface2
-                        onClicked: root.close()
-                    }
-                    KitButton {
-                        text: watcher.busy ? "Aktualizuji…" : "Aktualizovat"
-                        enabled: !watcher.busy
-                        disabledOpacity: .7
-                        padX: 16
-                        padY: 8
-                        fontPx: 12
-                        color: Theme.accent
-                        border.width: 0
-                        textColor: Theme.accentFg
-                        onClicked: watcher.apply()
-                    }
-                }
+            active: root.offered
+            sourceComponent: UpdateDialog {
+                version: watcher.version
+                busy: watcher.busy
+                error: watcher.error
+                onApply: watcher.apply()
+                onPostpone: root.close()
             }
         }
     }
