@@ -33,7 +33,7 @@ Rectangle {
             Text {
                 height: later.height
                 verticalAlignment: Text.AlignVCenter
-                textFormat: Text.StyledText
+                textFormat: Text.RichText  // StyledText has no font faces
                 text: "Nová verze <font face=\"" + Theme.mono + "\" color=\"" + Theme.accent + "\">v" + root.version
                       + "</font> je k dispozici"
                 color: Theme.text

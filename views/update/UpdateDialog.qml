@@ -62,7 +62,7 @@ ModalFrame {
         spacing: 10
         Text {
             width: parent.width
-            textFormat: Text.StyledText
+            textFormat: Text.RichText  // StyledText has no font faces
             text: "Je dostupná verze <b><font face=\"" + Theme.mono + "\" color=\"" + Theme.accent + "\">v" + root.version
                   + "</font></b>. Chceš ji nainstalovat a restartovat aplikaci?"
             color: Theme.text
