@@ -1,6 +1,7 @@
 #include "updater.h"
 
 #include <QNetworkReply>
+#include <QTimer>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <QCoro/QCoroFuture>
@@ -36,9 +37,10 @@ QCoro::Task<std::optional<UpdateInfo>> Updater::check(Headers headers, int timeo
     for (const auto& [name, value] : headers)
         request.setRawHeader(name, value);
     request.setRawHeader("Accept", "application/json");
-    request.setTransferTimeout(timeoutMs);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
     std::unique_ptr<QNetworkReply> reply(m_network.get(request));
+    // The limit is for the whole exchange, not only for a silence in it.
+    QTimer::singleShot(timeoutMs, reply.get(), [r = reply.get()] { r->abort(); });
     co_await reply.get();
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (!status.isValid())

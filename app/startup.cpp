@@ -298,8 +298,13 @@ int run(int argc, char** argv)
             saveAtQuit = QObject::connect(&app, &QCoreApplication::aboutToQuit, &store, &Store::finalSave);
         return failure;
     };
-    UpdateFlow updates({&auth, updater.get(), restart, [&log](const QString& text) { log.warn(text); },
-                        [&log](const QString& text) { log.error(text); }});
+    // The views' records reach the native log here (levels 1 trace … 5 error).
+    const auto viewLog = [&log](int level, const QString& message) {
+        log.write(LogLevel(std::clamp(level, 1, 5)), "pendra", message);
+    };
+    UpdateFlow updates({&auth, updater.get(), restart,
+                        [viewLog](const QString& text) { viewLog(int(LogLevel::Warn), text); },
+                        [viewLog](const QString& text) { viewLog(int(LogLevel::Error), text); }});
     RequestActivator activator({store, backend, [&auth]() -> QCoro::Task<> {
                                     if (auth.isConfigured())
                                         co_await auth.ensureAuthenticated();
@@ -308,8 +313,7 @@ int run(int argc, char** argv)
                         [&windows](const QString& label) { return windows ? windows->window(label) : nullptr; },
                         &auth, [&windows] { windows->reassertTopmost(); },
                         [&compositor] { return compositor.running(); }, config::KVARN_WEB_BASE, true, &backend,
-                        &activator, config::VERSION, &updates,
-                        [&log](int level, const QString& message) { log.write(LogLevel(std::clamp(level, 1, 5)), "pendra", message); }});
+                        &activator, config::VERSION, &updates, viewLog});
     QObject::connect(&compositor, &CompositorWatch::changed, &context, &AppContext::compositedChanged);
     if (!compositor.running())
         log.info("no compositing manager: the overlays are drawn opaque");

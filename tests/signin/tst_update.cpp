@@ -1,3 +1,4 @@
+#include <QTcpServer>
 #include <QtTest/QtTest>
 
 #include "accessibility.h"
@@ -478,6 +479,17 @@ private slots:
         QVERIFY(QFileInfo(tree + "/bin/pendra").isExecutable());
         QVERIFY(QFileInfo(tree + "/bin/pendra").size() > 1'000'000);
         QVERIFY(QFileInfo::exists(tree + "/share/icons/hicolor/scalable/apps/cz.pendra.desktop.svg"));
+    }
+
+    // The time limit is for the whole exchange: a server that accepts and never answers fails it.
+    void aSilentServerFailsTheTimeLimit()
+    {
+        UpdateFixture u;
+        QTcpServer silent;
+        QVERIFY(silent.listen(QHostAddress::LocalHost));
+        Updater updater(u.f.network,
+                        {QStringLiteral("https://127.0.0.1:%1/u").arg(silent.serverPort()), {"linux", "x86_64", "tar", "2.5.1"}}, {});
+        QVERIFY(failureOf(updater.check({}, 300)).startsWith("the update endpoint could not be reached: "));
     }
 
     // Only HTTPS addresses are used, for the check and for the package.
