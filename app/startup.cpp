@@ -161,9 +161,15 @@ long long msSinceProcessStart()
 
 int run(int argc, char** argv)
 {
-    for (int i = 1; i < argc; ++i)
+    for (int i = 1; i < argc; ++i) {
         if (std::string_view(argv[i]) == "--preview")
             return runPreview(argc, argv);
+        // Also the updater's proof that a newly unpacked program runs on this machine at all.
+        if (std::string_view(argv[i]) == "--version") {
+            std::printf("%s %s\n", config::PRODUCT_NAME, config::VERSION);
+            return 0;
+        }
+    }
 
     const AppPaths paths = AppPaths::forApplication(config::APP_ID);
     // Until this process is the running instance, it only appends to the log: rotating would move

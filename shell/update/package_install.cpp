@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QSaveFile>
 #include <vector>
@@ -15,6 +16,10 @@
 #include <unistd.h>
 
 namespace pendra::shell {
+
+namespace {
+constexpr int PROGRAM_PROBE_MS = 20'000;
+}
 
 std::optional<InstallLayout> InstallLayout::ofProgram(const QString& canonicalProgramPath)
 {
@@ -156,6 +161,25 @@ void syncFolder(const QString& folder)
     }
 }
 
+// A program that cannot even start here (built for another processor, a library missing) would
+// leave nothing that runs after the switch: it must answer "--version".
+QString programRuns(const QString& program)
+{
+    QProcess probe;
+    probe.setProgram(program);
+    probe.setArguments({QStringLiteral("--version")});
+    probe.setStandardInputFile(QProcess::nullDevice());
+    probe.start();
+    if (!probe.waitForFinished(PROGRAM_PROBE_MS)) {
+        probe.kill();
+        probe.waitForFinished();
+        return QStringLiteral("the new version does not run: %1").arg(probe.errorString());
+    }
+    if (probe.exitStatus() != QProcess::NormalExit || probe.exitCode() != 0)
+        return QStringLiteral("the new version does not run: it ended with %1").arg(probe.exitCode());
+    return {};
+}
+
 }  // namespace
 
 QString unpackPackage(const QByteArray& package, const QString& into)
@@ -201,6 +225,10 @@ QString installPackage(const InstallLayout& layout, const QByteArray& package, c
     if (!program.isFile() || !program.isExecutable()) {
         QDir(incoming).removeRecursively();
         return QStringLiteral("the package holds no program %1").arg(layout.programPath);
+    }
+    if (const QString failure = programRuns(program.filePath()); !failure.isEmpty()) {
+        QDir(incoming).removeRecursively();
+        return failure;
     }
     // A folder of this version can only be left by an earlier installation that did not come up.
     QDir(folder).removeRecursively();

@@ -35,9 +35,9 @@ struct InstallLayout {
 // removes what it wrote when it fails. Empty on success; otherwise why not.
 QString unpackPackage(const QByteArray& package, const QString& into);
 
-// Installs the verified package as `version` and makes it current: empty on success; otherwise why
-// not, with the installation unchanged. Records the change for the first start of the new version
-// (UpdateTrial).
+// Installs the verified package as `version` and makes it current, once its program has shown that
+// it runs here ("--version"): empty on success; otherwise why not, with the installation unchanged.
+// Records the change for the first start of the new version (UpdateTrial).
 QString installPackage(const InstallLayout& layout, const QByteArray& package, const QString& version);
 
 // Checks the package against the minisign signature (`signatureBase64`: Base64 of the ".minisig"

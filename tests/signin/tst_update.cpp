@@ -288,6 +288,10 @@ private slots:
                                    << "the package holds a hard link: bin/copy";
         QTest::newRow("device") << support::tarOf({program, {"dev/null", 'c'}}) << "the package holds a special file: dev/null";
         QTest::newRow("no program") << support::tarOf({{"share/x", 'f', "x"}}) << "the package holds no program bin/pendra";
+        QTest::newRow("a program that does not run") << support::tarOf({{"bin/pendra", 'f', "#!/bin/sh\nexit 3\n", {}, 0755}})
+                                                     << "the new version does not run: it ended with 3";
+        QTest::newRow("a program for no machine") << support::tarOf({{"bin/pendra", 'f', "\x7f" "ELF garbage", {}, 0755}})
+                                                  << "the new version does not run: ";
         QTest::newRow("not a tar") << QByteArray("just text, signed all the same") << "the package is ";
     }
     void hostilePackages()
