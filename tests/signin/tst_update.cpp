@@ -449,6 +449,10 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(panel.get()));
         QTRY_COMPARE(support::findAccessible(panel.get(), "Nová verze v9.9.9 je k dispozici", QAccessible::StaticText).size(),
                      size_t(1));
+        auto main = app.window("main");
+        main->show();
+        QTRY_COMPARE(support::findAccessible(main.get(), "Nová verze v9.9.9 je k dispozici", QAccessible::StaticText).size(),
+                     size_t(1));
         window->requestActivate();
         QVERIFY(QTest::qWaitForWindowActive(window.get()));
         QTest::keyClick(window.get(), Qt::Key_Escape);

@@ -166,14 +166,12 @@ Rectangle {
             bottomPadding: 16
             spacing: 0
 
-            Item {
+            // Built only for an offer: most of the time there is none.
+            Loader {
                 width: parent.width
-                height: visible ? banner.height + 14 : 0
-                visible: updates.version !== ""
-                UpdateBanner {
-                    id: banner
-
-                    width: parent.width
+                height: item ? item.height + 14 : 0
+                active: updates.version !== ""
+                sourceComponent: UpdateBanner {
                     version: updates.version
                     busy: updates.busy
                     error: updates.error
