@@ -168,6 +168,84 @@ Window {
         QCOMPARE(input->property("text").toString(), shown);
     }
 
+    // A slider changed by the user says so and keeps following its model afterwards; a value
+    // that comes from the model says nothing.
+    void aSliderKeepsItsModel()
+    {
+        support::AppFixture app;
+        auto window = windowOf(app, R"(
+import QtQuick
+import Pendra
+Window {
+    width: 300; height: 100
+    property real model: 40
+    property int moves: 0
+    ThemedSlider { width: 214; from: 0; to: 100; stepSize: 1; value: model; title: "Podíl"; onMoved: moves++ }
+}
+)");
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        const auto found = support::findAccessible(window.get(), "Podíl", QAccessible::Slider);
+        QCOMPARE(found.size(), std::size_t(1));
+        QObject* slider = found[0]->object();
+        QCOMPARE(slider->property("value").toDouble(), 40.0);
+
+        // A click in the middle of the handle's way is 50, on a whole step.
+        QTest::mouseClick(window.get(), Qt::LeftButton, {}, QPoint(7 + 100, 10));
+        QCOMPARE(slider->property("value").toDouble(), 50.0);
+        QCOMPARE(window->property("moves").toInt(), 1);
+        window->setProperty("model", 20);
+        QCOMPARE(slider->property("value").toDouble(), 20.0);
+        QCOMPARE(window->property("moves").toInt(), 1);
+
+        // Accessibility tools and the keyboard step, within the range.
+        QVERIFY(found[0]->valueInterface());
+        QCOMPARE(found[0]->valueInterface()->maximumValue().toDouble(), 100.0);
+        found[0]->actionInterface()->doAction(QAccessibleActionInterface::increaseAction());
+        QCOMPARE(slider->property("value").toDouble(), 21.0);
+        QTest::keyClick(window.get(), Qt::Key_End);
+        QCOMPARE(slider->property("value").toDouble(), 100.0);
+        QTest::keyClick(window.get(), Qt::Key_Right);
+        QCOMPARE(slider->property("value").toDouble(), 100.0);
+        QCOMPARE(window->property("moves").toInt(), 3);
+    }
+
+    // A hover text shows after a moment above its control, inside the window, and goes with the
+    // pointer; a scroll bar's track moves its view.
+    void hoverTextAndScrollBar()
+    {
+        support::AppFixture app;
+        auto window = windowOf(app, R"(
+import QtQuick
+import Pendra
+Window {
+    width: 300; height: 200
+    property alias contentY: list.contentY
+    KitButton { x: 250; y: 160; text: "⋮"; tooltip: "Další akce" }
+    Flickable {
+        id: list
+        width: 180; height: 150
+        contentHeight: 600
+        ThemedScrollBar { flickable: list }
+    }
+}
+)");
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        const auto tips = [&] { return support::findAccessible(window.get(), "Další akce", QAccessible::ToolTip); };
+        QTest::mouseMove(window.get(), QPoint(260, 170));
+        QTRY_COMPARE(tips().size(), std::size_t(1));
+        const QRect tip = tips()[0]->rect();
+        const QRect inside(window->position(), window->size());
+        QVERIFY2(inside.contains(tip), qPrintable(QString("%1,%2 %3x%4").arg(tip.x()).arg(tip.y()).arg(tip.width()).arg(tip.height())));
+        QVERIFY(tip.bottom() < window->y() + 160);
+        QTest::mouseMove(window.get(), QPoint(100, 170));
+        QTRY_COMPARE(tips().size(), std::size_t(0));
+
+        const auto bars = support::findAccessible(window.get(), "", QAccessible::ScrollBar);
+        QCOMPARE(bars.size(), std::size_t(1));
+        QTest::mouseClick(window.get(), Qt::LeftButton, {}, QPoint(176, 149));
+        QCOMPARE(window->property("contentY").toDouble(), 450.0);
+    }
+
     // A note cannot grow beyond 2000 characters, however it arrives.
     void aNoteStopsAt2000Characters()
     {

@@ -78,9 +78,11 @@ Window {
                 border.color: Theme.border
                 clip: true
                 Flickable {
+                    id: galleryList
+
                     anchors.fill: parent
                     contentHeight: 600
-                    ThemedScrollBar.vertical: ThemedScrollBar { policy: ThemedScrollBar.AlwaysOn }
+                    ThemedScrollBar { flickable: galleryList }
                     Column {
                         Repeater {
                             model: 30

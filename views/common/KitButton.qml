@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls
 import Pendra
 
 // A themed button: its words, or its tooltip when it shows only a symbol, are its accessible name.
@@ -47,9 +46,11 @@ Rectangle {
         onTapped: root.clicked()
     }
 
-    ToolTip.visible: hover.hovered && root.tooltip !== ""
-    ToolTip.delay: 600
-    ToolTip.text: root.tooltip
+    HoverTip {
+        host: root
+        text: root.tooltip
+        shown: hover.hovered && root.tooltip !== ""
+    }
 
     Accessible.role: Accessible.Button
     Accessible.name: root.accessibleName

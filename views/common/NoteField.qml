@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls.Basic as Basic
 import Pendra
 
 // The optional note sent with every entry of one send: at most 2000 characters.
@@ -26,36 +25,49 @@ Column {
             font.letterSpacing: 10 * .06
         }
     }
-    Basic.TextArea {
-        id: area
-
+    Rectangle {
         width: root.width
-        implicitHeight: Math.max(34, contentHeight + topPadding + bottomPadding)
-        topPadding: 8
-        bottomPadding: 8
-        leftPadding: 10
-        rightPadding: 10
-        wrapMode: TextEdit.Wrap
-        placeholderText: "Co se na požadavku dělalo…"
-        placeholderTextColor: Theme.text3
-        color: Theme.text
-        selectionColor: Theme.accentDim
-        selectedTextColor: Theme.text
-        font.family: Theme.font
-        font.pointSize: Theme.pt(12)
-        enabled: root.enabled
-        // A text area has no length limit of its own: what goes beyond is cut off as it is typed.
-        onTextChanged: if (length > root.maxLength) {
-            const cursor = Math.min(cursorPosition, root.maxLength)
-            remove(root.maxLength, length)
-            cursorPosition = cursor
+        height: Math.max(34, area.contentHeight + area.topPadding + area.bottomPadding)
+        radius: Theme.radiusSm
+        color: Theme.surface2
+        border.color: area.activeFocus ? Theme.accent : Theme.border2
+        border.width: 1
+
+        TextEdit {
+            id: area
+
+            width: parent.width
+            topPadding: 8
+            bottomPadding: 8
+            leftPadding: 10
+            rightPadding: 10
+            wrapMode: TextEdit.Wrap
+            color: Theme.text
+            selectionColor: Theme.accentDim
+            selectedTextColor: Theme.text
+            selectByMouse: true
+            font.family: Theme.font
+            font.pointSize: Theme.pt(12)
+            enabled: root.enabled
+            // A text edit has no length limit of its own: what goes beyond is cut off as it is typed.
+            onTextChanged: if (length > root.maxLength) {
+                const cursor = Math.min(cursorPosition, root.maxLength)
+                remove(root.maxLength, length)
+                cursorPosition = cursor
+            }
+            Accessible.role: Accessible.EditableText
+            Accessible.name: "Poznámka"
+
+            Text {
+                x: area.leftPadding
+                y: area.topPadding
+                width: area.width - area.leftPadding - area.rightPadding
+                visible: area.length === 0 && area.preeditText === ""
+                text: "Co se na požadavku dělalo…"
+                color: Theme.text3
+                font: area.font
+                elide: Text.ElideRight
+            }
         }
-        background: Rectangle {
-            radius: Theme.radiusSm
-            color: Theme.surface2
-            border.color: area.activeFocus ? Theme.accent : Theme.border2
-            border.width: 1
-        }
-        Accessible.name: "Poznámka"
     }
 }

@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls
 import Pendra
 
 // An on/off switch; a click asks for the opposite value, the owner decides.
@@ -50,9 +49,11 @@ Rectangle {
     TapHandler {
         onTapped: root.changed(!root.on)
     }
-    ToolTip.visible: hover.hovered && root.title !== ""
-    ToolTip.delay: 600
-    ToolTip.text: root.title
+    HoverTip {
+        host: root
+        text: root.title
+        shown: hover.hovered && root.title !== ""
+    }
 
     Accessible.role: Accessible.CheckBox
     Accessible.name: root.title

@@ -66,12 +66,14 @@ ModalFrame {
     }
 
     Flickable {
+        id: scroller
+
         width: parent.width
         height: Math.min(list.implicitHeight, 340)
         contentHeight: list.implicitHeight
         clip: true
         boundsBehavior: Flickable.StopAtBounds
-        ThemedScrollBar.vertical: ThemedScrollBar {}
+        ThemedScrollBar { flickable: scroller }
 
         Column {
             id: list

@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls
 import QtQuick.Layouts
 import Pendra
 
@@ -155,7 +154,7 @@ Rectangle {
         contentHeight: content.implicitHeight
         clip: true
         boundsBehavior: Flickable.StopAtBounds
-        ThemedScrollBar.vertical: ThemedScrollBar {}
+        ThemedScrollBar { flickable: body }
 
         Column {
             id: content
@@ -202,12 +201,16 @@ Rectangle {
                             font.pointSize: Theme.pt(42)
                             font.weight: Font.DemiBold
                             font.letterSpacing: -.03 * 42
-                            ToolTip.visible: totalHover.hovered
-                            ToolTip.delay: 600
-                            ToolTip.text: "Celkem nezalogováno — aktivní i pozastavené požadavky"
+                            HoverTip {
+                                host: total
+                                text: "Celkem nezalogováno — aktivní i pozastavené požadavky"
+                                shown: totalHover.hovered
+                            }
                             HoverHandler { id: totalHover }
                         }
                         Text {
+                            id: activeTotal
+
                             Layout.alignment: Qt.AlignBaseline
                             Layout.leftMargin: -3
                             text: "(" + panel.activeTotal + ")"
@@ -215,9 +218,11 @@ Rectangle {
                             font.family: Theme.mono
                             font.pointSize: Theme.pt(15)
                             font.weight: Font.DemiBold
-                            ToolTip.visible: activeHover.hovered
-                            ToolTip.delay: 600
-                            ToolTip.text: "Z toho jen právě aktivní (běžící) požadavky"
+                            HoverTip {
+                                host: activeTotal
+                                text: "Z toho jen právě aktivní (běžící) požadavky"
+                                shown: activeHover.hovered
+                            }
                             HoverHandler { id: activeHover }
                         }
                         Text {

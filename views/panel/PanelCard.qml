@@ -1,6 +1,5 @@
 pragma ComponentBehavior: Bound
 import QtQuick
-import QtQuick.Controls
 import Pendra
 
 // The panel's content: pause state, totals, the share of every open request, their controls,
@@ -155,21 +154,27 @@ Item {
                     font.pointSize: Theme.pt(22)
                     font.weight: Font.DemiBold
                     font.letterSpacing: -.02 * 22
-                    ToolTip.visible: totalHover.hovered
-                    ToolTip.delay: 600
-                    ToolTip.text: "Celkem nezalogováno — aktivní i pozastavené požadavky"
+                    HoverTip {
+                        host: totalText
+                        text: "Celkem nezalogováno — aktivní i pozastavené požadavky"
+                        shown: totalHover.hovered
+                    }
                     HoverHandler { id: totalHover }
                 }
                 Text {
+                    id: activeTotal
+
                     anchors.baseline: totalText.baseline
                     text: "(" + panel.activeTotal + ")"
                     color: Theme.accent
                     font.family: Theme.mono
                     font.pointSize: Theme.pt(12)
                     font.weight: Font.DemiBold
-                    ToolTip.visible: activeHover.hovered
-                    ToolTip.delay: 600
-                    ToolTip.text: "Z toho jen právě aktivní (běžící) požadavky"
+                    HoverTip {
+                        host: activeTotal
+                        text: "Z toho jen právě aktivní (běžící) požadavky"
+                        shown: activeHover.hovered
+                    }
                     HoverHandler { id: activeHover }
                 }
             }
@@ -262,9 +267,11 @@ Item {
                             font.pointSize: Theme.pt(11)
                             elide: Text.ElideRight
                         }
-                        ToolTip.visible: fieldsHover.hovered
-                        ToolTip.delay: 600
-                        ToolTip.text: row.modelData.fieldsTooltip
+                        HoverTip {
+                            host: fields
+                            text: row.modelData.fieldsTooltip
+                            shown: fieldsHover.hovered
+                        }
                         HoverHandler { id: fieldsHover }
                     }
                     Row {

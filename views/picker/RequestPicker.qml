@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls.Basic as Basic
 import Pendra
 
 // Lists the requests assigned to the user (the plan by day, the helpdesk queue) and takes a ticket
@@ -290,7 +289,7 @@ ModalFrame {
                 contentHeight: groups.implicitHeight
                 clip: true
                 boundsBehavior: Flickable.StopAtBounds
-                Basic.ScrollBar.vertical: ThemedScrollBar {}
+                ThemedScrollBar { flickable: plan }
 
                 // Once new lists are laid out: the focus date's group centred in the column, when it is shown.
                 property bool focusPending: false
@@ -404,7 +403,7 @@ ModalFrame {
                 contentHeight: helpdeskRows.implicitHeight
                 clip: true
                 boundsBehavior: Flickable.StopAtBounds
-                Basic.ScrollBar.vertical: ThemedScrollBar {}
+                ThemedScrollBar { flickable: helpdesk }
 
                 Column {
                     id: helpdeskRows

@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls.Basic as Basic
 import Pendra
 
 // Sends the collected time of every open request at once: which requests, and how much of each.
@@ -29,7 +28,7 @@ ModalFrame {
         contentHeight: content.implicitHeight
         clip: true
         boundsBehavior: Flickable.StopAtBounds
-        Basic.ScrollBar.vertical: ThemedScrollBar {}
+        ThemedScrollBar { flickable: body }
 
         Column {
             id: content

@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls
 import Pendra
 
 // "Rozdělení nezalogovaného času": a segment per open request as wide as its share, and between
@@ -62,9 +61,11 @@ Column {
                         font.bold: true
                     }
                     HoverHandler { id: segmentHover }
-                    ToolTip.visible: segmentHover.hovered
-                    ToolTip.delay: 600
-                    ToolTip.text: modelData.tooltip
+                    HoverTip {
+                        host: segment
+                        text: modelData.tooltip
+                        shown: segmentHover.hovered
+                    }
                 }
             }
         }
@@ -113,9 +114,11 @@ Column {
                             bar.drag(mapToItem(track, mouse.x, 0).x - startX)
                     }
                 }
-                ToolTip.visible: dragArea.containsMouse && !dragArea.pressed
-                ToolTip.delay: 600
-                ToolTip.text: "Táhni pro ruční přesun nasbíraného času mezi sousedními požadavky"
+                HoverTip {
+                    host: divider
+                    text: "Táhni pro ruční přesun nasbíraného času mezi sousedními požadavky"
+                    shown: dragArea.containsMouse && !dragArea.pressed
+                }
 
                 Accessible.role: Accessible.Slider
                 Accessible.name: "Táhni pro ruční přesun nasbíraného času mezi sousedními požadavky"

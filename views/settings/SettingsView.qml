@@ -79,12 +79,14 @@ Item {
             }
 
             Flickable {
+                id: scroller
+
                 width: parent.width
                 height: Math.min(body.implicitHeight, 600)
                 contentHeight: body.implicitHeight
                 clip: true
                 boundsBehavior: Flickable.StopAtBounds
-                ThemedScrollBar.vertical: ThemedScrollBar {}
+                ThemedScrollBar { flickable: scroller }
 
                 Column {
                     id: body

@@ -1,0 +1,55 @@
+pragma Singleton
+import QtQuick
+
+// The one hover text of all windows: asked for by a control's HoverTip, shown after 600 ms above
+// every other item of the control's window, kept inside the window, and gone when the control
+// withdraws it. The bubble is built only while it is shown. (The bubble is a file of its own and
+// this singleton does not import the module: the module's other singleton, the theme, would make
+// the two depend on each other.)
+QtObject {
+    id: root
+
+    property Item host: null
+    property string text
+    property Item bubble: null
+    property Component bubbleComponent: null
+
+    readonly property Timer delay: Timer {
+        interval: 600
+        onTriggered: root.show()
+    }
+
+    function request(control: Item, text: string) {
+        if (host !== control)
+            hide()
+        host = control
+        root.text = text
+        if (!bubble)
+            delay.restart()
+    }
+    function update(control: Item, text: string) {
+        if (host === control)
+            root.text = text
+    }
+    function withdraw(control: Item) {
+        if (host !== control)
+            return
+        delay.stop()
+        hide()
+        host = null
+    }
+
+    function show() {
+        let top = host
+        while (top.parent)
+            top = top.parent
+        if (!bubbleComponent)
+            bubbleComponent = Qt.createComponent("TipBubble.qml")
+        bubble = bubbleComponent.createObject(top, {host: host, text: Qt.binding(() => root.text)})
+    }
+    function hide() {
+        if (bubble)
+            bubble.destroy()
+        bubble = null
+    }
+}
