@@ -20,9 +20,16 @@ const std::vector<TrayItem>& trayItems()
     return items;
 }
 
-TrayMenu::TrayMenu(Actions actions, QObject* parent)
-    : QObject(parent), m_actions(std::move(actions)), m_menu(std::make_unique<QMenu>())
+TrayMenu::TrayMenu(Actions actions, QObject* parent) : QObject(parent), m_actions(std::move(actions)) {}
+
+TrayMenu::~TrayMenu() = default;
+
+// Built with the icon: a menu is a widget, and most of what widgets cost comes with the first one.
+QMenu* TrayMenu::menu()
 {
+    if (m_menu)
+        return m_menu.get();
+    m_menu = std::make_unique<QMenu>();
     for (const TrayItem& item : trayItems()) {
         if (item.id.isEmpty()) {
             m_menu->addSeparator();
@@ -32,9 +39,8 @@ TrayMenu::TrayMenu(Actions actions, QObject* parent)
         action->setObjectName(item.id);
         connect(action, &QAction::triggered, this, [this, id = item.id] { handle(id); });
     }
+    return m_menu.get();
 }
-
-TrayMenu::~TrayMenu() = default;
 
 bool TrayMenu::show()
 {
@@ -44,7 +50,7 @@ bool TrayMenu::show()
         return false;
     m_icon = std::make_unique<QSystemTrayIcon>(QIcon(":/pendra/tray.png"));
     m_icon->setToolTip("Pendra");
-    m_icon->setContextMenu(m_menu.get());
+    m_icon->setContextMenu(menu());
     // The menu opens on a left click too.
     connect(m_icon.get(), &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
         if (reason == QSystemTrayIcon::Trigger)

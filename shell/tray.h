@@ -39,7 +39,7 @@ public:
     bool show();
     // The menu handler: an id not in the menu is ignored.
     void handle(const QString& id) const;
-    QMenu* menu() const { return m_menu.get(); }
+    QMenu* menu();
 
 private:
     Actions m_actions;
