@@ -3,6 +3,8 @@ import Pendra
 
 // Every piece of the view kit on a dialog surface, for pictures in both themes and at each scale.
 Window {
+    id: gallery
+
     width: 900
     height: 640
     color: Theme.surfaceSolid
@@ -26,7 +28,7 @@ Window {
                     buttonHeight: 26; mainWidth: 90; soloWidth: 24; fontPx: 11
                     mainText: "Aktivovat"; mainTooltip: "Aktivovat"; soloTooltip: "Jen tento"
                 }
-                OpenRequestButton { tno: "T124770" }
+                OpenRequestButton { id: openButton; tno: "T124770" }
             }
             NoticeBanner {
                 width: parent.width
@@ -36,6 +38,12 @@ Window {
                 actionText: "Přihlásit"
             }
             UpdateBanner { width: parent.width; version: "1.4.0" }
+            // The hover text as it shows over a control (here over the banner, below the buttons).
+            Item {
+                width: parent.width
+                height: 1
+                TipBubble { parent: gallery.contentItem; host: openButton; text: "Otevřít požadavek v Kvarnu (prostřední tlačítko: zkopírovat odkaz)" }
+            }
             UpdateBanner { width: parent.width; version: "1.4.0"; busy: true; error: "podpis balíčku nesedí" }
             Row {
                 spacing: 14
