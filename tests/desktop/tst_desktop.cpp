@@ -246,6 +246,49 @@ private slots:
                                  10000);
     }
 
+    // The settings from the tray's menu under a window manager: the active window, centred, out
+    // of the task bar; the window manager's close (Alt+F4) hides it while the program runs on,
+    // and the menu shows it again.
+    void theSettingsWindowFromTheTray()
+    {
+        XDesktop desktop;
+        desktop.start("trayer", {"--edge", "bottom"});
+        QTRY_VERIFY_WITH_TIMEOUT(!desktop.window("panel").isEmpty(), 10000);
+        Pendra pendra(desktop, 1);
+        pendra.start();
+        const auto icon = [&] {
+            const QString tree = desktop.tool("xwininfo", {"-tree", "-id", desktop.window("panel")});
+            for (const QString& line : tree.split('\n'))
+                if (line.contains("(\"pendra\" \"Pendra\")"))
+                    return line.trimmed().section(' ', 0, 0);
+            return QString();
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(!icon().isEmpty(), 10000);
+        // A click opens the menu; "Nastavení" is its fifth item.
+        const auto openSettings = [&] {
+            desktop.tool("xdotool", {"mousemove", "--window", icon(), "4", "4", "click", "1"});
+            QTest::qWait(700);
+            desktop.tool("xdotool", {"key", "Down", "Down", "Down", "Down", "Down", "Return"});
+        };
+        openSettings();
+        QTRY_VERIFY_WITH_TIMEOUT(!desktop.window("Nastavení").isEmpty(), 10000);
+        const QString settings = desktop.window("Nastavení");
+        QTRY_COMPARE_WITH_TIMEOUT(desktop.activeWindow(), hexId(settings), 5000);
+        const QRect shown = settled(desktop, settings);
+        QVERIFY2(qAbs(shown.center().x() - 960) <= 2 && qAbs(shown.center().y() - 540) <= 2,
+                 qPrintable(QString("%1,%2 %3x%4").arg(shown.x()).arg(shown.y()).arg(shown.width()).arg(shown.height())));
+        QVERIFY(desktop.tool("xprop", {"-id", settings, "_NET_WM_STATE"}).contains("_NET_WM_STATE_SKIP_TASKBAR"));
+
+        desktop.tool("xdotool", {"key", "alt+F4"});
+        QTRY_VERIFY_WITH_TIMEOUT(desktop.window("Nastavení").isEmpty(), 5000);
+        QTest::qWait(500);
+        QCOMPARE(pendra.process.state(), QProcess::Running);
+        openSettings();
+        QTRY_VERIFY_WITH_TIMEOUT(!desktop.window("Nastavení").isEmpty(), 10000);
+        QCOMPARE(desktop.window("Nastavení"), settings);
+        QTRY_COMPARE_WITH_TIMEOUT(desktop.activeWindow(), hexId(settings), 5000);
+    }
+
     // On a Wayland session without XWayland Pendra runs on Wayland itself and says what it cannot do there.
     void waylandWithoutXWayland()
     {
