@@ -11,8 +11,6 @@ KitSlider::KitSlider(QQuickItem* parent) : QQuickItem(parent)
 {
     setAcceptedMouseButtons(Qt::LeftButton);
     setActiveFocusOnTab(true);
-    // A drag along the slider is the slider's, never the scrolling view's around it.
-    setKeepMouseGrab(true);
 }
 
 qreal KitSlider::visualPosition() const
@@ -108,6 +106,8 @@ void KitSlider::setPressed(bool pressed)
     if (pressed == m_pressed)
         return;
     m_pressed = pressed;
+    // While pressed, a drag along the slider is the slider's, never the scrolling view's around it.
+    setKeepMouseGrab(pressed);
     emit pressedChanged();
 }
 
