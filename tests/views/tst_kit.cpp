@@ -240,7 +240,7 @@ Window {
         QTest::mouseMove(window.get(), QPoint(100, 170));
         QTRY_COMPARE(tips().size(), std::size_t(0));
 
-        const auto bars = support::findAccessible(window.get(), "", QAccessible::ScrollBar);
+        const auto bars = support::findAccessible(window.get(), "Posuvník", QAccessible::ScrollBar);
         QCOMPARE(bars.size(), std::size_t(1));
         QTest::mouseClick(window.get(), Qt::LeftButton, {}, QPoint(176, 149));
         QCOMPARE(window->property("contentY").toDouble(), 450.0);

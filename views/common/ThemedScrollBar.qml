@@ -20,6 +20,7 @@ Item {
     visible: size < 1
 
     Accessible.role: Accessible.ScrollBar
+    Accessible.name: "Posuvník"
 
     // Moves the view so that the thumb's top is at `top` of the track.
     function scrollTo(top) {
