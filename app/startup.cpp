@@ -1,6 +1,6 @@
 #include "startup.h"
 
-#include <QApplication>
+#include <QGuiApplication>
 #include <QDir>
 #include <QTimer>
 #include <QFile>
@@ -100,7 +100,7 @@ int runPreview(int argc, char** argv)
 {
     ApplicationArguments appArguments(argc, argv, platformsToTry());
     QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
-    QApplication app(appArguments.argc, appArguments.argv.data());
+    QGuiApplication app(appArguments.argc, appArguments.argv.data());
     app.setApplicationName(config::PRODUCT_NAME);
     QTemporaryDir home;
     SqliteStorage storage(home.path() + "/preview.sqlite3");
@@ -229,7 +229,7 @@ int run(int argc, char** argv)
     const QString platforms = platformsToTry();
     ApplicationArguments appArguments(argc, argv, platforms);
     QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
-    QApplication app(appArguments.argc, appArguments.argv.data());
+    QGuiApplication app(appArguments.argc, appArguments.argv.data());
     app.setApplicationName(config::PRODUCT_NAME);
     app.setApplicationVersion(config::VERSION);
     app.setQuitOnLastWindowClosed(false);
@@ -344,14 +344,16 @@ int run(int argc, char** argv)
     // The setup step.
     windows->placeOverlaysInitially();
     windows->makeStripIgnoreMouse();
-    TrayMenu tray({
-        [&windows] { windows->showRestoring("main"); },
-        [&bus] { bus.post("cs:action", Json{{"name", "togglePause"}, {"args", Json::object()}}); },
-        [&bus] { bus.post("cs:reset-positions", nullptr); },
-        [&windows] { windows->reassertTopmost(); },
-        [&windows] { windows->showRestoring("settings"); },
-        quitNow,
-    });
+    TrayMenu tray(
+        {
+            [&windows] { windows->showRestoring("main"); },
+            [&bus] { bus.post("cs:action", Json{{"name", "togglePause"}, {"args", Json::object()}}); },
+            [&bus] { bus.post("cs:reset-positions", nullptr); },
+            [&windows] { windows->reassertTopmost(); },
+            [&windows] { windows->showRestoring("settings"); },
+            quitNow,
+        },
+        &engine, QUrl("qrc:/qt/qml/Pendra/entry/TrayMenu.qml"));
     if (!tray.show())
         log.warn("the desktop has no system tray yet: the icon appears when one starts; until then starting "
                  "Pendra again opens its main window");

@@ -1,10 +1,120 @@
 #include "tray.h"
 
+#include <QCursor>
+#include <QFontMetrics>
 #include <QGuiApplication>
-#include <QMenu>
-#include <QSystemTrayIcon>
+#include <QIcon>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickWindow>
+#include <QRasterWindow>
+#include <QScreen>
+#include <algorithm>
+#include <map>
+
+#include "x11_desktop.h"
 
 namespace pendra::shell {
+namespace {
+
+constexpr int TRAY_WATCH_MS = 5000;
+
+// The icon's hover text, "Pendra": a tray does not draw one for an embedded icon.
+class TrayTipWindow : public QRasterWindow {
+public:
+    TrayTipWindow()
+    {
+        setFlags(Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus);
+        setTitle(TEXT);
+        const QSize text = QFontMetrics(QGuiApplication::font()).size(0, TEXT);
+        resize(text + QSize(16, 8));
+    }
+    void showNear(QPoint pointer)
+    {
+        const QRect area = (screen() ? screen() : QGuiApplication::primaryScreen())->availableGeometry();
+        // Below the pointer, or above it at the screen's bottom edge (where trays usually are).
+        const int y = pointer.y() + 20 + height() <= area.bottom() ? pointer.y() + 20 : pointer.y() - 8 - height();
+        setPosition(std::clamp(pointer.x() - width() / 2, area.left(), area.right() - width()), y);
+        show();
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.fillRect(QRect(QPoint(), size()), QColor(0x15, 0x18, 0x1d));
+        painter.setPen(QColor(255, 255, 255, 40));
+        painter.drawRect(QRect(QPoint(), size()).adjusted(0, 0, -1, -1));
+        painter.setPen(QColor(0xee, 0xf1, 0xf4));
+        painter.drawText(QRect(QPoint(), size()), Qt::AlignCenter, TEXT);
+    }
+
+private:
+    static inline const QString TEXT = QStringLiteral("Pendra");
+};
+
+// The icon in the tray: a window that Qt's X platform treats as a tray icon by its name (it maps it
+// only once a tray has embedded it, and paints it over the tray's background).
+class TrayIconWindow : public QRasterWindow {
+public:
+    explicit TrayIconWindow(std::function<void(QPoint)> pressed) : m_pressed(std::move(pressed))
+    {
+        setObjectName(QStringLiteral("QSystemTrayIconSysWindow"));
+        setFlags(Qt::Window | Qt::FramelessWindowHint | Qt::BypassWindowManagerHint);
+        QSurfaceFormat format = requestedFormat();
+        format.setAlphaBufferSize(8);
+        setFormat(format);
+        setTitle(QStringLiteral("Pendra"));
+        setMinimumSize(QSize(22, 22));
+        resize(22, 22);
+        m_tipDelay.setSingleShot(true);
+        m_tipDelay.setInterval(TIP_DELAY_MS);
+        QObject::connect(&m_tipDelay, &QTimer::timeout, [this] { m_tip.showNear(QCursor::pos()); });
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
+        painter.fillRect(QRect(QPoint(), size()), Qt::transparent);
+        painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+        m_icon.paint(&painter, QRect(QPoint(), size()));
+    }
+    bool event(QEvent* event) override
+    {
+        if (event->type() == QEvent::Enter)
+            m_tipDelay.start();
+        else if (event->type() == QEvent::Leave)
+            hideTip();
+        return QRasterWindow::event(event);
+    }
+    // Either button opens the menu, as trays do for most programs.
+    void mousePressEvent(QMouseEvent* event) override
+    {
+        hideTip();
+        if (event->button() == Qt::LeftButton || event->button() == Qt::RightButton)
+            m_pressed(event->globalPosition().toPoint());
+    }
+
+private:
+    static constexpr int TIP_DELAY_MS = 600;
+
+    void hideTip()
+    {
+        m_tipDelay.stop();
+        m_tip.hide();
+    }
+
+    QIcon m_icon{QStringLiteral(":/pendra/tray.png")};
+    std::function<void(QPoint)> m_pressed;
+    TrayTipWindow m_tip;
+    QTimer m_tipDelay;
+};
+
+}  // namespace
 
 const std::vector<TrayItem>& trayItems()
 {
@@ -20,44 +130,46 @@ const std::vector<TrayItem>& trayItems()
     return items;
 }
 
-TrayMenu::TrayMenu(Actions actions, QObject* parent) : QObject(parent), m_actions(std::move(actions)) {}
+QVariantList trayMenuModel()
+{
+    QVariantList model;
+    for (const TrayItem& item : trayItems())
+        model << QVariantMap{{"id", item.id}, {"text", item.text}};
+    return model;
+}
+
+TrayMenu::TrayMenu(Actions actions, QQmlEngine* engine, QUrl menuView, QObject* parent)
+    : QObject(parent), m_actions(std::move(actions)), m_engine(engine), m_menuView(std::move(menuView))
+{
+    m_trayWatch.setInterval(TRAY_WATCH_MS);
+    connect(&m_trayWatch, &QTimer::timeout, this, &TrayMenu::followTray);
+}
 
 TrayMenu::~TrayMenu() = default;
 
-// Built with the icon: a menu is a widget, and most of what widgets cost comes with the first one.
-QMenu* TrayMenu::menu()
-{
-    if (m_menu)
-        return m_menu.get();
-    m_menu = std::make_unique<QMenu>();
-    for (const TrayItem& item : trayItems()) {
-        if (item.id.isEmpty()) {
-            m_menu->addSeparator();
-            continue;
-        }
-        QAction* action = m_menu->addAction(item.text);
-        action->setObjectName(item.id);
-        connect(action, &QAction::triggered, this, [this, id = item.id] { handle(id); });
-    }
-    return m_menu.get();
-}
-
 bool TrayMenu::show()
 {
-    // Built even without a tray on X11, where Qt puts the icon into a tray that starts later (the
-    // usual race at login); elsewhere Qt cannot watch for one.
-    if (!QSystemTrayIcon::isSystemTrayAvailable() && QGuiApplication::platformName() != "xcb")
+    if (!x11::running())
         return false;
-    m_icon = std::make_unique<QSystemTrayIcon>(QIcon(":/pendra/tray.png"));
-    m_icon->setToolTip("Pendra");
-    m_icon->setContextMenu(menu());
-    // The menu opens on a left click too.
-    connect(m_icon.get(), &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
-        if (reason == QSystemTrayIcon::Trigger)
-            m_menu->popup(QCursor::pos());
-    });
+    followTray();
+    m_trayWatch.start();
+    return m_tray != 0;
+}
+
+// A new tray (a first one, or one started again) gets a new icon: the docking happens when the
+// icon's window is made.
+void TrayMenu::followTray()
+{
+    const unsigned tray = x11::trayManager();
+    if (tray == m_tray)
+        return;
+    m_tray = tray;
+    m_icon.reset();
+    if (!tray)
+        return;
+    m_icon = std::make_unique<TrayIconWindow>([this](QPoint at) { popup(at); });
+    x11::requestTrayDock(tray, *m_icon);
     m_icon->show();
-    return QSystemTrayIcon::isSystemTrayAvailable();
 }
 
 void TrayMenu::handle(const QString& id) const
@@ -73,6 +185,64 @@ void TrayMenu::handle(const QString& id) const
     const auto it = handlers.find(id);
     if (it != handlers.end() && *it->second)
         (*it->second)();
+}
+
+void TrayMenu::popup(const QPoint& at)
+{
+    if (!m_menu) {
+        if (!m_engine)
+            return;
+        QQmlComponent component(m_engine, m_menuView);
+        m_menu.reset(qobject_cast<QQuickWindow*>(component.create()));
+        if (!m_menu) {
+            qWarning("the tray's menu cannot be built: %s", qPrintable(component.errorString()));
+            return;
+        }
+        m_menu->setProperty("items", trayMenuModel());
+        connect(m_menu.get(), SIGNAL(chosen(QString)), this, SLOT(choose(QString)));
+        m_menu->installEventFilter(this);
+    }
+    QQuickWindow* menu = m_menu.get();
+    menu->setProperty("current", -1);
+    const QScreen* screen = QGuiApplication::screenAt(at) ? QGuiApplication::screenAt(at) : QGuiApplication::primaryScreen();
+    const QRect area = screen->availableGeometry();
+    const QSize size = menu->size();
+    // Below and right of the pointer where there is room; above or left of it where there is not.
+    const int x = at.x() + size.width() <= area.right() + 1 ? at.x() : std::max(area.left(), at.x() - size.width());
+    const int y = at.y() + size.height() <= area.bottom() + 1 ? at.y() : std::max(area.top(), at.y() - size.height());
+    menu->setPosition(x, y);
+    menu->show();
+    menu->requestActivate();
+    // Every press and key comes to the menu while it is open, so a press elsewhere closes it.
+    menu->setMouseGrabEnabled(true);
+    menu->setKeyboardGrabEnabled(true);
+}
+
+void TrayMenu::choose(const QString& id)
+{
+    closeMenu();
+    handle(id);
+}
+
+void TrayMenu::closeMenu()
+{
+    if (!m_menu || !m_menu->isVisible())
+        return;
+    m_menu->setMouseGrabEnabled(false);
+    m_menu->setKeyboardGrabEnabled(false);
+    m_menu->hide();
+}
+
+bool TrayMenu::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_menu.get() && event->type() == QEvent::MouseButtonPress) {
+        const QPoint at = static_cast<QMouseEvent*>(event)->position().toPoint();
+        if (!QRect(QPoint(), m_menu->size()).contains(at)) {
+            closeMenu();
+            return true;
+        }
+    }
+    return QObject::eventFilter(watched, event);
 }
 
 }  // namespace pendra::shell

@@ -1,13 +1,22 @@
 #pragma once
-// The tray icon and its menu.
+// The tray icon and its menu, without widgets. On X11 the icon is a small window that Qt's X
+// platform docks into the desktop's tray (XEmbed); the tray is looked for every few seconds, so
+// one that starts later, or again, gets the icon. The menu is a view of its own (a popup window)
+// opened at the pointer.
 
 #include <QObject>
+#include <QPoint>
 #include <QString>
+#include <QTimer>
+#include <QUrl>
+#include <QVariantList>
 #include <functional>
 #include <memory>
+#include <vector>
 
-class QMenu;
-class QSystemTrayIcon;
+class QQmlEngine;
+class QQuickWindow;
+class QWindow;
 
 namespace pendra::shell {
 
@@ -18,6 +27,8 @@ struct TrayItem {
 
 // The menu from top to bottom; an empty id is the separator.
 const std::vector<TrayItem>& trayItems();
+// The same as the menu's view takes it: a list of {id, text}.
+QVariantList trayMenuModel();
 
 class TrayMenu : public QObject {
     Q_OBJECT
@@ -31,20 +42,38 @@ public:
         std::function<void()> quit;
     };
 
-    explicit TrayMenu(Actions actions, QObject* parent = nullptr);
+    // `menuView` is the menu's window, built with `engine` when the menu first opens.
+    explicit TrayMenu(Actions actions, QQmlEngine* engine = nullptr, QUrl menuView = {}, QObject* parent = nullptr);
     ~TrayMenu() override;
 
-    // Builds and shows the icon; false when the desktop has no tray yet (the icon appears in one
-    // that starts later).
+    // Puts the icon into the desktop's tray and keeps it there; false when the desktop has no tray
+    // yet (the icon appears in one that starts later) or is not an X11 desktop.
     bool show();
     // The menu handler: an id not in the menu is ignored.
     void handle(const QString& id) const;
-    QMenu* menu();
+    // Opens the menu at a point of the screen, within the screen.
+    void popup(const QPoint& at);
+    // The menu's window once it was opened.
+    QQuickWindow* menuWindow() const { return m_menu.get(); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private slots:
+    // The menu's answer: an item's id, or an empty one when it was left (Escape).
+    void choose(const QString& id);
 
 private:
+    void followTray();
+    void closeMenu();
+
     Actions m_actions;
-    std::unique_ptr<QMenu> m_menu;
-    std::unique_ptr<QSystemTrayIcon> m_icon;
+    QQmlEngine* m_engine;
+    QUrl m_menuView;
+    unsigned m_tray = 0;
+    std::unique_ptr<QWindow> m_icon;
+    std::unique_ptr<QQuickWindow> m_menu;
+    QTimer m_trayWatch;
 };
 
 }  // namespace pendra::shell

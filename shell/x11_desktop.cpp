@@ -32,6 +32,15 @@ xcb_atom_t atom(xcb_connection_t* c, const QByteArray& name)
     return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
 }
 
+// The window that owns a selection, or XCB_WINDOW_NONE. The monitors of a desktop share the one
+// X screen 0, so the desktop's selections are those of screen 0.
+xcb_window_t selectionOwner(xcb_connection_t* c, const QByteArray& selection)
+{
+    const ReplyPtr<xcb_get_selection_owner_reply_t> owner(
+        xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, atom(c, selection)), nullptr));
+    return owner ? owner->owner : xcb_window_t(XCB_WINDOW_NONE);
+}
+
 }  // namespace
 
 bool running()
@@ -68,12 +77,31 @@ bool compositorRunning()
     xcb_connection_t* c = connection();
     if (!c)
         return true;
-    // A compositing manager owns the selection "_NET_WM_CM_S<screen>"; the monitors of a desktop
-    // share the one X screen 0.
-    const xcb_atom_t selection = atom(c, "_NET_WM_CM_S0");
-    const ReplyPtr<xcb_get_selection_owner_reply_t> owner(
-        xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, selection), nullptr));
-    return owner && owner->owner != XCB_WINDOW_NONE;
+    return selectionOwner(c, "_NET_WM_CM_S0") != XCB_WINDOW_NONE;
+}
+
+unsigned trayManager()
+{
+    xcb_connection_t* c = connection();
+    return c ? selectionOwner(c, "_NET_SYSTEM_TRAY_S0") : 0;
+}
+
+void requestTrayDock(unsigned tray, QWindow& icon)
+{
+    xcb_connection_t* c = connection();
+    if (!c || !tray)
+        return;
+    constexpr uint32_t SYSTEM_TRAY_REQUEST_DOCK = 0;
+    xcb_client_message_event_t request{};
+    request.response_type = XCB_CLIENT_MESSAGE;
+    request.format = 32;
+    request.window = tray;
+    request.type = atom(c, "_NET_SYSTEM_TRAY_OPCODE");
+    request.data.data32[0] = XCB_CURRENT_TIME;
+    request.data.data32[1] = SYSTEM_TRAY_REQUEST_DOCK;
+    request.data.data32[2] = uint32_t(icon.winId());
+    xcb_send_event(c, 0, tray, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&request));
+    xcb_flush(c);
 }
 
 }  // namespace pendra::shell::x11

@@ -19,4 +19,12 @@ void addStatesBeforeShow(QWindow& window, const QStringList& states);
 // lies beneath instead of black. True off X11, where the platform always composites.
 bool compositorRunning();
 
+// The window of the desktop's tray (the owner of "_NET_SYSTEM_TRAY_S0"); 0 when there is no tray
+// or no X server.
+unsigned trayManager();
+
+// Asks that tray to dock the window as an icon (the system tray protocol's dock request). Qt's X
+// platform, which knows the window by its name as a tray icon, maps it once the tray took it.
+void requestTrayDock(unsigned tray, QWindow& icon);
+
 }  // namespace pendra::shell::x11

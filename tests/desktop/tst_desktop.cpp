@@ -246,8 +246,8 @@ private slots:
                                  10000);
     }
 
-    // The settings from the tray's menu under a window manager: the active window, centred, out
-    // of the task bar; the window manager's close (Alt+F4) hides it while the program runs on,
+    // The tray's icon and its hover text; the settings from the tray's menu under a window manager:
+    // the active window, centred, out of the task bar; the window manager's close (Alt+F4) hides it while the program runs on,
     // and the menu shows it again.
     void theSettingsWindowFromTheTray()
     {
@@ -264,6 +264,12 @@ private slots:
             return QString();
         };
         QTRY_VERIFY_WITH_TIMEOUT(!icon().isEmpty(), 10000);
+        // Over the icon, its hover text "Pendra" shows, and goes with the pointer.
+        const qsizetype named = desktop.windows("Pendra").size();
+        desktop.tool("xdotool", {"mousemove", "--window", icon(), "4", "4"});
+        QTRY_COMPARE_WITH_TIMEOUT(desktop.windows("Pendra").size(), named + 1, 5000);
+        desktop.tool("xdotool", {"mousemove", "500", "500"});
+        QTRY_COMPARE_WITH_TIMEOUT(desktop.windows("Pendra").size(), named, 5000);
         // A click opens the menu; "Nastavení" is its fifth item.
         const auto openSettings = [&] {
             desktop.tool("xdotool", {"mousemove", "--window", icon(), "4", "4", "click", "1"});

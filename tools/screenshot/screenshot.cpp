@@ -1,7 +1,7 @@
 // Renders one window's view to a PNG from a fixture state (and the actions of its "afterStart"), offscreen with the software scene graph:
 //   pendra_screenshot LABEL FIXTURE.json dark|light OUT.png
 // The label "kit" renders every piece of the view kit instead, "calendar" and "finish-dialog" the
-// day calendar and the finish dialog of the fixture's first request, "send-dialog" the send dialog, "update-dialog" the update window's dialog (offer, failure, busy), "picker" the request picker over the demo lists (signed in; with
+// day calendar and the finish dialog of the fixture's first request, "send-dialog" the send dialog, "update-dialog" the update window's dialog (offer, failure, busy), "tray-menu" the tray's menu, "picker" the request picker over the demo lists (signed in; with
 // PENDRA_SCREENSHOT_SIGNED_OUT set, its sign-in gate).
 #include <QGuiApplication>
 #include <QFile>
@@ -25,6 +25,7 @@
 #include "command_table.h"
 #include "event_bus.h"
 #include "local_storage.h"
+#include "tray.h"
 #include "settings_service.h"
 #include "store.h"
 
@@ -81,11 +82,15 @@ int main(int argc, char** argv)
     engine.addImportPath("qrc:/qt/qml");
     const QMap<QString, QString> pieces = {{"kit", "KitGallery"}, {"calendar", "CalendarShot"}, {"finish-dialog", "FinishShot"}, {"send-dialog", "SendShot"}, {"picker", "PickerShot"}, {"update-dialog", "UpdateShot"}};
     const QString piece = pieces.value(args[1]);
-    QQmlComponent component(&engine, QUrl(piece.isEmpty() ? "qrc:/qt/qml/Pendra/entry/AppWindow.qml"
-                                                          : "qrc:/screenshot/" + piece + ".qml"));
+    // The tray's menu is a window of its own, with its second item under the pointer.
+    const bool trayMenu = args[1] == "tray-menu";
+    QQmlComponent component(&engine, QUrl(trayMenu          ? "qrc:/qt/qml/Pendra/entry/TrayMenu.qml"
+                                          : piece.isEmpty() ? "qrc:/qt/qml/Pendra/entry/AppWindow.qml"
+                                                            : "qrc:/screenshot/" + piece + ".qml"));
     const auto& requests = store.state().requests;
     const QVariantMap properties =
-        piece.endsWith("Shot") ? QVariantMap{{"requestId", requests.empty() ? QString() : QString::fromStdString(requests[0].id)}}
+        trayMenu                ? QVariantMap{{"items", pendra::shell::trayMenuModel()}, {"current", 1}}
+        : piece.endsWith("Shot") ? QVariantMap{{"requestId", requests.empty() ? QString() : QString::fromStdString(requests[0].id)}}
         : piece.isEmpty()       ? QVariantMap{{"label", args[1]}}
                                 : QVariantMap{};
     std::unique_ptr<QQuickWindow> window(qobject_cast<QQuickWindow*>(component.createWithInitialProperties(properties)));
@@ -94,7 +99,7 @@ int main(int argc, char** argv)
         return 1;
     }
     window->setFlags(Qt::FramelessWindowHint | Qt::Tool);
-    if (!piece.endsWith("Shot"))  // a dialog takes its content's size
+    if (!piece.endsWith("Shot") && !trayMenu)  // a dialog and the menu take their content's size
         window->resize(900, qEnvironmentVariableIntValue("PENDRA_SCREENSHOT_HEIGHT") > 0 ? qEnvironmentVariableIntValue("PENDRA_SCREENSHOT_HEIGHT") : 640);
     shown = window.get();
     window->show();

@@ -1,0 +1,110 @@
+import QtQuick
+import Pendra
+
+// The tray's menu: its items from top to bottom ({id, text}; an empty id is the separator),
+// chosen with the mouse, or with the arrow keys and Enter; Escape leaves it. `chosen` gives the
+// item's id, or "" when the menu was left.
+Window {
+    id: root
+
+    property var items: []
+    property int current: -1  // the item under the pointer or the keyboard
+
+    signal chosen(string id)
+
+    flags: Qt.Popup | Qt.FramelessWindowHint | Qt.NoDropShadowWindowHint
+    color: Theme.surfaceSolid
+    width: Math.max(200, list.implicitWidth) + 2
+    height: list.implicitHeight + 2
+    title: "Pendra"
+
+    // The next item in that direction, past the separators; the first or the last from none.
+    function step(direction: int) {
+        const count = items.length
+        let i = current
+        for (let tries = 0; tries < count; ++tries) {
+            i = i < 0 ? (direction > 0 ? 0 : count - 1) : (i + direction + count) % count
+            if (items[i].id !== "") {
+                current = i
+                return
+            }
+        }
+    }
+
+    Rectangle {
+        anchors.fill: parent
+        color: "transparent"
+        border.width: 1
+        border.color: Theme.border2
+    }
+
+    Column {
+        id: list
+
+        x: 1
+        y: 1
+        topPadding: 4
+        bottomPadding: 4
+        focus: true
+
+        Keys.onDownPressed: root.step(1)
+        Keys.onUpPressed: root.step(-1)
+        Keys.onReturnPressed: if (root.current >= 0) root.chosen(root.items[root.current].id)
+        Keys.onEnterPressed: if (root.current >= 0) root.chosen(root.items[root.current].id)
+        Keys.onEscapePressed: root.chosen("")
+
+        Repeater {
+            model: root.items
+
+            Item {
+                id: entry
+
+                required property var modelData
+                required property int index
+                readonly property bool separator: modelData.id === ""
+
+                width: Math.max(root.width - 2, label.implicitWidth + 32)
+                implicitWidth: label.implicitWidth + 32
+                height: separator ? 9 : 28
+
+                Rectangle {
+                    visible: entry.separator
+                    x: 8
+                    y: 4
+                    width: entry.width - 16
+                    height: 1
+                    color: Theme.border2
+                }
+                Rectangle {
+                    visible: !entry.separator && root.current === entry.index
+                    anchors.fill: parent
+                    anchors.leftMargin: 4
+                    anchors.rightMargin: 4
+                    radius: 4
+                    color: Theme.accentDim
+                }
+                Text {
+                    id: label
+
+                    visible: !entry.separator
+                    x: 16
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: entry.modelData.text
+                    color: Theme.text
+                    font.pointSize: Theme.pt(13)
+                }
+                MouseArea {
+                    anchors.fill: parent
+                    enabled: !entry.separator
+                    hoverEnabled: true
+                    onEntered: root.current = entry.index
+                    onClicked: root.chosen(entry.modelData.id)
+                }
+
+                Accessible.role: entry.separator ? Accessible.Separator : Accessible.MenuItem
+                Accessible.name: entry.modelData.text
+                Accessible.onPressAction: if (!entry.separator) root.chosen(entry.modelData.id)
+            }
+        }
+    }
+}
