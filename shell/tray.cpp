@@ -204,7 +204,9 @@ void TrayMenu::popup(const QPoint& at)
     }
     QQuickWindow* menu = m_menu.get();
     menu->setProperty("current", -1);
-    const QScreen* screen = QGuiApplication::screenAt(at) ? QGuiApplication::screenAt(at) : QGuiApplication::primaryScreen();
+    const QScreen* screen = QGuiApplication::screenAt(at);
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
     const QRect area = screen->availableGeometry();
     const QSize size = menu->size();
     // Below and right of the pointer where there is room; above or left of it where there is not.
