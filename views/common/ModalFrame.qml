@@ -4,21 +4,20 @@ import Pendra
 // The frame of every dialog. Overlay (inside the main window and the preview): a dark layer over
 // the whole window, a click outside the card closes it. Bare (a dialog window of its own): only the
 // card, as high as its content up to 92 % of the screen. Bare and fill (the add window): the card is
-// the window.
+// the window. What does not fit scrolls.
 Item {
     id: root
 
     property real cardWidth: 420
     property bool bare: false
     property bool fill: false
-    // The screen's available height for a bare card; 0 when unknown.
-    property real availableHeight: 0
     default property alias content: column.data
     readonly property alias cardItem: card
 
     signal closed()
 
-    readonly property real maxCardHeight: bare ? (availableHeight > 0 ? availableHeight * .92 : 760) : height * .88
+    // A bare card fits the screen its window goes to; an overlay card the window it lies in.
+    readonly property real maxCardHeight: bare ? Placement.dialogHeightLimit() : height * .88
 
     anchors.fill: bare ? undefined : parent
     z: bare ? 0 : 100
@@ -58,12 +57,24 @@ Item {
             anchors.fill: parent
         }
 
-        Column {
-            id: column
+        // A card taller than its screen or window scrolls rather than being cut.
+        Flickable {
+            id: scroller
 
             x: card.border.width
             y: card.border.width
             width: card.width - 2 * card.border.width
+            height: card.height - 2 * card.border.width
+            contentHeight: column.implicitHeight
+            interactive: contentHeight > height
+            boundsBehavior: Flickable.StopAtBounds
+
+            Column {
+                id: column
+
+                width: scroller.width
+            }
         }
+        ThemedScrollBar { flickable: scroller }
     }
 }

@@ -58,9 +58,9 @@ Window {
     Component { id: hotspotView; HotspotView {} }
     Component { id: panelView; PanelView {} }
     Component { id: alertView; AlertView {} }
-    Component { id: finishView; DialogView { label: "finish"; dialog: Component { FinishDialog {} } } }
+    Component { id: finishView; DialogView { label: "finish"; dialog: Component { FinishDialog { bare: true } } } }
     Component { id: addView; AddView {} }
-    Component { id: sendView; DialogView { label: "send"; dialog: Component { SendDialog {} } } }
+    Component { id: sendView; DialogView { label: "send"; dialog: Component { SendDialog { bare: true } } } }
     Component { id: mainView; MainView {} }
     Component { id: settingsView; SettingsView {} }
     Component { id: updateView; UpdateView {} }

@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include "app_context.h"
+#include "laid_out.h"
 #include "numbers.h"
 #include "pixels.h"
 #include "command_table.h"
@@ -131,7 +132,12 @@ void placeOnChosenDisplay(QQuickItem* content, Place place)
 {
     if (!content || !content->window() || !placing())
         return;
+    pixels::layOut(content);
     const QSizeF size(content->width(), content->height());
+    // Content without a size yet (a dialog before its first layout) places nothing: a window is
+    // never made empty.
+    if (size.width() < 1 || size.height() < 1)
+        return;
     const auto display = WindowPlacer::chosenDisplay();
     if (!display) {
         content->window()->resize(ceiledInt(size.width()), ceiledInt(size.height()));
@@ -196,13 +202,24 @@ void WindowPlacer::coverWorkArea(QWindow* window, int frameWidth)
     window->setMask(composited ? QRegion() : QRegion(inside) - QRegion(inside.adjusted(frameWidth, frameWidth, -frameWidth, -frameWidth)));
 }
 
-int WindowPlacer::edgeWidthLimit() const
+QSize WindowPlacer::workAreaSize() const
 {
     const auto display = chosenDisplay();
     if (!display || display->scale <= 0)
-        return 0;
+        return {};
     const QRect area = placement::effectiveWorkArea(*display, reportedWorkArea(*display));
-    return int(std::floor(area.width() / display->scale));
+    return {int(std::floor(area.width() / display->scale)), int(std::floor(area.height() / display->scale))};
+}
+
+int WindowPlacer::edgeWidthLimit() const
+{
+    return workAreaSize().width();
+}
+
+int WindowPlacer::dialogHeightLimit() const
+{
+    const int available = workAreaSize().height();
+    return available > 0 ? roundedInt(available * .92) : 760;
 }
 
 void WindowPlacer::keepOnTop()

@@ -36,8 +36,12 @@ public:
     // The alert window: ignoring the mouse, over the chosen display's work area. Without a
     // compositor only its frame is part of the window, so that nothing of the screen is hidden.
     static void coverWorkArea(QWindow* window, int frameWidth);
-    // The widest an edge window may be: its display's work area, in logical pixels; 0 when unknown.
+    // The chosen display's work area in logical pixels; empty when unknown.
+    QSize workAreaSize() const;
+    // The widest an edge window may be: the work area's width; 0 when unknown.
     Q_INVOKABLE int edgeWidthLimit() const;
+    // The tallest a dialog's window may be: 92 % of the work area's height, 760 when unknown.
+    Q_INVOKABLE int dialogHeightLimit() const;
     // Every 10 s the overlays are put back above other windows.
     Q_INVOKABLE void keepOnTop();
 

@@ -3,12 +3,12 @@ import Pendra
 
 // A dialog window (finish, send): the dialog that its event opened, or a request's day calendar in
 // the dialog's place; centred on its content whenever that changes size.
-Item {
+FocusScope {
     id: root
 
     required property string label
-    // The dialog: a ModalFrame with the signals closed() and openCalendar(id), and a requestId
-    // when it is about one request.
+    // The dialog, made bare (a window of its own) from the start: a ModalFrame with the signals
+    // closed() and openCalendar(id), and a requestId when it is about one request.
     required property Component dialog
 
     implicitWidth: window.shown ? content.implicitWidth : 1
@@ -27,6 +27,8 @@ Item {
         property Item dialog: null
 
         visible: window.shown
+        width: implicitWidth
+        height: implicitHeight
         implicitWidth: calendar.visible ? calendar.implicitWidth : dialog ? dialog.implicitWidth : 1
         implicitHeight: calendar.visible ? calendar.implicitHeight : dialog ? dialog.implicitHeight : 1
         onImplicitWidthChanged: root.place()
@@ -37,7 +39,6 @@ Item {
             model: window.shown ? [window.generation] : []
             delegate: root.dialog
             onItemAdded: (index, item) => {
-                item.bare = true
                 item.visible = Qt.binding(() => window.calendarId === "")
                 if (item.requestId !== undefined)
                     item.requestId = window.requestId
@@ -63,11 +64,10 @@ Item {
     function place(): void {
         Qt.callLater(root.placeNow)
     }
+    // Placed from the content as laid out now (the placer lays it out first), then shown.
     function placeNow(): void {
         if (!window.shown)
             return
-        content.width = content.implicitWidth
-        content.height = content.implicitHeight
         Placement.placeCentered(content)
         App.command("show_" + root.label)
         root.forceActiveFocus()

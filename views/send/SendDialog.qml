@@ -16,6 +16,8 @@ ModalFrame {
     }
 
     DialogHeader {
+        id: header
+
         title: "Odeslat zalogovaný čas"
         onClosed: root.closed()
     }
@@ -24,7 +26,9 @@ ModalFrame {
         id: body
 
         width: parent.width
-        height: Math.min(content.implicitHeight, root.maxCardHeight - 140)
+        // What the card leaves between the header and the footer; the rest scrolls.
+        height: Math.max(0, Math.min(content.implicitHeight, root.maxCardHeight - 2 * Theme.bw - header.height
+                                                              - (errorLine.visible ? errorLine.height : 0) - footerBar.height))
         contentHeight: content.implicitHeight
         clip: true
         boundsBehavior: Flickable.StopAtBounds
@@ -237,6 +241,8 @@ ModalFrame {
     }
 
     Rectangle {
+        id: errorLine
+
         visible: send.runner.error !== ""
         width: parent.width
         height: error.implicitHeight + 16
@@ -258,6 +264,8 @@ ModalFrame {
     }
 
     Rectangle {
+        id: footerBar
+
         width: parent.width
         height: footer.implicitHeight + 26
         color: Theme.surface2

@@ -82,7 +82,8 @@ Item {
                 id: scroller
 
                 width: parent.width
-                height: Math.min(body.implicitHeight, 600)
+                // At most 600 px, and never more than the screen leaves below the header.
+                height: Math.min(body.implicitHeight, 600, Placement.dialogHeightLimit() - Theme.headH - 2 * Theme.bw)
                 contentHeight: body.implicitHeight
                 clip: true
                 boundsBehavior: Flickable.StopAtBounds
