@@ -7,6 +7,8 @@ Column {
 
     property alias text: area.text
     readonly property int maxLength: 2000
+    // Takes the keyboard whenever it is shown: where the note is what the dialog is for.
+    property bool focusWhenShown: false
 
     spacing: 5
 
@@ -49,6 +51,8 @@ Column {
             font.family: Theme.font
             font.pointSize: Theme.pt(12)
             enabled: root.enabled
+            onVisibleChanged: if (visible && root.focusWhenShown) forceActiveFocus()
+            Component.onCompleted: if (visible && root.focusWhenShown) forceActiveFocus()
             // A text edit has no length limit of its own: what goes beyond is cut off as it is typed.
             onTextChanged: if (length > root.maxLength) {
                 const cursor = Math.min(cursorPosition, root.maxLength)

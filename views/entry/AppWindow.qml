@@ -35,6 +35,8 @@ Window {
         id: view
 
         active: !root.lazy || root.shownOnce
+        // The view takes the keys (Escape) from the moment its window is active.
+        focus: true
         // The overlays take their content's size; the other windows give theirs to the view.
         anchors.fill: root.label === "strip" || root.label === "panel" ? undefined : parent
         sourceComponent: {

@@ -3,7 +3,7 @@ import Pendra
 
 // The add window: a fresh picker for every "open-add", filling the window; closing hides the
 // window and abandons a sign-in in progress.
-Item {
+FocusScope {
     id: root
 
     DialogWindow {

@@ -160,6 +160,9 @@ ModalFrame {
                     font.pointSize: Theme.pt(12)
                     enabled: !picker.loading
                     clip: true
+                    // In a window of its own, a number is what the user has come to type.
+                    onVisibleChanged: if (visible && root.bare) forceActiveFocus()
+                    Component.onCompleted: if (visible && root.bare) forceActiveFocus()
                     onAccepted: picker.addByNumber(text)
                     // A pasted text with a ticket number in it becomes that number alone.
                     Keys.onPressed: (event) => {

@@ -154,6 +154,7 @@ ModalFrame {
 
             width: parent.width
             enabled: !finish.runner.sending
+            focusWhenShown: root.bare
             bottomPadding: 14
         }
 
