@@ -6,6 +6,7 @@
 #include <QScreen>
 #include <algorithm>
 
+#include "laid_out.h"
 #include "x11_desktop.h"
 
 namespace pendra::shell {
@@ -52,11 +53,6 @@ int centredOverlayX(int displayLogicalWidth, int windowWidth)
     return std::max(0, (displayLogicalWidth - windowWidth) / 2);
 }
 
-QPoint centredOn(const QRect& display, const QSize& size)
-{
-    return {display.x() + (display.width() - size.width()) / 2, display.y() + (display.height() - size.height()) / 2};
-}
-
 WindowSet::WindowSet(QQmlEngine& engine, const QUrl& viewWindow, std::function<void(const QString&)> refused)
     : m_refused(std::move(refused))
 {
@@ -72,15 +68,18 @@ WindowSet::WindowSet(QQmlEngine& engine, const QUrl& viewWindow, std::function<v
         }
         window->setColor(Qt::transparent);
         window->setFlags(windowFlags(traits));
-        window->resize(traits.size);
         // The user cannot resize a window without a frame; the views size those that are not
         // resizable, and a fixed minimum and maximum here would make a window manager refuse that.
         if (traits.minimumSize)
             window->setMinimumSize(*traits.minimumSize);
+        // A centred window fits the display's work area (at scale 2 a 1080p display is 540
+        // logical pixels high), down to its minimum size; its view scrolls what does not fit.
         if (traits.centred && primary)
-            window->setPosition(centredOn(primary->geometry(), traits.size));
+            window->setGeometry(pixels::fittedCentred(traits.size, traits.minimumSize.value_or(QSize()), primary->availableGeometry()));
         else if (primary)
-            window->setPosition(primary->geometry().topLeft());
+            window->setGeometry(QRect(primary->geometry().topLeft(), traits.size));
+        else
+            window->resize(traits.size);
         m_windows[traits.label].reset(window);
         if (traits.visible && showable(traits.label))
             window->show();

@@ -37,8 +37,6 @@ Qt::WindowFlags windowFlags(const WindowTraits& traits);
 
 // Where an overlay of the given width starts on a display of the given logical width (top edge).
 int centredOverlayX(int displayLogicalWidth, int windowWidth);
-// The top-left corner that centres a window of that size on a display.
-QPoint centredOn(const QRect& display, const QSize& size);
 
 class WindowSet {
 public:

@@ -123,8 +123,12 @@ private slots:
 
     void mainGeometryReset()
     {
-        QCOMPARE(resetMainGeometry({"HDMI-1", 1, QRect(1440, 0, 1280, 1024)}), (LogicalGeometry{{1630, 192}, {900, 640}}));
-        QCOMPARE(resetMainGeometry({"", 2, QRect(0, 0, 2880, 1800)}), (LogicalGeometry{{270, 130}, {900, 640}}));
+        QCOMPARE(resetMainGeometry(QRect(1440, 0, 1280, 1024)), (LogicalGeometry{{1630, 192}, {900, 640}}));
+        QCOMPARE(resetMainGeometry(QRect(0, 0, 1440, 900)), (LogicalGeometry{{270, 130}, {900, 640}}));
+        // A 1080p display at scale 2 with a panel along its top: the window fits below it.
+        QCOMPARE(resetMainGeometry(QRect(0, 15, 960, 525)), (LogicalGeometry{{30, 15}, {900, 525}}));
+        // Never below the minimum size.
+        QCOMPARE(resetMainGeometry(QRect(0, 0, 500, 400)), (LogicalGeometry{{-30, -10}, {560, 420}}));
         QCOMPARE(mainGeometryText({{1, 2}, {900, 640}}), std::string(R"({"x":1,"y":2,"w":900,"h":640})"));
     }
 };

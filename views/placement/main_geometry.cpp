@@ -1,16 +1,14 @@
 #include "main_geometry.h"
 
+#include <QGuiApplication>
 #include <QQuickWindow>
 #include <QScreen>
-#include <algorithm>
 
 #include "app_context.h"
 #include "event_bus.h"
 #include "persistence.h"
 #include "placement.h"
-#include "pixels.h"
 #include "store.h"
-#include "window_placer.h"
 
 namespace pendra {
 
@@ -61,15 +59,8 @@ void MainGeometry::reset()
     m_save.stop();
     if (KeyValueStorage* s = storage())
         s->remove(geometryKey);
-    int primary = -1;
-    const std::vector<placement::Display> displays = WindowPlacer::displays(&primary);
-    const QScreen* holding = m_window->screen();
-    const auto display = std::find_if(displays.begin(), displays.end(), [holding](const placement::Display& d) {
-        return holding && d.name == holding->name();
-    });
-    if (display != displays.end() || primary >= 0) {
-        const placement::LogicalGeometry g =
-            placement::resetMainGeometry(display != displays.end() ? *display : displays[std::size_t(primary)]);
+    if (const QScreen* screen = m_window->screen() ? m_window->screen() : QGuiApplication::primaryScreen()) {
+        const placement::LogicalGeometry g = placement::resetMainGeometry(screen->availableGeometry());
         m_window->setGeometry(QRect(g.position, g.size));
     }
     if (AppContext* app = AppContext::instance())

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "json_text.h"
+#include "laid_out.h"
 #include "numbers.h"
 #include "pixels.h"
 
@@ -12,6 +13,8 @@ namespace {
 
 constexpr int MAIN_WIDTH = 900;
 constexpr int MAIN_HEIGHT = 640;
+constexpr int MAIN_MIN_WIDTH = 560;
+constexpr int MAIN_MIN_HEIGHT = 420;
 
 // Halves away from zero, as pixel positions have always been rounded here.
 int nearestInt(qreal value)
@@ -91,7 +94,7 @@ std::optional<LogicalGeometry> restoredMainGeometry(const std::string& stored)
         return v == 0 ? fallback : nearestInt(v);
     };
     return LogicalGeometry{{nearestInt(value["x"].get<double>()), nearestInt(value["y"].get<double>())},
-                           {std::max(560, dimension("w", MAIN_WIDTH)), std::max(420, dimension("h", MAIN_HEIGHT))}};
+                           {std::max(MAIN_MIN_WIDTH, dimension("w", MAIN_WIDTH)), std::max(MAIN_MIN_HEIGHT, dimension("h", MAIN_HEIGHT))}};
 }
 
 std::string mainGeometryText(const LogicalGeometry& g)
@@ -100,13 +103,10 @@ std::string mainGeometryText(const LogicalGeometry& g)
         .dump();
 }
 
-LogicalGeometry resetMainGeometry(const Display& display)
+LogicalGeometry resetMainGeometry(const QRect& workArea)
 {
-    const QRect& d = display.bounds;
-    const qreal s = display.scale;
-    return {{roundedInt(d.x() / s + (d.width() / s - MAIN_WIDTH) / 2),
-             roundedInt(d.y() / s + (d.height() / s - MAIN_HEIGHT) / 2)},
-            {MAIN_WIDTH, MAIN_HEIGHT}};
+    const QRect r = pixels::fittedCentred({MAIN_WIDTH, MAIN_HEIGHT}, {MAIN_MIN_WIDTH, MAIN_MIN_HEIGHT}, workArea);
+    return {r.topLeft(), r.size()};
 }
 
 }  // namespace pendra::placement

@@ -48,7 +48,8 @@ struct LogicalGeometry {
 // The main window's saved geometry ("cs:winstate:main"), or nothing when it is unusable.
 std::optional<LogicalGeometry> restoredMainGeometry(const std::string& stored);
 std::string mainGeometryText(const LogicalGeometry& geometry);
-// The default size centred on a display.
-LogicalGeometry resetMainGeometry(const Display& display);
+// The default size centred on a display's work area (logical), smaller where the area is, down to
+// the minimum size.
+LogicalGeometry resetMainGeometry(const QRect& workArea);
 
 }  // namespace pendra::placement
