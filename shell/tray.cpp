@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <map>
 
+#include "laid_out.h"
 #include "x11_desktop.h"
 
 namespace pendra::shell {
@@ -208,6 +209,9 @@ void TrayMenu::popup(const QPoint& at)
     if (!screen)
         screen = QGuiApplication::primaryScreen();
     const QRect area = screen->availableGeometry();
+    // The menu's size follows its items, which are laid out only when polished: before its first
+    // showing, that has not happened yet.
+    pixels::layOut(menu->contentItem());
     const QSize size = menu->size();
     // Below and right of the pointer where there is room; above or left of it where there is not.
     const int x = at.x() + size.width() <= area.right() + 1 ? at.x() : std::max(area.left(), at.x() - size.width());

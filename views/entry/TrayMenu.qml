@@ -12,11 +12,13 @@ Window {
 
     signal chosen(string id)
 
-    flags: Qt.Popup | Qt.FramelessWindowHint | Qt.NoDropShadowWindowHint
+    // Not a popup: Qt leaves popups out of what accessibility tools see. Out of the window manager's
+    // hands all the same, above everything; the pointer and the keys are grabbed while it is open.
+    flags: Qt.Tool | Qt.FramelessWindowHint | Qt.BypassWindowManagerHint | Qt.WindowStaysOnTopHint | Qt.NoDropShadowWindowHint
     color: Theme.surfaceSolid
     width: Math.max(200, list.implicitWidth) + 2
     height: list.implicitHeight + 2
-    title: "Pendra"
+    title: "Pendra — nabídka"
 
     // The next item in that direction, past the separators; the first or the last from none.
     function step(direction: int) {
