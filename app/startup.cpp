@@ -2,6 +2,7 @@
 
 #include <QGuiApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QTimer>
 #include <QFile>
 #include <QProcess>
@@ -12,8 +13,8 @@
 #include <filesystem>
 #include <QQmlEngine>
 #include <QQuickWindow>
-#include <ctime>
-#include <fstream>
+#include <QSslCertificate>
+#include <QSslConfiguration>
 #include <string>
 #include <unistd.h>
 
@@ -143,24 +144,20 @@ bool openWithDefaultHandler(const QString& text)
     return !text.startsWith('-') && QProcess::startDetached("xdg-open", {text});
 }
 
-// Milliseconds since the kernel started this process (not since main), for the start-up time in the log.
-long long msSinceProcessStart()
-{
-    std::ifstream stat("/proc/self/stat");
-    std::string field;
-    std::getline(stat, field, ')');  // past the command name, which may hold spaces
-    for (int i = 3; i <= 22 && stat >> field;)
-        ++i;  // fields 3 … 22; the last read is the start time in clock ticks after boot
-    timespec now{};
-    clock_gettime(CLOCK_BOOTTIME, &now);
-    const long long started = std::stoll(field) * 1000 / sysconf(_SC_CLK_TCK);
-    return now.tv_sec * 1000LL + now.tv_nsec / 1'000'000 - started;
-}
-
 }  // namespace
 
-int run(int argc, char** argv)
+Servers builtInServers()
 {
+    return {config::SERVER_BASE_URL, config::OAUTH_CLIENT_ID, config::OAUTH_CLIENT_SECRET, config::SIGNIN_DOMAIN,
+            config::GOOGLE_AUTH_ORIGIN, config::GOOGLE_TOKEN_ORIGIN, config::UPDATE_PUBLIC_KEY, config::SERVER_CA_PEM};
+}
+
+int run(int argc, char** argv, const Servers& servers)
+{
+    // The start-up time in the log counts from here, the program's own start: the process may
+    // have been a script that built the program before it became it.
+    QElapsedTimer sinceStart;
+    sinceStart.start();
     for (int i = 1; i < argc; ++i) {
         if (std::string_view(argv[i]) == "--preview")
             return runPreview(argc, argv);
@@ -233,6 +230,11 @@ int run(int argc, char** argv)
     app.setApplicationName(config::PRODUCT_NAME);
     app.setApplicationVersion(config::VERSION);
     app.setQuitOnLastWindowClosed(false);
+    if (!servers.trustedCertificates.isEmpty()) {
+        QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+        tls.addCaCertificates(QSslCertificate::fromData(servers.trustedCertificates.toLatin1()));
+        QSslConfiguration::setDefaultConfiguration(tls);
+    }
     if (const QString listening = instance.listen(); !listening.isEmpty())
         log.warn(listening);
     const QString platform = QGuiApplication::platformName();
@@ -254,28 +256,27 @@ int run(int argc, char** argv)
     OauthState oauth;
     QNetworkAccessManager network;
     registerSigninCommands(commands, oauth, network);
-    AuthService auth({config::SERVER_BASE_URL, config::OAUTH_CLIENT_ID, config::OAUTH_CLIENT_SECRET,
-                      config::SIGNIN_DOMAIN, QString(config::GOOGLE_AUTH_ORIGIN) + "/o/oauth2/v2/auth",
-                      QString(config::GOOGLE_TOKEN_ORIGIN) + "/token"},
+    AuthService auth({servers.serverBaseUrl, servers.oauthClientId, servers.oauthClientSecret, servers.signinDomain,
+                      servers.googleAuthOrigin + "/o/oauth2/v2/auth", servers.googleTokenOrigin + "/token"},
                      commands, network);
-    ApiClient api(auth, network, config::SERVER_BASE_URL);
+    ApiClient api(auth, network, servers.serverBaseUrl);
     DemoBackend demo;
     LiveBackend live(api);
-    Backend& backend = QString(config::SERVER_BASE_URL).isEmpty() ? static_cast<Backend&>(demo) : live;
+    Backend& backend = servers.serverBaseUrl.isEmpty() ? static_cast<Backend&>(demo) : live;
     SettingsService settings(storage, &bus);
     std::unique_ptr<NameRefresher> names;
     const auto showNotice = [&commands](const RecoveryNotice& notice) {
         commands.invoke("show_error_dialog", {{"title", notice.title}, {"message", notice.message}});
     };
-    const QString serverBase = trimmedBaseUrl(config::SERVER_BASE_URL);
+    const QString serverBase = trimmedBaseUrl(servers.serverBaseUrl);
     std::unique_ptr<Updater> updater;
     if (!serverBase.isEmpty())  // the demo has no server to update from
         updater = std::make_unique<Updater>(
             network,
             Updater::Settings{serverBase + "/api/pendra/update/{{target}}/{{arch}}/{{current_version}}",
                               {"linux", buildArchitecture(), UPDATE_PACKAGE_KIND, config::VERSION}},
-            [layout](const QByteArray& package, const UpdateInfo& update) {
-                return installSignedPackage(layout, config::UPDATE_PUBLIC_KEY, package, update.signature, update.version);
+            [layout, key = servers.updatePublicKey.toLatin1()](const QByteArray& package, const UpdateInfo& update) {
+                return installSignedPackage(layout, key, package, update.signature, update.version);
             },
             [&log](const QString& note) { log.info(note); });
     Store store({storage, &trackerFile, &bus, [] { return nowMs(); }, [] { return newId(); },
@@ -366,7 +367,7 @@ int run(int argc, char** argv)
 
     QObject::connect(
         windows->window("strip"), &QQuickWindow::frameSwapped, &app,
-        [&log] { log.info(QStringLiteral("first strip frame %1 ms after the start").arg(msSinceProcessStart())); },
+        [&log, &sinceStart] { log.info(QStringLiteral("first strip frame %1 ms after the start").arg(sinceStart.elapsed())); },
         Qt::SingleShotConnection);
     store.start();
     if (layout) {

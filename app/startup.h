@@ -2,8 +2,27 @@
 // Start-up of the pendra executable: the services in their order, the windows, the setup step,
 // then the event loop until quit.
 
+#include <QString>
+
 namespace pendra::app {
 
-int run(int argc, char** argv);
+// What the program talks to: the company's server (none selects the demo back end), Google's
+// sign-in, the key that signs updates, and certificate authorities trusted besides the system's
+// (PEM text: a company server whose certificate an internal authority issued).
+struct Servers {
+    QString serverBaseUrl;
+    QString oauthClientId;
+    QString oauthClientSecret;
+    QString signinDomain;
+    QString googleAuthOrigin;
+    QString googleTokenOrigin;
+    QString updatePublicKey;
+    QString trustedCertificates;
+};
+
+// The servers of the build settings.
+Servers builtInServers();
+
+int run(int argc, char** argv, const Servers& servers);
 
 }  // namespace pendra::app

@@ -31,6 +31,9 @@ struct TestTls {
     QSslCertificate certificate;
     QSslKey key;
 
+    // The authority's certificate, for a program of its own to trust.
+    QString authorityFile() const { return dir.path() + "/ca.crt"; }
+
     TestTls()
     {
         const QString d = dir.path();

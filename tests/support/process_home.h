@@ -23,6 +23,7 @@ struct Home {
     QTemporaryDir dir;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     bool asNobody = false;
+    QString program = PENDRA_EXECUTABLE;
 
     // `dataDir` moves the data folder elsewhere (onto a small file system, for instance).
     explicit Home(bool unprivileged = false, const QString& dataHome = {}) : asNobody(unprivileged && ::getuid() == 0)
@@ -69,11 +70,9 @@ struct Home {
         process.setProcessEnvironment(env);
         if (asNobody) {
             process.setProgram("setpriv");
-            process.setArguments(QStringList{"--reuid=65534", "--regid=65534", "--clear-groups", "--",
-                                             PENDRA_EXECUTABLE} +
-                                 args);
+            process.setArguments(QStringList{"--reuid=65534", "--regid=65534", "--clear-groups", "--", program} + args);
         } else {
-            process.setProgram(PENDRA_EXECUTABLE);
+            process.setProgram(program);
             process.setArguments(args);
         }
         process.start();
