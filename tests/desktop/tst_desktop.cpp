@@ -1,63 +1,27 @@
 // The real program on a real X server under a window manager: what offscreen tests cannot see.
 #include <QtMath>
 
-#include "local_storage.h"
-#include "process_home.h"
-#include "x_desktop.h"
+#include "desktop_pendra.h"
 
 using support::Home;
 using support::Json;
+using support::Pendra;
 using support::XDesktop;
 using support::hexId;
+using support::settled;
 
 namespace {
 
-// The saved text of a state with `count` active requests whose texts are long.
-std::string stateWithActive(int count)
+// A state with `count` active requests whose texts are long.
+Json stateWithActive(int count)
 {
     Json requests = Json::array();
-    for (int i = 0; i < count; ++i)
-        requests.push_back({{"id", "id" + std::to_string(i)}, {"tno", "T" + std::to_string(1000 + i)},
-                            {"project", "Projekt Alfa"}, {"desc", "Dlouhý popis požadavku číslo " + std::to_string(i) + " s textem navíc a ještě delší"},
-                            {"held", 100.0 * i}, {"logged", 0},
-                            {"days", Json::array({{{"date", "2026-12-15"}, {"weight", 1}}})}, {"status", "active"}});
-    return Json{{"requests", requests}}.dump();
-}
-
-struct Pendra {
-    Home home;
-    QProcess process;
-
-    Pendra(const XDesktop& desktop, int activeRequests, const QString& scale = "1", const Json& settings = nullptr)
-    {
-        home.env.insert("DISPLAY", desktop.display());
-        home.env.insert("QT_SCALE_FACTOR", scale);
-        QFile state(home.dataDir() + "/state.json");
-        if (state.open(QIODevice::WriteOnly))
-            state.write(QByteArray::fromStdString(stateWithActive(activeRequests)));
-        state.close();
-        if (!settings.is_null())
-            pendra::shell::SqliteStorage(home.dataDir() + "/storage.sqlite3").write("cs:settings", settings.dump());
+    for (int i = 0; i < count; ++i) {
+        Json r = support::savedRequest("T" + std::to_string(1000 + i), "Projekt Alfa", 100.0 * i, "2026-12-15");
+        r["desc"] = "Dlouhý popis požadavku číslo " + std::to_string(i) + " s textem navíc a ještě delší";
+        requests.push_back(r);
     }
-    ~Pendra()
-    {
-        if (process.state() == QProcess::Running)
-            Home::stop(process);
-    }
-    void start() { home.startRunning(process); }
-};
-
-// Waits until the window's geometry has stopped changing (the views place it after their layout).
-QRect settled(const XDesktop& desktop, const QString& id)
-{
-    QRect last = desktop.geometry(id);
-    for (int stable = 0; stable < 4;) {
-        QTest::qWait(150);
-        const QRect now = desktop.geometry(id);
-        stable = now == last ? stable + 1 : 0;
-        last = now;
-    }
-    return last;
+    return Json{{"requests", requests}};
 }
 
 }  // namespace
@@ -82,7 +46,7 @@ private slots:
         const double s = scale.toDouble();
         XDesktop desktop;
         QVERIFY(!desktop.display().isEmpty());
-        Pendra pendra(desktop, 3, scale);
+        Pendra pendra(desktop, stateWithActive(3), scale);
         pendra.start();
         QTRY_VERIFY_WITH_TIMEOUT(!desktop.window("Pendra").isEmpty() && !desktop.window("hotspot").isEmpty(), 20000);
         const QRect strip = settled(desktop, desktop.window("Pendra"));
@@ -109,7 +73,7 @@ private slots:
     void aFullStripStaysOnItsDisplay()
     {
         XDesktop desktop;
-        Pendra pendra(desktop, 6);
+        Pendra pendra(desktop, stateWithActive(6));
         pendra.start();
         QTRY_VERIFY_WITH_TIMEOUT(!desktop.window("Pendra").isEmpty(), 20000);
         const QRect strip = settled(desktop, desktop.window("Pendra"));
@@ -136,7 +100,7 @@ private slots:
         Json settings = {{"hotspotFullWidth", fullWidth}};
         if (bottom)
             settings["anchorByDisplay"] = {{"screen", "bottom"}};  // Xvfb's one display
-        Pendra pendra(desktop, 1, "1", settings);
+        Pendra pendra(desktop, stateWithActive(1), "1", settings);
         pendra.start();
         QTRY_VERIFY_WITH_TIMEOUT(!desktop.window("Pendra").isEmpty() && !desktop.window("hotspot").isEmpty(), 20000);
         const QRect strip = settled(desktop, desktop.window("Pendra"));
@@ -162,7 +126,7 @@ private slots:
         const QString work = hexId(desktop.window("work"));
         QTRY_COMPARE_WITH_TIMEOUT(desktop.activeWindow(), work, 10000);
 
-        Pendra pendra(desktop, 1);
+        Pendra pendra(desktop, stateWithActive(1));
         pendra.start();
         QTRY_VERIFY_WITH_TIMEOUT(!desktop.window("hotspot").isEmpty(), 20000);
         const QRect hotspot = settled(desktop, desktop.window("hotspot"));
@@ -198,7 +162,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!desktop.window("work").isEmpty(), 10000);
         const QString work = hexId(desktop.window("work"));
         QTRY_COMPARE_WITH_TIMEOUT(desktop.activeWindow(), work, 10000);
-        Pendra pendra(desktop, 0);
+        Pendra pendra(desktop, stateWithActive(0));
         pendra.start();
         QTRY_VERIFY_WITH_TIMEOUT(!desktop.window("alert").isEmpty(), 10000);
         const QString alert = desktop.window("alert");
@@ -218,7 +182,7 @@ private slots:
     void aSecondStartWithoutALinkShowsTheMainWindow()
     {
         XDesktop desktop;
-        Pendra pendra(desktop, 0);
+        Pendra pendra(desktop, stateWithActive(0));
         pendra.start();
         QVERIFY(desktop.window("Pendra [0-9.]+").isEmpty());
         QProcess second;
@@ -237,7 +201,7 @@ private slots:
     void aLateTrayGetsTheIcon()
     {
         XDesktop desktop;
-        Pendra pendra(desktop, 0);
+        Pendra pendra(desktop, stateWithActive(0));
         pendra.start();
         QVERIFY(pendra.home.log().contains("the desktop has no system tray yet"));
         desktop.start("trayer", {"--edge", "bottom"});
@@ -254,7 +218,7 @@ private slots:
         XDesktop desktop;
         desktop.start("trayer", {"--edge", "bottom"});
         QTRY_VERIFY_WITH_TIMEOUT(!desktop.window("panel").isEmpty(), 10000);
-        Pendra pendra(desktop, 1);
+        Pendra pendra(desktop, stateWithActive(1));
         pendra.start();
         const auto icon = [&] {
             const QString tree = desktop.tool("xwininfo", {"-tree", "-id", desktop.window("panel")});
@@ -273,7 +237,7 @@ private slots:
         // A click opens the menu; "Nastavení" is its fifth item.
         const auto openSettings = [&] {
             desktop.tool("xdotool", {"mousemove", "--window", icon(), "4", "4", "click", "1"});
-            QTest::qWait(700);
+            QTRY_VERIFY_WITH_TIMEOUT(!desktop.window("Pendra — nabídka").isEmpty(), 5000);
             desktop.tool("xdotool", {"key", "Down", "Down", "Down", "Down", "Down", "Return"});
         };
         openSettings();
@@ -287,10 +251,9 @@ private slots:
 
         desktop.tool("xdotool", {"key", "alt+F4"});
         QTRY_VERIFY_WITH_TIMEOUT(desktop.window("Nastavení").isEmpty(), 5000);
-        QTest::qWait(500);
-        QCOMPARE(pendra.process.state(), QProcess::Running);
         openSettings();
         QTRY_VERIFY_WITH_TIMEOUT(!desktop.window("Nastavení").isEmpty(), 10000);
+        QCOMPARE(pendra.process.state(), QProcess::Running);
         QCOMPARE(desktop.window("Nastavení"), settings);
         QTRY_COMPARE_WITH_TIMEOUT(desktop.activeWindow(), hexId(settings), 5000);
     }
@@ -326,7 +289,7 @@ private slots:
     {
         XDesktop desktop(false);
         desktop.tool("xdotool", {"mousemove", "10", "10"});
-        Pendra pendra(desktop, 1, "1", Json{{"idleThresholdMin", 1}});
+        Pendra pendra(desktop, stateWithActive(1), "1", Json{{"idleThresholdMin", 1}});
         pendra.start();
         QTRY_VERIFY_WITH_TIMEOUT(pendra.home.log().contains("activity monitor: idle time from the X11 screen-saver extension"), 10000);
         const auto idleLive = [&pendra] { return pendra.home.state().value("idleLive", 0.0); };
@@ -343,10 +306,8 @@ private slots:
     void aCompositorIsNoticed()
     {
         XDesktop desktop;
-        desktop.start("xcompmgr", {});
-        QTRY_VERIFY_WITH_TIMEOUT(!desktop.tool("xprop", {"-root", "-notype"}).isEmpty(), 5000);
-        QTest::qWait(500);
-        Pendra pendra(desktop, 0);
+        desktop.startCompositor();
+        Pendra pendra(desktop, stateWithActive(0));
         pendra.start();
         QVERIFY(!pendra.home.log().contains("no compositing manager"));
     }

@@ -5,11 +5,13 @@
 
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QProcess>
 #include <QRect>
 #include <QtTest/QtTest>
 #include <memory>
 #include <vector>
+#include <xcb/xcb.h>
 
 namespace support {
 
@@ -22,7 +24,8 @@ public:
             if (QFile::exists(QStringLiteral("/tmp/.X%1-lock").arg(n)) ||
                 QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(n)))
                 continue;
-            auto server = start("Xvfb", {QStringLiteral(":%1").arg(n), "-screen", "0", "1920x1080x24", "-nolisten", "tcp"},
+            // A black root window: whatever a window leaves unpainted shows as pure black.
+            auto server = start("Xvfb", {QStringLiteral(":%1").arg(n), "-screen", "0", "1920x1080x24", "-nolisten", "tcp", "-br"},
                                 false);
             QDeadlineTimer ready(10000);
             while (!ready.hasExpired() && server->state() == QProcess::Running &&
@@ -123,8 +126,67 @@ public:
     }
     // The windows the window manager lists for task bars, pagers and Alt+Tab.
     QString clientList() const { return tool("xprop", {"-root", "_NET_CLIENT_LIST"}); }
+    // What the window manager leaves to applications; the whole screen without one.
+    QRect workArea() const
+    {
+        const QStringList n = tool("xprop", {"-root", "_NET_WORKAREA"}).section('=', 1).split(',', Qt::SkipEmptyParts);
+        return n.size() >= 4 ? QRect(n[0].toInt(), n[1].toInt(), n[2].toInt(), n[3].toInt()) : QRect(0, 0, 1920, 1080);
+    }
+    // What the screen shows in that rectangle.
+    QImage grab(const QRect& r) const
+    {
+        return onServer(QImage(), [&r](xcb_connection_t* c, xcb_window_t root) {
+            const QRect inside = r.intersected(QRect(0, 0, 1920, 1080));
+            xcb_get_image_reply_t* reply = xcb_get_image_reply(
+                c, xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, root, int16_t(inside.x()), int16_t(inside.y()),
+                                 uint16_t(inside.width()), uint16_t(inside.height()), ~0u),
+                nullptr);
+            if (!reply)
+                return QImage();
+            QImage image = QImage(xcb_get_image_data(reply), inside.width(), inside.height(), QImage::Format_RGB32).copy();
+            free(reply);
+            return image;
+        });
+    }
+    // Starts a compositing manager and waits until it owns the screen's compositing selection.
+    void startCompositor()
+    {
+        start("xcompmgr", {});
+        QTRY_VERIFY_WITH_TIMEOUT(compositing(), 10000);
+    }
+    bool compositing() const
+    {
+        return onServer(false, [](xcb_connection_t* c, xcb_window_t) {
+            const char name[] = "_NET_WM_CM_S0";
+            xcb_intern_atom_reply_t* atom = xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, sizeof name - 1, name), nullptr);
+            if (!atom)
+                return false;
+            xcb_get_selection_owner_reply_t* owner = xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, atom->atom), nullptr);
+            const bool owned = owner && owner->owner != XCB_NONE;
+            free(owner);
+            free(atom);
+            return owned;
+        });
+    }
+    // The pointer's click at a point of the screen.
+    void click(const QPoint& at, int button = 1) const
+    {
+        tool("xdotool", {"mousemove", QString::number(at.x()), QString::number(at.y()), "click", QString::number(button)});
+    }
 
 private:
+    // What `ask` finds out over a connection of its own to the server; `otherwise` when there is none.
+    template <typename T, typename Ask>
+    T onServer(T otherwise, Ask ask) const
+    {
+        xcb_connection_t* c = xcb_connect(m_display.toLatin1().constData(), nullptr);
+        if (c && !xcb_connection_has_error(c))
+            otherwise = ask(c, xcb_setup_roots_iterator(xcb_get_setup(c)).data->root);
+        if (c)
+            xcb_disconnect(c);
+        return otherwise;
+    }
+
     QString m_display;
     std::vector<std::unique_ptr<QProcess>> m_processes;
 };
