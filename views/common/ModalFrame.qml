@@ -43,7 +43,10 @@ Item {
     Rectangle {
         id: card
 
-        anchors.centerIn: root.fill ? undefined : parent  // a bare card in a larger window (the add window's gate) sits in its middle
+        // Centred (a bare card in a larger window, the add window's sign-in gate, sits in its
+        // middle); a card that fills the window starts at its corner, also after the gate.
+        x: root.fill ? 0 : Math.round((root.width - width) / 2)
+        y: root.fill ? 0 : Math.round((root.height - height) / 2)
         width: root.fill ? root.width : root.bare ? root.cardWidth : Math.min(root.cardWidth, (root.width - 40) * .94)
         height: root.fill ? root.height : Math.min(column.implicitHeight + 2 * border.width, root.maxCardHeight)
         color: Theme.surfaceSolid
