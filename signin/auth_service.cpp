@@ -192,7 +192,7 @@ QCoro::Task<> AuthService::logout()
 {
     m_token.reset();
     m_expiryMs = 0;
-    m_user.reset();
+    setUser(std::nullopt);
     const Json args = {{"key", REFRESH_TOKEN_KEY}};
     co_await m_commands.invoke("secret_delete", args);
 }
@@ -327,8 +327,16 @@ QCoro::Task<QString> AuthService::exchange(QString idToken)
     const QDateTime expires = QDateTime::fromString(QString::fromStdString(text(body, "expiresAt")), Qt::ISODateWithMs);
     m_token = QString::fromStdString(body["token"].get<std::string>());
     m_expiryMs = expires.isValid() ? expires.toMSecsSinceEpoch() : 0;
-    m_user = body.contains("user") ? std::optional(body["user"]) : std::nullopt;
+    setUser(body.contains("user") ? std::optional(body["user"]) : std::nullopt);
     co_return QString(*m_token);
+}
+
+void AuthService::setUser(std::optional<SessionUser> user)
+{
+    if (user == m_user)
+        return;
+    m_user = std::move(user);
+    emit userChanged();
 }
 
 }  // namespace pendra

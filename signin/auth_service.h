@@ -4,6 +4,7 @@
 // token. One instance serves the whole program; concurrent callers share one acquisition.
 
 #include <QFuture>
+#include <QObject>
 #include <QNetworkAccessManager>
 #include <QPromise>
 #include <QString>
@@ -53,7 +54,9 @@ QString displayName(const SessionUser& user);
 QString base64Url(const QByteArray& bytes);
 QString trimmedBaseUrl(QString url);
 
-class AuthService {
+class AuthService : public QObject {
+    Q_OBJECT
+
 public:
     AuthService(AuthConfig config, CommandTable& commands, QNetworkAccessManager& network,
                 std::function<qint64()> clockMs = {});
@@ -69,7 +72,12 @@ public:
 
     const AuthConfig& config() const { return m_config; }
 
+signals:
+    // A user signed in or out, whichever caller started it.
+    void userChanged();
+
 private:
+    void setUser(std::optional<SessionUser> user);
     bool tokenValid() const;
     QFuture<QString> acquisition();
     QCoro::Task<> runAcquisition(std::shared_ptr<QPromise<QString>> promise);

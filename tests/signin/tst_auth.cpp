@@ -170,6 +170,23 @@ private slots:
         QCOMPARE(later.loggedIn(), QVariant(true));  // a user is known
     }
 
+    // A sign-in that a request for the server started, not the view's button, signs the view in
+    // as well (the picker's gate opens once the browser is done); a sign-out signs it out.
+    void aSignInElsewhereReachesTheWatcher()
+    {
+        support::SigninFixture f;
+        pendra::SignInWatcher watcher(&f.auth);
+        QTRY_COMPARE(watcher.loggedIn(), QVariant(false));
+        QSignalSpy changed(&watcher, &pendra::SignInWatcher::changed);
+        QCOMPARE(f.run(f.auth.ensureToken()), QString("kvarn-token-1"));
+        QCOMPARE(watcher.loggedIn(), QVariant(true));
+        QCOMPARE(watcher.userName(), QString("Jana Nováková"));
+        QVERIFY(!changed.isEmpty());
+        f.run(f.auth.logout());
+        QCOMPARE(watcher.loggedIn(), QVariant(false));
+        QCOMPARE(watcher.userName(), QString());
+    }
+
     void noRedirectTimesOut()
     {
         support::SigninFixture f({300, 50, 200, 8192, 16});

@@ -12,6 +12,13 @@ SignInWatcher::SignInWatcher(QObject* parent)
 
 SignInWatcher::SignInWatcher(AuthService* auth, QObject* parent) : QObject(parent), m_auth(auth)
 {
+    // A sign-in that another part of the program started (a request that needed the server)
+    // signs this view in too, and a sign-out signs it out.
+    if (m_auth)
+        connect(m_auth, &AuthService::userChanged, this, [this] {
+            if (m_loggedIn || m_auth->currentUser())
+                setLoggedIn(m_auth->currentUser().has_value());
+        });
     check();
 }
 
