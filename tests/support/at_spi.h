@@ -23,6 +23,7 @@ struct AtSpiNode {
     QRect extents;  // screen coordinates as the program reports them (logical pixels)
     bool showing = false;
     bool enabled = true;
+    bool checked = false;
 
     // The roles of controls a user operates.
     bool interactive() const
@@ -77,14 +78,14 @@ public:
                 one = f;
         return count == 1 ? one : AtSpiNode{};
     }
-    // Every shown node under `top`, in the order of the tree.
-    std::vector<AtSpiNode> shown(const AtSpiNode& top) const
+    // Every shown node under `top` (or every node), in the order of the tree.
+    std::vector<AtSpiNode> shown(const AtSpiNode& top, bool hiddenToo = false) const
     {
         std::vector<AtSpiNode> list;
         std::function<void(const QString&, const QString&)> walk = [&](const QString& bus, const QString& path) {
             for (const auto& [cbus, cpath] : children(bus, path)) {
                 const AtSpiNode n = node(cbus, cpath);
-                if (!n.showing)
+                if (!n.showing && !hiddenToo)
                     continue;
                 list.push_back(n);
                 walk(cbus, cpath);
@@ -132,6 +133,16 @@ public:
         return done.isValid() && done.value();
     }
 
+    // A slider's value.
+    double value(const AtSpiNode& control) const
+    {
+        const QDBusMessage reply = m_bus.call(
+            QDBusMessage::createMethodCall(control.bus, control.path, "org.freedesktop.DBus.Properties", "Get")
+                << QString("org.a11y.atspi.Value") << QString("CurrentValue"),
+            QDBus::Block, 10000);
+        return reply.arguments().isEmpty() ? -1 : reply.arguments().first().value<QDBusVariant>().variant().toDouble();
+    }
+
 private:
     std::vector<std::pair<QString, QString>> children(const QString& bus, const QString& path) const
     {
@@ -172,6 +183,7 @@ private:
             QList<uint> bits;
             state.arguments().first().value<QDBusArgument>() >> bits;
             const auto has = [&bits](int bit) { return bits.size() > bit / 32 && (bits[bit / 32] >> (bit % 32)) & 1; };
+            n.checked = has(4);   // ATSPI_STATE_CHECKED
             n.enabled = has(8);   // ATSPI_STATE_ENABLED
             n.showing = has(25);  // ATSPI_STATE_SHOWING
         }
