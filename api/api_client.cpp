@@ -5,6 +5,7 @@
 #include <QCoro/QCoroNetworkReply>
 
 #include "auth_service.h"
+#include "credential_request.h"
 #include "json_text.h"
 
 namespace pendra {
@@ -34,12 +35,11 @@ QCoro::Task<std::pair<int, QByteArray>> ApiClient::send(const QString& path, con
         request.setHeader(QNetworkRequest::ContentTypeHeader, "application/json");
     request.setRawHeader("Authorization", "Bearer " + token.toUtf8());
     const QByteArray payload = body ? QByteArray::fromStdString(body->dump()) : QByteArray();
-    std::unique_ptr<QNetworkReply> reply(m_network.sendCustomRequest(request, method, payload));
+    std::unique_ptr<QNetworkReply> reply(sendWithCredential(m_network, request, method, payload));
     co_await reply.get();
-    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (!status.isValid())
-        throw NetworkError(reply->errorString().toStdString());
-    co_return std::pair{status.toInt(), reply->readAll()};
+    if (const QString failure = noAnswer(*reply); !failure.isEmpty())
+        throw NetworkError(failure.toStdString());
+    co_return std::pair{reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), reply->readAll()};
 }
 
 QCoro::Task<std::optional<Json>> ApiClient::request(QString path, QByteArray method, std::optional<Json> body)

@@ -8,6 +8,7 @@
 #include <QCoro/QCoroNetworkReply>
 
 #include "auth_service.h"
+#include "credential_request.h"
 
 namespace pendra {
 
@@ -37,16 +38,16 @@ QCoro::Task<std::optional<UpdateInfo>> Updater::check(Headers headers, int timeo
     for (const auto& [name, value] : headers)
         request.setRawHeader(name, value);
     request.setRawHeader("Accept", "application/json");
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
-    std::unique_ptr<QNetworkReply> reply(m_network.get(request));
+    // The headers carry the session token.
+    std::unique_ptr<QNetworkReply> reply(sendWithCredential(m_network, request, "GET"));
     // The limit is for the whole exchange, not only for a silence in it.
     QTimer::singleShot(timeoutMs, reply.get(), [r = reply.get()] { r->abort(); });
     co_await reply.get();
-    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (!status.isValid())
-        throw UpdateError(("the update endpoint could not be reached: " + reply->errorString()).toStdString());
-    const UpdateAnswer answer = readUpdateAnswer(status.toInt(), reply->readAll(), m_settings.target);
-    if (status.toInt() == 204 && m_note)
+    if (const QString failure = noAnswer(*reply); !failure.isEmpty())
+        throw UpdateError(("the update endpoint could not be reached: " + failure).toStdString());
+    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    const UpdateAnswer answer = readUpdateAnswer(status, reply->readAll(), m_settings.target);
+    if (status == 204 && m_note)
         m_note(QStringLiteral("update endpoint returned 204 No Content"));
     if (const auto* failure = std::get_if<UpdateFailure>(&answer))
         throw UpdateError(failure->message.toStdString());

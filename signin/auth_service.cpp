@@ -3,6 +3,8 @@
 #include <QCryptographicHash>
 #include <QDateTime>
 #include <QNetworkReply>
+
+#include "credential_request.h"
 #include <QUrl>
 
 #include <QCoro/QCoroFuture>
@@ -307,13 +309,12 @@ QCoro::Task<QString> AuthService::exchange(QString idToken)
     QNetworkRequest request(QUrl(m_config.serverBaseUrl + "/api/v1/auth/google"));
     request.setHeader(QNetworkRequest::ContentTypeHeader, "application/json");
     const Json payload = {{"idToken", idToken.toStdString()}};
-    std::unique_ptr<QNetworkReply> reply(m_network.post(request, QByteArray::fromStdString(payload.dump())));
+    std::unique_ptr<QNetworkReply> reply(sendWithCredential(m_network, request, "POST", QByteArray::fromStdString(payload.dump())));
     co_await reply.get();
-    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (!status.isValid())
-        throw NetworkError(reply->errorString().toStdString());
+    if (const QString failure = noAnswer(*reply); !failure.isEmpty())
+        throw NetworkError(failure.toStdString());
     const Json body = parseJsonText<Json>(reply->readAll().toStdString());
-    const int code = status.toInt();
+    const int code = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     if (code == 403) {
         const std::string detail = text(body, "detail");
         throw AuthError(detail.empty() ? QStringLiteral("Tento účet nemá přístup (není v kvarnu).")

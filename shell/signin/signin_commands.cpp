@@ -6,6 +6,7 @@
 #include <QStringDecoder>
 #include <QtConcurrent/QtConcurrentRun>
 
+#include "credential_request.h"
 #include "oauth_receiver.h"
 
 namespace pendra::shell {
@@ -15,14 +16,15 @@ QFuture<CommandResult> relay(QNetworkAccessManager& network, const QUrl& url, co
 {
     QNetworkRequest request(url);
     request.setHeader(QNetworkRequest::ContentTypeHeader, "application/x-www-form-urlencoded");
-    QNetworkReply* reply = network.post(request, formEncode(form));
+    // The form holds the client secret and the authorization code: they go to that address only.
+    QNetworkReply* reply = sendWithCredential(network, request, "POST", formEncode(form));
     auto promise = std::make_shared<QPromise<CommandResult>>();
     promise->start();
     QObject::connect(reply, &QNetworkReply::finished, reply, [reply, promise] {
         reply->deleteLater();
         // Any answer with a status is the result, an error status included.
-        if (!reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid()) {
-            promise->addResult(CommandResult::fail(reply->errorString()));
+        if (const QString failure = noAnswer(*reply); !failure.isEmpty()) {
+            promise->addResult(CommandResult::fail(failure));
         } else {
             QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
             const QString body = decoder(reply->readAll());

@@ -1,0 +1,46 @@
+#include "credential_request.h"
+
+namespace pendra {
+namespace {
+
+// Where a refused redirect wanted to go, kept on its reply.
+constexpr const char* REFUSED_REDIRECT = "pendraRefusedRedirect";
+
+}  // namespace
+
+bool sameOrigin(const QUrl& a, const QUrl& b)
+{
+    const auto defaultPort = [](const QUrl& url) { return url.scheme() == QLatin1String("https") ? 443 : 80; };
+    return a.scheme() == b.scheme() && a.host().compare(b.host(), Qt::CaseInsensitive) == 0 &&
+           a.port(defaultPort(a)) == b.port(defaultPort(b));
+}
+
+QNetworkReply* sendWithCredential(QNetworkAccessManager& network, QNetworkRequest request, const QByteArray& method,
+                                  const QByteArray& body)
+{
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::UserVerifiedRedirectPolicy);
+    const QUrl origin = request.url();
+    QNetworkReply* reply = network.sendCustomRequest(request, method, body);
+    QObject::connect(reply, &QNetworkReply::redirected, reply, [reply, origin](const QUrl& to) {
+        if (sameOrigin(origin, origin.resolved(to))) {
+            emit reply->redirectAllowed();
+            return;
+        }
+        reply->setProperty(REFUSED_REDIRECT, origin.resolved(to).adjusted(QUrl::RemovePath | QUrl::RemoveQuery |
+                                                                          QUrl::RemoveFragment | QUrl::RemoveUserInfo));
+        reply->abort();
+    });
+    return reply;
+}
+
+QString noAnswer(const QNetworkReply& reply)
+{
+    const QVariant refused = reply.property(REFUSED_REDIRECT);
+    if (refused.isValid())
+        return QStringLiteral("the server redirected to another host (%1)").arg(refused.toUrl().toString());
+    if (!reply.attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid())
+        return reply.errorString();
+    return {};
+}
+
+}  // namespace pendra

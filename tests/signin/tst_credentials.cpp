@@ -1,0 +1,121 @@
+// A request that carries a credential goes to the origin it was made for and nowhere else: every
+// client of the program refuses a redirect to another host, and follows one within its own.
+#include <QtTest/QtTest>
+
+#include "signin_fixture.h"
+#include "updater.h"
+
+using namespace pendra;
+using support::FakeKvarn;
+using support::Scripted;
+using support::failureOf;
+
+namespace {
+
+// Another host with a certificate of its own authority: "localhost" where the company server is
+// "127.0.0.1".
+FakeKvarn& elsewhere()
+{
+    static support::TestTls otherTls;
+    static FakeKvarn server(otherTls);
+    return server;
+}
+
+QString elsewhereUrl(const QString& path)
+{
+    return elsewhere().origin().replace("127.0.0.1", "localhost") + path;
+}
+
+Scripted redirectTo(int status, const QString& url)
+{
+    return {status, {}, {}, {{"Location", url.toUtf8()}}};
+}
+
+const QString REFUSED = "the server redirected to another host (https://localhost:";
+
+}  // namespace
+
+class CredentialsTest : public QObject {
+    Q_OBJECT
+private slots:
+    void init() { elsewhere().requests.clear(); }
+
+    void redirects_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::newRow("302") << 302;
+        QTest::newRow("307") << 307;
+    }
+
+    // An API call with the session token.
+    void apiCalls_data() { redirects_data(); }
+    void apiCalls()
+    {
+        QFETCH(int, status);
+        support::SigninFixture f;
+        elsewhere().scripts["/api/v1/assignable"] = {{200, R"({"helpdesk":[{"tno":"T666"}],"plan":[]})"}};
+        f.kvarn.scripts["/api/v1/assignable"] = {redirectTo(status, elsewhereUrl("/api/v1/assignable"))};
+        QVERIFY2(failureOf(f.api.request("/api/v1/assignable")).startsWith(REFUSED),
+                 qPrintable(failureOf(f.api.request("/api/v1/assignable"))));
+        QVERIFY(elsewhere().requests.empty());
+
+        // Within the company server the redirect is followed, token and all.
+        f.kvarn.scripts["/api/v1/assignable"] = {redirectTo(status, f.kvarn.origin() + "/api/v2/assignable")};
+        f.kvarn.scripts["/api/v2/assignable"] = {{200, R"({"helpdesk":[],"plan":[]})"}};
+        QCOMPARE(*f.run(f.api.request("/api/v1/assignable")), Json::parse(R"({"helpdesk":[],"plan":[]})"));
+        QCOMPARE(f.kvarn.requests.back().path, "/api/v2/assignable");
+        QCOMPARE(f.kvarn.requests.back().authorization, "Bearer " + f.kvarn.lastToken().toUtf8());
+    }
+
+    // The update check with the session token.
+    void updateChecks_data() { redirects_data(); }
+    void updateChecks()
+    {
+        QFETCH(int, status);
+        support::SigninFixture f;
+        Updater updater(f.network, {f.kvarn.origin() + "/api/pendra/update/{{target}}", {"linux", "x86_64", "tar", "2.5.1"}}, {});
+        const Updater::Headers token = {{"Authorization", "Bearer secret-session"}};
+        f.kvarn.scripts["/api/pendra/update/linux"] = {redirectTo(status, elsewhereUrl("/u"))};
+        elsewhere().scripts["/u"] = {{200, R"({"version":"9.9.9","url":"https:\/\/x\/p","signature":"s"})"}};
+        QVERIFY(failureOf(updater.check(token, 5000)).startsWith("the update endpoint could not be reached: " + REFUSED));
+        QVERIFY(elsewhere().requests.empty());
+
+        f.kvarn.scripts["/api/pendra/update/linux"] = {redirectTo(status, f.kvarn.origin() + "/u")};
+        f.kvarn.scripts["/u"] = {{204, {}}};
+        QVERIFY(!f.run(updater.check(token, 5000)));
+        QCOMPARE(f.kvarn.requests.back().authorization, "Bearer secret-session");
+    }
+
+    // The token relay with the client secret and the authorization code.
+    void tokenRelays_data() { redirects_data(); }
+    void tokenRelays()
+    {
+        QFETCH(int, status);
+        support::SigninFixture f;
+        f.google.tokenAnswer = redirectTo(status, elsewhereUrl("/token"));
+        const Json form = {{"client_secret", "s3cret"}, {"code", "c0de"}};
+        const auto refused = f.shell.call("oauth_token_request", {{"tokenUrl", (f.google.origin() + "/token").toStdString()},
+                                                                  {"form", form}});
+        QVERIFY2(refused.error.value_or("").startsWith(REFUSED), qPrintable(refused.error.value_or("")));
+        QVERIFY(elsewhere().requests.empty());
+
+        f.google.tokenAnswer = redirectTo(status, f.google.origin() + "/token2");
+        f.shell.call("oauth_token_request", {{"tokenUrl", (f.google.origin() + "/token").toStdString()}, {"form", form}});
+        QCOMPARE(f.google.requests.back().path, "/token2");
+    }
+
+    // The sign-in exchange with Google's identity token.
+    void signInExchanges_data() { redirects_data(); }
+    void signInExchanges()
+    {
+        QFETCH(int, status);
+        support::SigninFixture f;
+        f.kvarn.exchangeAnswer = redirectTo(status, elsewhereUrl("/api/v1/auth/google"));
+        QVERIFY(failureOf(f.auth.ensureToken()).startsWith(REFUSED));
+        QVERIFY(elsewhere().requests.empty());
+        QVERIFY(!f.auth.currentUser());
+    }
+};
+
+QTEST_MAIN(CredentialsTest)
+#include "tst_credentials.moc"
