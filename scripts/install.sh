@@ -3,6 +3,9 @@
 # own under <prefix>/lib/pendra, the link "current" naming the one that starts, <prefix>/bin/pendra
 # pointing through it, and the desktop entry, icon and AppStream description in <prefix>/share.
 # Usage: scripts/install.sh BUILD_DIR PREFIX
+#
+# Like the program's own updater it takes the installation's lock, installs into a new folder and
+# switches "current" by one rename, so that a kill at any step leaves a program that runs.
 set -euo pipefail
 build="$1"
 prefix="$2"
@@ -11,24 +14,36 @@ version=$(sed -n 's/^project(Pendra VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
 root="$prefix/lib/pendra"
 mkdir -p "$root" "$prefix/bin"
 
-# A new folder, moved into place: a running copy of the same version keeps its files.
-staging="$root/.staging-$version"
-rm -rf "$staging"
+exec 9<"$root"
+flock -w 120 9 || { echo "another installation of Pendra is in progress" >&2; exit 1; }
+rm -rf "$root"/.staging-*  # left by an installation that was cut off
+
+# The version's folder, or, when it is there already (a running copy may use its files), a new
+# folder beside it.
+folder="$version"
+[ -e "$root/$folder" ] && folder="$version+r$(date +%s)-$$"
+staging=$(mktemp -d "$root/.staging-XXXXXX")
 cmake --install "$build" --prefix "$staging" --strip >/dev/null
 rm -rf "$staging/share/applications"  # written below for the path that stays
-if [ -e "$root/$version" ]; then
-  old="$root/.replaced-$version-$$"
-  mv "$root/$version" "$old"
-fi
-mv "$staging" "$root/$version"
-ln -sfn "$version" "$root/.current-new" && mv -T "$root/.current-new" "$root/current"
-rm -rf "${old:-}"
-ln -sfn "../lib/pendra/current/bin/pendra" "$prefix/bin/pendra"
+"$staging/bin/pendra" --version | grep -qx "Pendra $version"
+mv -T "$staging" "$root/$folder"
+
+previous=$(readlink "$root/current" || true)
+ln -sfn "$folder" "$root/.current-new"
+mv -T "$root/.current-new" "$root/current"
+ln -sfn "../lib/pendra/current/bin/pendra" "$prefix/bin/.pendra-new"
+mv -T "$prefix/bin/.pendra-new" "$prefix/bin/pendra"
+# Earlier installations of this version go, but the one before stays: the way back.
+for old in "$root/$version" "$root/$version"+r*; do
+  name=$(basename "$old")
+  [ -e "$old" ] && [ "$name" != "$folder" ] && [ "$name" != "$previous" ] && rm -rf "$old"
+done
 
 program="$root/current/bin/pendra"
 apps="$prefix/share/applications"
 mkdir -p "$apps" "$prefix/share/icons/hicolor/scalable/apps" "$prefix/share/metainfo"
-"$build/tools/desktop_entry/pendra_desktop_entry_tool" "$program" > "$apps/cz.pendra.desktop.desktop"
+"$build/tools/desktop_entry/pendra_desktop_entry_tool" "$program" > "$apps/.cz.pendra.desktop.desktop.new"
+mv -T "$apps/.cz.pendra.desktop.desktop.new" "$apps/cz.pendra.desktop.desktop"
 cp "$root/current/share/icons/hicolor/scalable/apps/cz.pendra.desktop.svg" "$prefix/share/icons/hicolor/scalable/apps/"
 cp "$root/current/share/metainfo/cz.pendra.desktop.metainfo.xml" "$prefix/share/metainfo/"
-echo "Installed Pendra $version into $root (started by $prefix/bin/pendra)"
+echo "Installed Pendra $version into $root/$folder (started by $prefix/bin/pendra)"

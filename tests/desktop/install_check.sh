@@ -29,17 +29,33 @@ check "$work/with space" "\"$work/with space/bin/pendra\""
 
 # The per-user installation that updates itself: a folder per version, "current" naming it, the
 # program started through the link, the entry naming the path that stays. Installing the same
-# version again replaces its folder.
+# version again goes into a new folder; the one before it stays, as the way back.
 user="$work/user"
-for round in 1 2; do
-    "$(dirname "$0")/../../scripts/install.sh" "$build" "$user" >/dev/null
+install() { "$(dirname "$0")/../../scripts/install.sh" "$build" "$user" >/dev/null; }
+for round in 1 2 3; do
+    install
 done
 root="$user/lib/pendra"
-version=$(readlink "$root/current")
-test -x "$root/$version/bin/pendra"
-test "$(readlink -f "$user/bin/pendra")" = "$(readlink -f "$root/$version/bin/pendra")"
-test "$(ls -A "$root" | tr '\n' ' ')" = "$version current "
+folder=$(readlink "$root/current")
+test -x "$root/$folder/bin/pendra"
+test "$(readlink -f "$user/bin/pendra")" = "$(readlink -f "$root/$folder/bin/pendra")"
+test "$(ls -A "$root" | wc -l)" = 3  # the current folder, the one before it, the link
 grep -qx "Exec=$root/current/bin/pendra %u" "$user/share/applications/cz.pendra.desktop.desktop"
 desktop-file-validate "$user/share/applications/cz.pendra.desktop.desktop"
 test -f "$user/share/icons/hicolor/scalable/apps/cz.pendra.desktop.svg"
-echo "installation checked"
+answer=$("$user/bin/pendra" --version)
+
+# Killed before any of its steps, an installation leaves a program that runs.
+killer="$work/kill-at"
+cat > "$killer" <<'KILL'
+steps=0
+trap 'steps=$((steps + 1)); [ "$steps" -lt "$PENDRA_KILL_AT" ] || kill -9 $$' DEBUG
+KILL
+for at in $(seq 1 80); do
+    if PENDRA_KILL_AT=$at BASH_ENV="$killer" bash "$(dirname "$0")/../../scripts/install.sh" "$build" "$user" >/dev/null 2>&1; then
+        break
+    fi
+    test "$("$user/bin/pendra" --version)" = "$answer" || { echo "killed before step $at: no program runs"; exit 1; }
+done
+test "$at" -gt 5 && test "$at" -lt 80
+echo "installation checked (killed before each of $((at - 1)) steps)"
