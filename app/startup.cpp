@@ -5,12 +5,12 @@
 #include <QElapsedTimer>
 #include <QTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QQmlComponent>
 #include <QTemporaryDir>
 #include <cstdio>
 #include <string_view>
-#include <filesystem>
 #include <QQmlEngine>
 #include <QQuickWindow>
 #include <QSslCertificate>
@@ -129,15 +129,6 @@ int runPreview(int argc, char** argv)
     return app.exec();
 }
 
-// Creates the folder with its parents; the reason when that fails.
-QString makeFolder(const QString& path)
-{
-    std::error_code error;
-    std::filesystem::create_directories(QFile::encodeName(path).toStdString(), error);
-    return error ? QStringLiteral("cannot create %1: %2").arg(path, QString::fromLocal8Bit(error.message().c_str()))
-                 : QString();
-}
-
 // xdg-open takes the text as it is; a text that starts with a dash would be read as one of its options.
 bool openWithDefaultHandler(const QString& text)
 {
@@ -173,7 +164,11 @@ int run(int argc, char** argv, const Servers& servers)
     // the file away under the instance that writes it.
     LogSettings logSettings{paths.logDir};
     logSettings.rotate = false;
+    // The log, like the data, is nobody else's business: both folders are the user's only.
+    const QString privateLog = keepFolderPrivate(paths.logDir);
     Log log(logSettings);
+    if (!privateLog.isEmpty())
+        log.warn(privateLog);
 
     QStringList arguments;
     for (int i = 0; i < argc; ++i)
@@ -182,9 +177,12 @@ int run(int argc, char** argv, const Servers& servers)
     const QStringList urls = deepLinkArguments(arguments, &ignored);
     if (!ignored.isEmpty())
         log.info("ignoring arguments that are not pendra: URLs: " + ignored.join(' '));
-    if (const QString problem = makeFolder(paths.dataDir); !problem.isEmpty()) {
-        log.error("cannot start: " + problem);
-        return 1;
+    if (const QString problem = keepFolderPrivate(paths.dataDir); !problem.isEmpty()) {
+        if (!QFileInfo(paths.dataDir).isDir()) {
+            log.error("cannot start: " + problem);
+            return 1;
+        }
+        log.warn(problem);
     }
     // A later start hands its links over before it builds anything of the interface, so that many
     // of them at once stay cheap.

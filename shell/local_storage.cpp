@@ -1,5 +1,7 @@
 #include "local_storage.h"
 
+#include "paths.h"
+
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -176,6 +178,8 @@ SqliteStorage::Opened SqliteStorage::open(QString& cause)
                              SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc != SQLITE_OK)
         return fail(rc);
+    // The owner's only; SQLite gives its companion files the database's permissions.
+    keepPrivate(m_path);
     sqlite3_extended_result_codes(db, 1);
     // SQLite opens a file it may not write read-only; reading from it would load a copy that this
     // run can never bring up to date.

@@ -3,6 +3,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
+#include <sys/stat.h>
 #include <atomic>
 #include <csignal>
 #include <ctime>
@@ -160,6 +161,8 @@ bool Log::openFile()
     m_file = std::fopen(QFile::encodeName(filePath()).constData(), "ab");
     m_size = m_file ? QFileInfo(filePath()).size() : 0;
     m_fd = m_file ? fileno(m_file) : -1;
+    if (m_fd >= 0)
+        ::fchmod(m_fd, 0600);  // appended to by its owner only
     return m_file != nullptr;
 }
 

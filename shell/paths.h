@@ -14,4 +14,12 @@ struct AppPaths {
     static AppPaths forApplication(const QString& appId);
 };
 
+// Takes the group's and everyone else's access to the path away (a new folder is 0700, a new file
+// 0600; the owner's own bits stay as they are): requests, notes and the log are nobody else's
+// business. False when that cannot be done.
+bool keepPrivate(const QString& path);
+// The folder, made with its parents if missing, and the files directly in it, kept private. Empty
+// when done; otherwise why not.
+QString keepFolderPrivate(const QString& folder);
+
 }  // namespace pendra::shell

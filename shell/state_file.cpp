@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <future>
 #include <unistd.h>
 
@@ -47,9 +48,10 @@ QString writeFileAtomically(const QString& dir, const QString& name, const QByte
     const QString target = dir + "/" + name;
     const QString temporary = target + ".tmp";
     const QByteArray tmpPath = QFile::encodeName(temporary);
-    const int fd = ::open(tmpPath.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    const int fd = ::open(tmpPath.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     if (fd < 0)
         return systemError("cannot open", temporary);
+    ::fchmod(fd, 0600);  // a file left from before may be looser; its owner writes it here anyway
     const bool written = writeAll(fd, content) && ::fsync(fd) == 0;
     const QString writeError = written ? QString() : systemError("cannot write", temporary);
     if (::close(fd) != 0 && written)

@@ -70,6 +70,35 @@ private slots:
         QVERIFY(home.log().contains("Pendra stopped"));
     }
 
+    // The data and the log are the user's only: their folders 0700 and their files 0600, also
+    // when an earlier version left them open to everyone.
+    void theDataAndTheLogAreTheUsersOnly()
+    {
+        Home home;
+        const QString logDir = home.env.value("XDG_STATE_HOME") + "/cz.pendra.desktop";
+        QDir().mkpath(logDir);
+        QFile state(home.dataDir() + "/state.json");
+        QVERIFY(state.open(QIODevice::WriteOnly));
+        state.write(QByteArray::fromStdString(support::stateWith("T1", 10)));
+        state.close();
+        const auto loose = QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther;
+        for (const QString& path : {home.dataDir(), logDir})
+            QFile::setPermissions(path, loose | QFile::ExeOwner | QFile::ExeGroup | QFile::ExeOther);
+        QFile::setPermissions(state.fileName(), loose);
+        QProcess pendra;
+        home.startRunning(pendra);
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(home.dataDir() + "/storage.sqlite3"), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(heldOf(home.state(), "T1") > 10, 20000);  // written again since
+        const auto mode = [](const QString& path) { return QFileInfo(path).permissions() & 0x7077; };  // owner, group, others
+        const auto owner = QFile::ReadOwner | QFile::WriteOwner;
+        QCOMPARE(mode(home.dataDir()), owner | QFile::ExeOwner);
+        QCOMPARE(mode(logDir), owner | QFile::ExeOwner);
+        for (const QString& file : QDir(home.dataDir()).entryList(QDir::Files))
+            QVERIFY2(mode(home.dataDir() + '/' + file) == owner, qPrintable(file));
+        QCOMPARE(mode(logDir + "/Pendra.log"), owner);
+        Home::stop(pendra);
+    }
+
     // A display that is gone (a stale DISPLAY) is not the end: Pendra runs on the next platform,
     // says so, and chooses it for itself alone, so the programs it opens inherit the environment as it was.
     void aStaleDisplayFallsBackWithALogLine()
