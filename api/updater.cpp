@@ -1,6 +1,8 @@
 #include "updater.h"
 
 #include <QNetworkReply>
+#include <QPointer>
+#include <QTemporaryFile>
 #include <QTimer>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -61,22 +63,40 @@ QCoro::Task<> Updater::downloadAndInstall(UpdateInfo update)
     const QUrl url(update.url, QUrl::StrictMode);
     if (!secure(url))
         throw UpdateError("the package's address is not an HTTPS address");
+    if (m_settings.downloads.isEmpty())
+        throw UpdateError("this copy of the program is not installed in a way that can be updated");
+    QTemporaryFile file(m_settings.downloads + "/.download-XXXXXX");
+    if (!file.open())
+        throw UpdateError(("the package cannot be stored: " + file.errorString()).toStdString());
     QNetworkRequest request(url);
     request.setTransferTimeout(DOWNLOAD_STALL_LIMIT_MS);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
     std::unique_ptr<QNetworkReply> reply(m_network.get(request));
-    QObject::connect(reply.get(), &QNetworkReply::downloadProgress, reply.get(), [r = reply.get()](qint64 received, qint64) {
-        if (received > LARGEST_PACKAGE)
+    QString stored;  // why the package could not be stored, if it could not
+    const auto store = [&file, &stored, r = reply.get()] {
+        const QByteArray piece = r->readAll();
+        if (file.size() + piece.size() > LARGEST_PACKAGE)
+            stored = QStringLiteral("the package is larger than %1 MB").arg(LARGEST_PACKAGE / (1024 * 1024));
+        else if (file.write(piece) != piece.size())
+            stored = QStringLiteral("the package cannot be stored: ") + file.errorString();
+        if (!stored.isEmpty())
             r->abort();
-    });
+    };
+    QObject::connect(reply.get(), &QNetworkReply::readyRead, reply.get(), store);
     co_await reply.get();
+    if (stored.isEmpty() && reply->error() == QNetworkReply::NoError)
+        store();  // what came with the end
+    if (!stored.isEmpty())
+        throw UpdateError(("the package could not be downloaded: " + stored).toStdString());
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     if (reply->error() != QNetworkReply::NoError)
         throw UpdateError(("the package could not be downloaded: " + reply->errorString()).toStdString());
     if (status < 200 || status > 299)
         throw UpdateError(QStringLiteral("the package could not be downloaded: HTTP status %1").arg(status).toStdString());
-    const QByteArray package = reply->readAll();
-    QFuture<QString> installing = QtConcurrent::run([install = m_install, package, update] { return install(package, update); });
+    if (!file.flush())
+        throw UpdateError(("the package cannot be stored: " + file.errorString()).toStdString());
+    QFuture<QString> installing =
+        QtConcurrent::run([install = m_install, path = file.fileName(), update] { return install(path, update); });
     const QString failure = co_await installing;
     if (!failure.isEmpty())
         throw UpdateError(failure.toStdString());
@@ -130,6 +150,54 @@ QCoro::Task<> UpdateFlow::applyUpdate(UpdateInfo found)
     const QString failure = m_services.restart ? m_services.restart() : QStringLiteral("the program cannot restart itself");
     if (!failure.isEmpty())
         throw UpdateError(("the update is installed, but the program could not be restarted: " + failure).toStdString());
+}
+
+QCoro::Task<> UpdateFlow::check(bool keepOffer)
+{
+    QPointer<UpdateFlow> self(this);
+    const int dismissals = m_dismissals;
+    std::optional<UpdateInfo> found = co_await checkForUpdate();
+    // A later none does not take a held offer away, and a check that began before the user put
+    // the offer off does not bring it back.
+    if (!self || (keepOffer && !found) || dismissals != m_dismissals)
+        co_return;
+    const bool same = found.has_value() == m_offer.has_value() && (!found || found->version == m_offer->version);
+    m_offer = std::move(found);
+    if (!same)
+        emit changed();
+}
+
+QCoro::Task<> UpdateFlow::apply()
+{
+    if (!m_offer || m_busy)
+        co_return;
+    m_error.clear();
+    m_busy = true;
+    emit changed();
+    QPointer<UpdateFlow> self(this);
+    QString failure;
+    try {
+        co_await applyUpdate(*m_offer);
+        co_return;  // the program is restarting: busy stays
+    } catch (const std::exception& e) {
+        failure = QString::fromUtf8(e.what());
+    } catch (...) {
+        failure = QStringLiteral("neznámá chyba");
+    }
+    if (!self)
+        co_return;
+    logError(QStringLiteral("Aktualizace selhala: ") + failure);
+    m_error = failure;
+    m_busy = false;
+    emit changed();
+}
+
+void UpdateFlow::dismiss()
+{
+    ++m_dismissals;
+    m_offer.reset();
+    m_error.clear();
+    emit changed();
 }
 
 }  // namespace pendra

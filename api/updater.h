@@ -4,6 +4,7 @@
 
 #include <QList>
 #include <QNetworkAccessManager>
+#include <QObject>
 #include <functional>
 #include <stdexcept>
 
@@ -25,10 +26,13 @@ public:
     struct Settings {
         QString endpoint;  // with the placeholders of filledEndpoint
         UpdateTarget target;
+        // Where a package is downloaded to (the installation's root, so that it is unpacked on the
+        // same disk); empty: this copy is not installed in a way that can be updated.
+        QString downloads = {};
     };
-    // Verifies the downloaded package against the update's signature and installs it: empty on
-    // success, otherwise why not. Runs on a worker thread.
-    using Install = std::function<QString(const QByteArray& package, const UpdateInfo& update)>;
+    // Verifies the downloaded package file against the update's signature and installs it: empty
+    // on success, otherwise why not. Runs on a worker thread.
+    using Install = std::function<QString(const QString& packageFile, const UpdateInfo& update)>;
     using Note = std::function<void(const QString&)>;
 
     Updater(QNetworkAccessManager& network, Settings settings, Install install, Note note = {});
@@ -36,7 +40,8 @@ public:
     using Headers = QList<std::pair<QByteArray, QByteArray>>;
     // The update the server offers, or none; throws UpdateError.
     QCoro::Task<std::optional<UpdateInfo>> check(Headers headers, int timeoutMs);
-    // Throws UpdateError; the installation is unchanged then.
+    // Downloads the package into a file of its own beside the installation, never holding it in
+    // memory, and installs it. Throws UpdateError; the installation is unchanged then.
     QCoro::Task<> downloadAndInstall(UpdateInfo update);
 
 private:
@@ -46,8 +51,11 @@ private:
     Note m_note;
 };
 
-// When to ask for an update and how to apply one, for every view that offers it.
-class UpdateFlow {
+// When to ask for an update and how to apply one, and the program's one update state that every
+// view shows: the offer, whether it is being applied, the last failure. One apply at a time.
+class UpdateFlow : public QObject {
+    Q_OBJECT
+
 public:
     struct Services {
         AuthService* auth = nullptr;  // none: never signed in, so never an offer
@@ -58,6 +66,19 @@ public:
         std::function<void(const QString&)> error;  // … and at error level
     };
     explicit UpdateFlow(Services services) : m_services(std::move(services)) {}
+
+    const std::optional<UpdateInfo>& offer() const { return m_offer; }
+    bool busy() const { return m_busy; }
+    QString error() const { return m_error; }
+
+    // Checks and keeps what was found; with `keepOffer`, a check that finds none leaves a held
+    // offer in place.
+    QCoro::Task<> check(bool keepOffer);
+    // Applies the held offer; nothing while there is none or one is being applied. A failure is
+    // logged and kept as the error; on success the program restarts, and busy stays.
+    QCoro::Task<> apply();
+    // Forgets the offer and the failure.
+    void dismiss();
 
     static constexpr int CHECK_TIME_LIMIT_MS = 15'000;
     static constexpr int RECHECK_MS = 3'600'000;
@@ -71,10 +92,17 @@ public:
     void logWarn(const QString& text) const;
     void logError(const QString& text) const;
 
+signals:
+    void changed();
+
 private:
     QCoro::Task<std::optional<UpdateInfo>> query();
 
     Services m_services;
+    std::optional<UpdateInfo> m_offer;
+    bool m_busy = false;
+    QString m_error;
+    int m_dismissals = 0;
 };
 
 }  // namespace pendra

@@ -272,8 +272,9 @@ int run(int argc, char** argv, const Servers& servers)
         updater = std::make_unique<Updater>(
             network,
             Updater::Settings{serverBase + "/api/pendra/update/{{target}}/{{arch}}/{{current_version}}",
-                              {"linux", buildArchitecture(), UPDATE_PACKAGE_KIND, config::VERSION}},
-            [layout, key = servers.updatePublicKey.toLatin1()](const QByteArray& package, const UpdateInfo& update) {
+                              {"linux", buildArchitecture(), UPDATE_PACKAGE_KIND, config::VERSION},
+                              layout ? layout->root : QString()},
+            [layout, key = servers.updatePublicKey.toLatin1()](const QString& package, const UpdateInfo& update) {
                 return installSignedPackage(layout, key, package, update.signature, update.version);
             },
             [&log](const QString& note) { log.info(note); });

@@ -1,6 +1,7 @@
 #pragma once
-// Verification of minisign signatures (Ed25519; the prehashed form signs the BLAKE2b-512 hash of
-// the file, the legacy form the file itself), with libsodium.
+// Verification of minisign signatures with libsodium: Ed25519 over the BLAKE2b-512 hash of the
+// file (the prehashed form, "ED"), read from disk in pieces. The legacy form, which signs the whole
+// file, is refused, as `minisign -V` refuses it when strict.
 
 #include <QByteArray>
 #include <QString>
@@ -18,8 +19,13 @@ struct MinisignKey {
 // text as the build settings hold it; none when it is not one.
 std::optional<MinisignKey> readMinisignKey(const QByteArray& base64OfKeyText);
 
-// Empty when `signatureText` (the four lines of a ".minisig" file) is a good signature of `data`
-// by `key`, its trusted comment included; otherwise why not.
-QString verifyMinisign(const MinisignKey& key, const QByteArray& signatureText, const QByteArray& data);
+struct MinisignCheck {
+    QString failure;         // empty: a good signature
+    QString trustedComment;  // what the signer vouches for with the file
+};
+
+// Whether `signatureText` (the four lines of a ".minisig" file) is a good signature of the file at
+// `path` by `key`, its trusted comment included.
+MinisignCheck verifyMinisign(const MinisignKey& key, const QByteArray& signatureText, const QString& path);
 
 }  // namespace pendra::shell

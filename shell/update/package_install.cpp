@@ -6,6 +6,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSaveFile>
+#include <algorithm>
 #include <vector>
 
 #include "minisign.h"
@@ -13,12 +14,18 @@
 #include <archive.h>
 #include <archive_entry.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 namespace pendra::shell {
 
 namespace {
 constexpr int PROGRAM_PROBE_MS = 20'000;
+// An unpacked tree may be this many times its package, and never larger than the last limit.
+constexpr qint64 UNPACKED_PER_PACKED = 10;
+constexpr qint64 LARGEST_TREE = 1LL << 30;
+// How the program and its packages name themselves with their version: "Pendra 2.6.0".
+const QString PRODUCT = QStringLiteral("Pendra");
 }
 
 std::optional<InstallLayout> InstallLayout::ofProgram(const QString& canonicalProgramPath)
@@ -59,7 +66,14 @@ struct ArchiveReader {
     QString error() const { return QString::fromLocal8Bit(archive_error_string(handle)); }
 };
 
-QString writeEntryData(archive* reader, const QString& path, int mode)
+// How much an unpacked tree may hold, and how much of that is still free.
+struct Room {
+    qint64 limit;
+    qint64 left = limit;
+};
+
+// Writes the entry's data, counting it against the tree's room.
+QString writeEntryData(archive* reader, const QString& path, int mode, Room& room)
 {
     const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
                           (mode & 0111) ? 0755 : 0644);
@@ -77,6 +91,11 @@ QString writeEntryData(archive* reader, const QString& path, int mode)
             failure = QStringLiteral("the package is damaged: ") + QString::fromLocal8Bit(archive_error_string(reader));
             break;
         }
+        room.left -= qint64(size);
+        if (room.left < 0) {
+            failure = QStringLiteral("the package unpacks to more than %1 bytes").arg(room.limit);
+            break;
+        }
         if (::pwrite(fd, block, size, offset) != ssize_t(size)) {
             failure = QStringLiteral("cannot write %1: %2").arg(path, QString::fromLocal8Bit(strerror(errno)));
             break;
@@ -88,12 +107,12 @@ QString writeEntryData(archive* reader, const QString& path, int mode)
     return failure;
 }
 
-QString unpackInto(const QByteArray& package, const QString& into)
+QString unpackInto(const QString& package, const QString& into, Room room)
 {
     ArchiveReader reader;
     archive_read_support_filter_all(reader.handle);
     archive_read_support_format_tar(reader.handle);
-    if (archive_read_open_memory(reader.handle, package.constData(), size_t(package.size())) != ARCHIVE_OK)
+    if (archive_read_open_filename(reader.handle, QFile::encodeName(package).constData(), 1 << 16) != ARCHIVE_OK)
         return QStringLiteral("the package is not readable: ") + reader.error();
     // Links are made after every file, so that no file is ever written through one.
     std::vector<std::pair<QString, QString>> links;
@@ -119,7 +138,7 @@ QString unpackInto(const QByteArray& package, const QString& into)
         case AE_IFREG:
             if (!QDir().mkpath(QFileInfo(path).absolutePath()))
                 return QStringLiteral("cannot create the folder ") + QFileInfo(path).absolutePath();
-            if (const QString failure = writeEntryData(reader.handle, path, archive_entry_perm(entry)); !failure.isEmpty())
+            if (const QString failure = writeEntryData(reader.handle, path, archive_entry_perm(entry), room); !failure.isEmpty())
                 return failure;
             break;
         case AE_IFLNK: {
@@ -161,9 +180,10 @@ void syncFolder(const QString& folder)
     }
 }
 
-// A program that cannot even start here (built for another processor, a library missing) would
-// leave nothing that runs after the switch: it must answer "--version".
-QString programRuns(const QString& program)
+// What a program answers to "--version": it must run here at all (a program built for another
+// processor, or missing a library, would leave nothing that runs after the switch), and say which
+// version it is.
+QString versionAnswer(const QString& program, QString* answer)
 {
     QProcess probe;
     probe.setProgram(program);
@@ -177,18 +197,61 @@ QString programRuns(const QString& program)
     }
     if (probe.exitStatus() != QProcess::NormalExit || probe.exitCode() != 0)
         return QStringLiteral("the new version does not run: it ended with %1").arg(probe.exitCode());
+    *answer = QString::fromUtf8(probe.readAllStandardOutput()).trimmed();
     return {};
+}
+
+// One installation at a time in a root, whoever runs it (this program, another copy of it, or
+// scripts/install.sh): an exclusive lock on the root folder, held until it goes.
+class InstallLock {
+public:
+    explicit InstallLock(const QString& root)
+        : m_fd(::open(QFile::encodeName(root).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC))
+    {
+        m_held = m_fd >= 0 && ::flock(m_fd, LOCK_EX | LOCK_NB) == 0;
+    }
+    ~InstallLock()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    InstallLock(const InstallLock&) = delete;
+    InstallLock& operator=(const InstallLock&) = delete;
+    bool held() const { return m_held; }
+
+private:
+    int m_fd;
+    bool m_held = false;
+};
+
+// A new, empty folder of its own for one installation's unpacking; empty when none can be made.
+QString freshFolder(const QString& root, const QString& version)
+{
+    QByteArray pattern = QFile::encodeName(root + "/.incoming-" + version + "-XXXXXX");
+    return ::mkdtemp(pattern.data()) ? QFile::decodeName(pattern) : QString();
+}
+
+// What installations that were cut off left behind (only while the lock is held).
+void removeLeftovers(const QString& root)
+{
+    for (const QString& name : QDir(root).entryList({QStringLiteral(".incoming-*")}, QDir::Dirs | QDir::Hidden))
+        QDir(root + '/' + name).removeRecursively();
+}
+
+bool namesVersion(const QString& text, const QString& version)
+{
+    const QString named = PRODUCT + ' ' + version;
+    return text == named || text.startsWith(named + ' ');
 }
 
 }  // namespace
 
-QString unpackPackage(const QByteArray& package, const QString& into)
+QString unpackPackage(const QString& package, const QString& into)
 {
-    if (QFileInfo::exists(into))
-        return QStringLiteral("the folder %1 exists already").arg(into);
-    if (!QDir().mkpath(into))
-        return QStringLiteral("cannot create the folder ") + into;
-    const QString failure = unpackInto(package, into);
+    if (!QDir(into).isEmpty() || (!QFileInfo::exists(into) && !QDir().mkpath(into)))
+        return QStringLiteral("cannot unpack into %1: it is not a new, empty folder").arg(into);
+    const qint64 limit = std::min(LARGEST_TREE, UNPACKED_PER_PACKED * std::max<qint64>(1, QFileInfo(package).size()));
+    const QString failure = unpackInto(package, into, Room{limit});
     if (!failure.isEmpty())
         QDir(into).removeRecursively();
     return failure;
@@ -209,32 +272,43 @@ QString switchCurrent(const QString& root, const QString& version)
     return {};
 }
 
-QString installPackage(const InstallLayout& layout, const QByteArray& package, const QString& version)
+QString installPackage(const InstallLayout& layout, const QString& package, const QString& version)
 {
     if (safeParts(version).size() != 1 || version.startsWith('.'))
         return QStringLiteral("the version %1 cannot name a folder").arg(version);
+    const InstallLock lock(layout.root);
+    if (!lock.held())
+        return QStringLiteral("another installation of Pendra is in progress");
     const QString folder = layout.versionFolder(version);
     const QString previous = readCurrent(layout.root);
     if (previous == version)
         return QStringLiteral("version %1 is installed already").arg(version);
-    const QString incoming = layout.root + "/.incoming-" + version;
-    QDir(incoming).removeRecursively();  // left by an installation that was cut off
+    removeLeftovers(layout.root);
+    const QString incoming = freshFolder(layout.root, version);
+    if (incoming.isEmpty())
+        return QStringLiteral("cannot create a folder in %1: %2").arg(layout.root, QString::fromLocal8Bit(strerror(errno)));
     if (const QString failure = unpackPackage(package, incoming); !failure.isEmpty())
         return failure;
-    const QFileInfo program(incoming + '/' + layout.programPath);
-    if (!program.isFile() || !program.isExecutable()) {
-        QDir(incoming).removeRecursively();
-        return QStringLiteral("the package holds no program %1").arg(layout.programPath);
-    }
-    if (const QString failure = programRuns(program.filePath()); !failure.isEmpty()) {
+    const auto refuse = [&incoming](const QString& failure) {
         QDir(incoming).removeRecursively();
         return failure;
-    }
+    };
+    const QFileInfo program(incoming + '/' + layout.programPath);
+    if (!program.isFile() || !program.isExecutable())
+        return refuse(QStringLiteral("the package holds no program %1").arg(layout.programPath));
+    QString answer;
+    if (const QString failure = versionAnswer(program.filePath(), &answer); !failure.isEmpty())
+        return refuse(failure);
+    if (answer != PRODUCT + ' ' + version)
+        return refuse(QStringLiteral("the package is not version %1 (its program says: %2)").arg(version, answer));
     // A folder of this version can only be left by an earlier installation that did not come up.
     QDir(folder).removeRecursively();
-    if (!QDir().rename(incoming, folder)) {
-        QDir(incoming).removeRecursively();
-        return QStringLiteral("cannot move the new version to ") + folder;
+    if (!QDir().rename(incoming, folder))
+        return refuse(QStringLiteral("cannot move the new version to ") + folder);
+    // The tree that "current" is about to name is whole.
+    if (!QFileInfo(folder + '/' + layout.programPath).isExecutable()) {
+        QDir(folder).removeRecursively();
+        return QStringLiteral("the new version's folder lost its program");
     }
     const UpdateTrial trial(layout);
     trial.record(version, previous);
@@ -247,7 +321,7 @@ QString installPackage(const InstallLayout& layout, const QByteArray& package, c
 }
 
 QString installSignedPackage(const std::optional<InstallLayout>& layout, const QByteArray& publicKeyBase64,
-                             const QByteArray& package, const QString& signatureBase64, const QString& version)
+                             const QString& package, const QString& signatureBase64, const QString& version)
 {
     if (!layout)
         return QStringLiteral("this copy of the program is not installed in a way that can be updated");
@@ -258,8 +332,13 @@ QString installSignedPackage(const std::optional<InstallLayout>& layout, const Q
                                                           QByteArray::AbortOnBase64DecodingErrors);
     if (!signature)
         return QStringLiteral("the signature is not readable");
-    if (const QString failure = verifyMinisign(*key, *signature, package); !failure.isEmpty())
-        return failure;
+    const MinisignCheck check = verifyMinisign(*key, *signature, package);
+    if (!check.failure.isEmpty())
+        return check.failure;
+    // The signer names the version it signed: an older signed package offered as a newer version
+    // (a rollback to a release with known faults) is refused.
+    if (!namesVersion(check.trustedComment, version))
+        return QStringLiteral("the package is not version %1 (its signature says: %2)").arg(version, check.trustedComment);
     return installPackage(*layout, package, version);
 }
 

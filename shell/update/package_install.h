@@ -30,20 +30,25 @@ struct InstallLayout {
     QString versionFolder(const QString& v) const { return root + '/' + v; }
 };
 
-// Unpacks the package into the folder `into`, which must not exist. Refuses entries that would leave
-// the folder (absolute paths, "..", links that point outside), hard links and special files, and
-// removes what it wrote when it fails. Empty on success; otherwise why not.
-QString unpackPackage(const QByteArray& package, const QString& into);
+// Unpacks the package file into the folder `into`, which must be new or empty. Refuses entries that
+// would leave the folder (absolute paths, "..", links that point outside), hard links and special
+// files, and a tree larger than ten times the package (1 GB at most), and removes what it wrote
+// when it fails. Empty on success; otherwise why not.
+QString unpackPackage(const QString& package, const QString& into);
 
-// Installs the verified package as `version` and makes it current, once its program has shown that
-// it runs here ("--version"): empty on success; otherwise why not, with the installation unchanged.
-// Records the change for the first start of the new version (UpdateTrial).
-QString installPackage(const InstallLayout& layout, const QByteArray& package, const QString& version);
+// Installs the verified package file as `version` and makes it current: one installation at a time
+// (a lock on the root), unpacked into a folder of its own, switched to only once its program runs
+// here and answers "--version" with "Pendra <version>". Empty on success; otherwise why not, with
+// the installation unchanged. Records the change for the first start of the new version
+// (UpdateTrial).
+QString installPackage(const InstallLayout& layout, const QString& package, const QString& version);
 
-// Checks the package against the minisign signature (`signatureBase64`: Base64 of the ".minisig"
-// text) and the public key of the build settings before anything is unpacked, then installs it.
+// Checks the package file against the minisign signature (`signatureBase64`: Base64 of the
+// ".minisig" text) and the public key of the build settings before anything is unpacked, and that
+// its trusted comment names the version ("Pendra <version>", as scripts/package.sh writes it),
+// then installs it.
 QString installSignedPackage(const std::optional<InstallLayout>& layout, const QByteArray& publicKeyBase64,
-                             const QByteArray& package, const QString& signatureBase64, const QString& version);
+                             const QString& package, const QString& signatureBase64, const QString& version);
 
 // Points "current" at this version's folder in one rename.
 QString switchCurrent(const QString& root, const QString& version);

@@ -13,15 +13,15 @@ using support::Json;
 
 namespace {
 
-// An installation of the real program as version 2.5.1 with version 9.9.9 (the same program)
-// installed beside it and current.
+// An installation of the real program as version 2.5.0 with version 2.5.1 (the same program, which
+// is 2.5.1) installed beside it and current.
 struct UpdatedInstallation : support::Installation {
-    UpdatedInstallation() : support::Installation(PENDRA_EXECUTABLE)
+    UpdatedInstallation() : support::Installation(PENDRA_EXECUTABLE, "2.5.0")
     {
         QFile program(PENDRA_EXECUTABLE);
         program.open(QIODevice::ReadOnly);
         const QByteArray package = support::tarOf({{"bin/pendra", 'f', program.readAll(), {}, 0755}});
-        const QString failure = pendra::shell::installPackage(layout, package, "9.9.9");
+        const QString failure = pendra::shell::installPackage(layout, support::packageFile(package), "2.5.1");
         if (!failure.isEmpty())
             qFatal("%s", qPrintable(failure));
     }
@@ -216,11 +216,11 @@ private slots:
         QCOMPARE(failure, QString());
         QVERIFY(quit);
         QTRY_VERIFY_WITH_TIMEOUT(home.log().contains("Pendra 2.5.1 started"), 60000);
-        QVERIFY(home.log().contains("installed as version 9.9.9 in " + installation.layout.root));
+        QVERIFY(home.log().contains("installed as version 2.5.1 in " + installation.layout.root));
         home.handOver("pendra://T5");  // the new version holds the instance
         QTRY_VERIFY_WITH_TIMEOUT(heldOf(home.state(), "T5") >= 0, 5000);
         QVERIFY(heldOf(home.state(), "T1") >= 100);
-        QTRY_VERIFY_WITH_TIMEOUT(home.log().contains("version 9.9.9 came up after the update; version 2.5.1 is kept"), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(home.log().contains("version 2.5.1 came up after the update; version 2.5.0 is kept"), 30000);
         QVERIFY(!QFileInfo::exists(installation.layout.root + "/update-trial"));
         QProcess::execute("pkill", {"-TERM", "-f", installation.layout.currentProgram()});
         QTRY_VERIFY_WITH_TIMEOUT(home.log().contains("Pendra stopped"), 10000);
@@ -245,10 +245,10 @@ private slots:
         next.setProgram(installation.layout.currentProgram());
         next.start();
         QTRY_VERIFY_WITH_TIMEOUT(home.log().contains("Pendra 2.5.1 started"), 60000);
-        QVERIFY(home.log().contains("[WARN] version 9.9.9 did not come up at its first start after the update; "
-                                    "running version 2.5.1 again"));
-        QCOMPARE(installation.current(), "2.5.1");
-        QCOMPARE(installation.programOf(next.processId()), installation.layout.versionFolder("2.5.1") + "/bin/pendra");
+        QVERIFY(home.log().contains("[WARN] version 2.5.1 did not come up at its first start after the update; "
+                                    "running version 2.5.0 again"));
+        QCOMPARE(installation.current(), "2.5.0");
+        QCOMPARE(installation.programOf(next.processId()), installation.layout.versionFolder("2.5.0") + "/bin/pendra");
         Home::stop(next);
     }
 };

@@ -1,4 +1,5 @@
 #include <QTcpServer>
+#include <QtConcurrent/QtConcurrentRun>
 #include <QtTest/QtTest>
 
 #include "accessibility.h"
@@ -34,12 +35,15 @@ struct UpdateFixture {
     support::Installation installation;
     support::Signer keys;
     QStringList warnings, errors;
+    QString downloaded;  // the file the package was downloaded to
     int restarts = 0;
     QString restartFailure;
     Updater updater{f.network,
                     {f.kvarn.origin() + "/api/pendra/update/{{target}}/{{arch}}/{{current_version}}",
-                     {"linux", buildArchitecture(), "tar", "2.5.1"}},
-                    [this](const QByteArray& package, const UpdateInfo& update) {
+                     {"linux", buildArchitecture(), "tar", "2.5.1"},
+                     installation.layout.root},
+                    [this](const QString& package, const UpdateInfo& update) {
+                        downloaded = package;
                         return shell::installSignedPackage(installation.layout, keys.publicKeyBase64(), package,
                                                            update.signature, update.version);
                     }};
@@ -218,12 +222,17 @@ private slots:
         QTest::addColumn<QString>("kind");
         QTest::addColumn<QString>("failure");  // "" installs
         QTest::newRow("prehashed") << "prehashed" << "";
-        QTest::newRow("legacy") << "legacy" << "";
+        QTest::newRow("legacy") << "legacy" << "the signature is of the legacy kind, which is not accepted";
         QTest::newRow("another key") << "another key" << "the package was signed with another key";
         QTest::newRow("tampered package") << "tampered package" << "the package's signature does not match";
         QTest::newRow("tampered trusted comment") << "tampered comment" << "the signature's trusted comment does not match";
         QTest::newRow("truncated download") << "truncated" << "the package's signature does not match";
         QTest::newRow("not a signature") << "garbage" << "the signature is not a minisign signature";
+        // An older release, signed as it was, offered as the newer version: a rollback.
+        QTest::newRow("older release offered as newer") << "older comment"
+                                                        << "the package is not version 9.9.9 (its signature says: Pendra 2.4.0 linux x86_64)";
+        QTest::newRow("program of another version") << "older program"
+                                                    << "the package is not version 9.9.9 (its program says: Pendra 2.4.0)";
     }
     void signedPackages()
     {
@@ -232,8 +241,10 @@ private slots:
         UpdateFixture u;
         u.signIn();
         const QStringList before = u.installation.listing();
-        QByteArray package = support::versionPackage();
-        QByteArray signature = u.keys.signatureText(package, kind == "legacy");
+        QByteArray package = support::versionPackage(kind == "older program" ? "#!/bin/sh\necho 'Pendra 2.4.0'\n"
+                                                                              : "#!/bin/sh\necho 'Pendra 9.9.9'\n");
+        QByteArray signature =
+            u.keys.signatureText(package, kind == "legacy", kind == "older comment" ? "Pendra 2.4.0 linux x86_64" : "Pendra 9.9.9");
         if (kind == "another key")
             signature = support::Signer().signatureText(package);
         if (kind == "tampered package")
@@ -248,6 +259,9 @@ private slots:
         const std::optional<UpdateInfo> found = u.f.run(u.flow.checkForUpdate());
         QVERIFY(found);
         QCOMPARE(failureOf(u.flow.applyUpdate(*found)), failure);
+        // The package went to a file beside the installation, and is gone after.
+        QCOMPARE(QFileInfo(u.downloaded).absolutePath(), u.installation.layout.root);
+        QVERIFY(!QFileInfo::exists(u.downloaded));
         if (failure.isEmpty()) {
             QCOMPARE(u.installation.current(), "9.9.9");
             QCOMPARE(u.restarts, 1);
@@ -293,6 +307,9 @@ private slots:
         QTest::newRow("a program for no machine") << support::tarOf({{"bin/pendra", 'f', "\x7f" "ELF garbage", {}, 0755}})
                                                   << "the new version does not run: ";
         QTest::newRow("not a tar") << QByteArray("just text, signed all the same") << "the package is ";
+        // 8 MB of zeros pack into a few kilobytes: more than ten times the package, the writing stops.
+        QTest::newRow("a bomb") << support::tarOf({program, {"share/zeros", 'f', QByteArray(8 << 20, '\0')}})
+                                << "the package unpacks to more than ";
     }
     void hostilePackages()
     {
@@ -300,11 +317,43 @@ private slots:
         QFETCH(QString, failure);
         support::Installation installation;
         const QStringList before = installation.listing();
-        const QString said = shell::installPackage(installation.layout, package, "9.9.9");
+        const QString said = shell::installPackage(installation.layout, support::packageFile(package), "9.9.9");
         QVERIFY2(said.startsWith(failure), qPrintable(said));
         QCOMPARE(installation.listing(), before);
         QVERIFY(!QFileInfo::exists(installation.dir.filePath("lib/escaped")));
         QVERIFY(!QFileInfo::exists("/tmp/pendra-escaped"));
+    }
+
+    // Two installations of one package at once (two updates, or the updater and scripts/install.sh):
+    // one installs, the other is refused or finds it installed, and the installation runs.
+    void twoInstallationsAtOnce()
+    {
+        support::Installation installation;
+        const QString package = support::packageFile(support::versionPackage());
+        const auto install = [&] { return shell::installPackage(installation.layout, package, "9.9.9"); };
+        QFuture<QString> first = QtConcurrent::run(install);
+        QFuture<QString> second = QtConcurrent::run(install);
+        const QStringList said = {first.result(), second.result()};
+        QCOMPARE(said.count(QString()), 1);
+        const QString other = said.join("");
+        QVERIFY2(other == "another installation of Pendra is in progress" || other == "version 9.9.9 is installed already",
+                 qPrintable(other));
+        QProcess program;
+        program.start(installation.layout.currentProgram(), {"--version"});
+        QVERIFY(program.waitForFinished());
+        QCOMPARE(program.readAllStandardOutput(), "Pendra 9.9.9\n");
+        QCOMPARE(installation.listing().filter(".incoming"), QStringList());
+
+        // While another process holds the installation, nothing is installed.
+        support::Installation held;
+        QProcess holder;
+        holder.start("flock", {held.layout.root, "-c", "echo holding; sleep 30"});
+        QVERIFY(holder.waitForReadyRead(10000));  // it holds the lock
+        const QStringList before = held.listing();
+        QCOMPARE(shell::installPackage(held.layout, package, "9.9.9"), "another installation of Pendra is in progress");
+        QCOMPARE(held.listing(), before);
+        holder.kill();
+        holder.waitForFinished();
     }
 
     void layoutOfTheProgram()
@@ -324,7 +373,7 @@ private slots:
     {
         support::Installation installation;
         const InstallLayout& layout = installation.layout;
-        QVERIFY(shell::installPackage(layout, support::versionPackage(), "9.9.9").isEmpty());
+        QVERIFY(shell::installPackage(layout, support::packageFile(support::versionPackage()), "9.9.9").isEmpty());
         QCOMPARE(installation.current(), "9.9.9");
         InstallLayout newLayout = layout;
         newLayout.version = "9.9.9";
@@ -338,7 +387,7 @@ private slots:
 
         // Installed again, it comes up: 2.5.1 stays, an older one goes.
         QDir().mkpath(layout.versionFolder("2.4.0") + "/bin");
-        QVERIFY(shell::installPackage(layout, support::versionPackage(), "9.9.9").isEmpty());
+        QVERIFY(shell::installPackage(layout, support::packageFile(support::versionPackage()), "9.9.9").isEmpty());
         QVERIFY(trial.atStart().rollBackTo.isEmpty());
         QCOMPARE(trial.cameUp(), "version 9.9.9 came up after the update; version 2.5.1 is kept; removed older versions: 2.4.0");
         QCOMPARE(installation.listing().filter(QRegularExpression("^[^/]+$")), QStringList({"2.5.1", "9.9.9", "current"}));
@@ -403,8 +452,8 @@ private slots:
     }
 
     // The update window shows itself only with an offer. A failed installation shows its text and
-    // frees the buttons; Escape closes the window and forgets the offer, while the panel's banner,
-    // with its own watcher, still offers the version.
+    // frees the buttons, in every view: they share one offer; Escape closes the window and puts the
+    // offer off everywhere, also against a check that was under way.
     void updateWindowAndBanner()
     {
         UpdateFixture u;
@@ -458,7 +507,29 @@ private slots:
         QTest::keyClick(window.get(), Qt::Key_Escape);
         QCOMPARE(said, QStringList({"show_update", "hide_update"}));
         QTRY_VERIFY(support::findAccessible(window.get(), "Aktualizovat").empty());
-        QCOMPARE(support::findAccessible(panel.get(), "Nová verze v9.9.9 je k dispozici", QAccessible::StaticText).size(), size_t(1));
+        QTRY_VERIFY(support::findAccessible(panel.get(), "Nová verze v9.9.9 je k dispozici", QAccessible::StaticText).empty());
+        QTRY_VERIFY(u.requestsTo(CHECK_PATH) >= 4);  // every view has looked
+        QCOMPARE(said, QStringList({"show_update", "hide_update"}));
+    }
+
+    // One update at a time in the program: the views share the offer, the busy state and the
+    // failure, and applying from two views at once starts one installation.
+    void theViewsShareOneUpdate()
+    {
+        UpdateFixture u;
+        u.signIn();
+        const QByteArray package = support::versionPackage();
+        u.offer(package, u.keys.signatureText(package));
+        UpdateWatcher panel(&u.flow);
+        UpdateWatcher window(&u.flow);
+        panel.start();
+        QTRY_COMPARE(window.version(), "9.9.9");
+        panel.apply();
+        window.apply();
+        QVERIFY(window.busy());
+        QTRY_COMPARE(u.restarts, 1);
+        QCOMPARE(u.requestsTo("/packages/pendra-9.9.9.tar.gz"), 1);
+        QCOMPARE(u.installation.current(), "9.9.9");
     }
 
     // The package and the server's answer that scripts/package.sh made of this build install here
@@ -473,14 +544,14 @@ private slots:
         const UpdateAnswer answer = readUpdateAnswer(200, answerFile.readAll(), {"linux", buildArchitecture(), "tar", "2.5.0"});
         QVERIFY(std::holds_alternative<UpdateInfo>(answer));
         const UpdateInfo update = std::get<UpdateInfo>(answer);
-        QFile packageFile(QFileInfo(package).absolutePath() + '/' + update.url.section('/', -1));
-        QVERIFY(packageFile.open(QIODevice::ReadOnly));
+        const QString packageFile = QFileInfo(package).absolutePath() + '/' + update.url.section('/', -1);
+        QVERIFY(QFileInfo::exists(packageFile));
         QFile key(qEnvironmentVariable("PENDRA_PACKAGE_KEY"));
         QVERIFY(key.open(QIODevice::ReadOnly));
 
         support::Installation installation({}, "2.5.0");
-        QCOMPARE(shell::installSignedPackage(installation.layout, key.readAll().toBase64(), packageFile.readAll(),
-                                             update.signature, update.version),
+        QCOMPARE(shell::installSignedPackage(installation.layout, key.readAll().toBase64(), packageFile, update.signature,
+                                             update.version),
                  QString());
         QCOMPARE(installation.current(), update.version);
         const QString tree = installation.layout.versionFolder(update.version);

@@ -113,12 +113,25 @@ inline QByteArray tarOf(const std::vector<TarEntry>& entries)
     return out;
 }
 
-// A version's folder as a package holds it: the program and a data file.
-inline QByteArray versionPackage(const QByteArray& program = "#!/bin/sh\necho new\n")
+// A version's folder as a package holds it: the program (which names itself with its version) and
+// a data file.
+inline QByteArray versionPackage(const QByteArray& program = "#!/bin/sh\necho 'Pendra 9.9.9'\n")
 {
     return tarOf({{"bin", 'd', {}, {}, 0755},
                   {"bin/pendra", 'f', program, {}, 0755},
                   {"share/doc/pendra/NEWS", 'f', "9.9.9\n"}});
+}
+
+// The package as a file, as the updater hands it to the installer.
+inline QString packageFile(const QByteArray& package)
+{
+    static QTemporaryDir dir;
+    static int made = 0;
+    const QString path = dir.filePath(QStringLiteral("package-%1.tar.gz").arg(++made));
+    QFile file(path);
+    file.open(QIODevice::WriteOnly);
+    file.write(package);
+    return path;
 }
 
 // An updatable installation of one version (2.5.1 unless given) under <dir>/lib/pendra.

@@ -12,7 +12,35 @@ UpdateWatcher::UpdateWatcher(QObject* parent)
 
 UpdateWatcher::UpdateWatcher(UpdateFlow* flow, QObject* parent) : QObject(parent), m_flow(flow)
 {
-    connect(&m_recheck, &QTimer::timeout, this, [this] { check(true); });
+    connect(&m_recheck, &QTimer::timeout, this, [this] {
+        if (m_flow)
+            m_flow->check(true);
+    });
+    if (!m_flow)
+        return;
+    m_shownVersion = version();
+    connect(m_flow, &UpdateFlow::changed, this, [this] {
+        if (version() != m_shownVersion) {
+            m_shownVersion = version();
+            emit versionChanged();
+        }
+        emit changed();
+    });
+}
+
+QString UpdateWatcher::version() const
+{
+    return m_flow && m_flow->offer() ? m_flow->offer()->version : QString();
+}
+
+bool UpdateWatcher::busy() const
+{
+    return m_flow && m_flow->busy();
+}
+
+QString UpdateWatcher::error() const
+{
+    return m_flow ? m_flow->error() : QString();
 }
 
 void UpdateWatcher::setPeriod(int ms)
@@ -32,60 +60,22 @@ int UpdateWatcher::recheckMs()
 
 void UpdateWatcher::start()
 {
-    check(false);
+    if (m_flow)
+        m_flow->check(false);
     if (m_period > 0)
         m_recheck.start(m_period);
 }
 
-QCoro::Task<> UpdateWatcher::check(bool keepShownOffer)
+void UpdateWatcher::apply()
 {
-    if (!m_flow)
-        co_return;
-    QPointer<UpdateWatcher> self(this);
-    std::optional<UpdateInfo> found = co_await m_flow->checkForUpdate();
-    if (!self || (keepShownOffer && !found))
-        co_return;  // a later none does not take a shown offer away
-    setUpdate(std::move(found));
-}
-
-void UpdateWatcher::setUpdate(std::optional<UpdateInfo> update)
-{
-    const QString before = version();
-    m_update = std::move(update);
-    if (version() != before)
-        emit versionChanged();
-}
-
-QCoro::Task<> UpdateWatcher::applyOffer()
-{
-    if (!m_update || m_busy || !m_flow)
-        co_return;
-    m_error.clear();
-    m_busy = true;
-    emit changed();
-    QPointer<UpdateWatcher> self(this);
-    QString failure;
-    try {
-        co_await m_flow->applyUpdate(*m_update);
-        co_return;  // the program is restarting: busy stays
-    } catch (const std::exception& e) {
-        failure = QString::fromUtf8(e.what());
-    } catch (...) {
-        failure = QStringLiteral("neznámá chyba");
-    }
-    m_flow->logError(QStringLiteral("Aktualizace selhala: ") + failure);
-    if (!self)
-        co_return;
-    m_error = failure;
-    m_busy = false;
-    emit changed();
+    if (m_flow)
+        m_flow->apply();
 }
 
 void UpdateWatcher::dismiss()
 {
-    setUpdate(std::nullopt);
-    m_error.clear();
-    emit changed();
+    if (m_flow)
+        m_flow->dismiss();
 }
 
 }  // namespace pendra

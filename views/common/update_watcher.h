@@ -1,16 +1,12 @@
 #pragma once
-// The update state one view keeps: the offer found, whether it is being applied, and the last
-// failure.
+// One view's window onto the program's update state (the offer, whether it is being applied, the
+// last failure), which every view shares; the view decides when to look again.
 
 #include <QObject>
-#include <QPointer>
 #include <QQmlEngine>
 #include <QTimer>
-#include <optional>
 
 #include <QCoro/QCoroTask>
-
-#include "update_exchange.h"
 
 namespace pendra {
 
@@ -33,20 +29,17 @@ public:
     // For tests; null: this program never offers an update.
     explicit UpdateWatcher(UpdateFlow* flow, QObject* parent = nullptr);
 
-    QString version() const { return m_update ? m_update->version : QString(); }
-    bool busy() const { return m_busy; }
-    QString error() const { return m_error; }
+    QString version() const;
+    bool busy() const;
+    QString error() const;
     int period() const { return m_period; }
     static int recheckMs();
     void setPeriod(int ms);
 
-    // Checks now, and then every period.
+    // Checks now (keeping what it finds, none included), and then every period (keeping only offers).
     Q_INVOKABLE void start();
-    Q_INVOKABLE void apply() { applyOffer(); }
+    Q_INVOKABLE void apply();
     Q_INVOKABLE void dismiss();
-
-    QCoro::Task<> check(bool keepShownOffer);
-    QCoro::Task<> applyOffer();
 
 signals:
     void versionChanged();
@@ -54,12 +47,8 @@ signals:
     void periodChanged();
 
 private:
-    void setUpdate(std::optional<UpdateInfo> update);
-
     UpdateFlow* m_flow;
-    std::optional<UpdateInfo> m_update;
-    bool m_busy = false;
-    QString m_error;
+    QString m_shownVersion;
     int m_period = 0;
     QTimer m_recheck;
 };
