@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <sys/random.h>
 
+#include "fixed_hash.h"
 #include "time_helpers.h"
 
 namespace pendra {
@@ -98,21 +99,25 @@ bool readDays(const J& object, const char* name, DaySeconds& out)
 }
 
 template <typename T, typename J, typename Reader>
-bool readList(const J& object, const char* name, std::vector<T>& out, Reader reader)
+bool readItems(const J& list, std::vector<T>& out, Reader reader)
 {
-    const J* v = member(object, name);
-    if (!v)
-        return true;
-    if (!v->is_array())
+    if (!list.is_array())
         return false;
-    out.reserve(v->size());
-    for (const J& element : *v) {
+    out.reserve(list.size());
+    for (const J& element : list) {
         auto item = reader(element);
         if (!item)
             return false;
         out.push_back(std::move(*item));
     }
     return true;
+}
+
+template <typename T, typename J, typename Reader>
+bool readList(const J& object, const char* name, std::vector<T>& out, Reader reader)
+{
+    const J* v = member(object, name);
+    return !v || readItems(*v, out, reader);
 }
 
 template <typename J>
@@ -186,30 +191,36 @@ std::optional<TrackerState> stateOf(const J& value)
 
 }  // namespace
 
-History::History(Entries entries) : m_entries(std::make_shared<Entries>(std::move(entries))) {}
+History::History(Entries entries) : m_shared(std::make_shared<Shared>())
+{
+    m_shared->entries = std::move(entries);
+}
 
 History::History(std::initializer_list<HistoryEntry> entries) : History(Entries(entries)) {}
 
 const History::Entries& History::entries() const
 {
     static const Entries none;
-    return m_entries ? *m_entries : none;
+    return m_shared ? m_shared->entries : none;
 }
 
+// A list that is changed is a new list: what was worked out for the old content stays with it.
 History::Entries& History::edit()
 {
-    if (!m_entries)
-        m_entries = std::make_shared<Entries>();
-    else if (m_entries.use_count() > 1)
-        m_entries = std::make_shared<Entries>(*m_entries);
-    else
+    auto fresh = std::make_shared<Shared>();
+    if (m_shared && m_shared.use_count() > 1) {
+        fresh->entries = m_shared->entries;
+    } else if (m_shared) {
         std::atomic_thread_fence(std::memory_order_acquire);  // after the last reader let go of it
-    return *m_entries;
+        fresh->entries = std::move(m_shared->entries);
+    }
+    m_shared = std::move(fresh);
+    return m_shared->entries;
 }
 
 bool History::operator==(const History& other) const
 {
-    return m_entries == other.m_entries || entries() == other.entries();
+    return m_shared == other.m_shared || entries() == other.entries();
 }
 
 TrackerState emptyState()
@@ -500,6 +511,31 @@ std::string serializeState(const TrackerState& state)
     appendDays(out, state.pauseDays);
     out += '}';
     return out;
+}
+
+std::string serializeHistory(const History& history)
+{
+    std::string out;
+    out.reserve(expectedTextSize(TrackerState{{}, history}));
+    appendList(out, history.entries(), appendHistoryEntry);
+    return out;
+}
+
+std::optional<History> historyFromJson(const nlohmann::json& list)
+{
+    History history;
+    if (!readItems(list, history.edit(), historyEntryOf<nlohmann::json>))
+        return std::nullopt;
+    return history;
+}
+
+const std::string& History::tag() const
+{
+    static const std::string emptyTag = fixedHashText("[]");
+    if (!m_shared)
+        return emptyTag;
+    std::call_once(m_shared->tagged, [this] { m_shared->tag = fixedHashText(serializeHistory(*this)); });
+    return m_shared->tag;
 }
 
 }  // namespace pendra

@@ -6,6 +6,7 @@
 #include <initializer_list>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -86,8 +87,17 @@ public:
 
     bool operator==(const History& other) const;
 
+    // What tells this list's content from any other: a fixed hash of its saved text, worked out
+    // once per content (on the saving thread) and kept with the shared list.
+    const std::string& tag() const;
+
 private:
-    std::shared_ptr<Entries> m_entries;  // none: empty
+    struct Shared {
+        Entries entries;
+        mutable std::once_flag tagged;
+        mutable std::string tag;
+    };
+    std::shared_ptr<Shared> m_shared;  // none: empty
 };
 
 struct TrackerState {
@@ -132,5 +142,8 @@ std::optional<TrackerState> stateFromJson(const nlohmann::json& value);
 // The saved and broadcast text, written directly for speed; it is what the JSON library itself
 // would write for the same value.
 std::string serializeState(const TrackerState& state);
+// The history's list as it stands in that text, and read back from such a list.
+std::string serializeHistory(const History& history);
+std::optional<History> historyFromJson(const nlohmann::json& list);
 
 }  // namespace pendra
