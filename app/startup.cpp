@@ -249,6 +249,8 @@ int run(int argc, char** argv, const Servers& servers)
     StateFileStore stateFile(paths.dataDir, notify);
     EventBus bus;
     TrackerStateFile trackerFile(stateFile, notify);
+    StateFileStore historyStore(paths.dataDir, notify, QStringLiteral("history.json"));
+    TrackerStateFile historyFile(historyStore, notify);
 
     CommandTable commands;
     OauthState oauth;
@@ -284,7 +286,7 @@ int run(int argc, char** argv, const Servers& servers)
                      if (names)
                          names->refreshNames(scope);
                  },
-                 showNotice});
+                 showNotice, &historyFile});
     names = std::make_unique<NameRefresher>(store, backend, auth);
     std::unique_ptr<WindowSet> windows;
     CompositorWatch compositor;

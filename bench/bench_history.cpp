@@ -1,5 +1,6 @@
-// What a long history costs: the tick with the store's adoption of its result, a full save
-// (serialise, decide the backup, write the SQLite storage and the state file), and the load.
+// What a long history costs: the tick with the store's adoption of its result, a save while time
+// runs (the live part to the SQLite storage and state.json; the history only when it changed), and
+// the load.
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <fstream>
@@ -41,36 +42,40 @@ double bytesWritten()
     return 0;
 }
 
-// The real storage and state file in a temporary folder.
+// The real storage and state files in a temporary folder.
 struct Copies {
     QTemporaryDir dir;
     SqliteStorage storage{dir.path() + "/storage.sqlite3"};
     StateFileStore files{dir.path()};
     TrackerStateFile file{files};
+    StateFileStore historyFiles{dir.path(), {}, "history.json"};
+    TrackerStateFile historyFile{historyFiles};
+    StatePlaces places() { return {storage, &file, &historyFile}; }
 };
 
 void fullSave(benchmark::State& bench)
 {
     Copies copies;
-    StateSaver saver(copies.storage, &copies.file, LoadResult{});
+    StateSaver saver(copies.places(), LoadResult{});
     TrackerState state = stateWith(6, int(bench.range(0)));
+    saver.save(state);  // the history is written once
     const double writtenBefore = bytesWritten();
     for (auto _ : bench) {
         state.requests[0].held += 1;  // while tracking, every save differs from the one before
         benchmark::DoNotOptimize(saver.save(state));
     }
     copies.files.flush();
-    const double text = double(serializeState(state).size());
-    bench.counters["written/text"] = (bytesWritten() - writtenBefore) / double(bench.iterations()) / text;
+    bench.counters["written/save"] = benchmark::Counter((bytesWritten() - writtenBefore) / double(bench.iterations()),
+                                                        benchmark::Counter::kDefaults, benchmark::Counter::kIs1024);
 }
 BENCHMARK(fullSave)->Arg(0)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void load(benchmark::State& bench)
 {
     Copies copies;
-    StateSaver(copies.storage, &copies.file, LoadResult{}).save(stateWith(6, int(bench.range(0))));
+    StateSaver(copies.places(), LoadResult{}).save(stateWith(6, int(bench.range(0))));
     for (auto _ : bench)
-        benchmark::DoNotOptimize(loadState(copies.storage, &copies.file));
+        benchmark::DoNotOptimize(loadState(copies.places()));
 }
 BENCHMARK(load)->Arg(0)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMillisecond);
 

@@ -1,11 +1,22 @@
 #pragma once
-// Saving the tracker state to three places (primary entry, rotating backup entry, state file)
-// and loading it from the first usable one.
+// Saving the tracker state and loading it from the newest usable copy.
+//
+// The state is kept in two parts, each in three places (a primary entry in the storage, a backup
+// entry holding the primary's previous content, and a file): the live part (requests, pause,
+// idle, away: everything but the history), which changes every second while time runs, and the
+// history of finished requests, which changes rarely and may be long. A save writes the history
+// only when it changed, so a save costs what changed. The live part names the history it goes with
+// by the history's tag, and carries the time it was saved, so that a start can tell the newest of
+// its copies (state files kept beside state.json by runs that could not use it included).
 //
 // A copy that exists but cannot be read (as opposed to one that is missing or damaged) is never
 // replaced by what this run saves, unless this run started from a copy at least as new: it may
 // hold the user's only good data, and reading may work again once its cause is fixed.
+//
+// Earlier versions kept the whole state, history included, in each place; such a copy is read as
+// it is, and the first save splits it.
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -13,20 +24,25 @@
 #include <vector>
 
 #include "state.h"
+#include "time_helpers.h"
 
 namespace pendra {
 
 inline constexpr const char* STATE_KEY = "pendra.state.v1";
 inline constexpr const char* BACKUP_KEY = "pendra.state.v1.bak";
+inline constexpr const char* HISTORY_KEY = "pendra.history.v1";
+inline constexpr const char* HISTORY_BACKUP_KEY = "pendra.history.v1.bak";
 
 struct StorageRead {
-    enum class Status { Ok, Absent, Failed };
+    // Damaged: the text is there, but its bytes are not those that were written.
+    enum class Status { Ok, Absent, Failed, Damaged };
     Status status = Status::Absent;
     std::string text;
     std::string error;  // why reading failed
 };
 
-// A key–value storage; every operation may fail.
+// A key–value storage; every operation may fail. Every key's value is its own: no two keys share
+// stored bytes, so damage to one leaves the others readable.
 class KeyValueStorage {
 public:
     virtual ~KeyValueStorage() = default;
@@ -40,41 +56,70 @@ public:
     virtual bool changedElsewhere() = 0;
 };
 
-// The state file as the tracker sees it.
+// A copy that a run kept beside its file because it could not use the file.
+struct SideCopy {
+    std::string name;
+    StorageRead read;
+};
+
+// A file of the state (state.json for the live part, history.json for the history).
 class StateFile {
 public:
     virtual ~StateFile() = default;
     // Absent when there is no file, Failed when it exists but cannot be read.
     virtual StorageRead read() = 0;
     // Replaces the file; false when that failed.
-    virtual bool write(const std::string& json) = 0;
-    // Keeps the text in a file of its own beside a state file that could not be read.
-    virtual bool writeBeside(const std::string& json) = 0;
-    // Whether the file holds a newer state than the local storage: the last save reached the
-    // file but not the storage, so the next start must not take the storage's older copy.
-    virtual bool newerThanStorage() = 0;
-    virtual void setNewerThanStorage(bool newer) = 0;
+    virtual bool write(const std::string& text) = 0;
+    // Keeps the text in a file of its own beside a file that must not be replaced.
+    virtual bool writeBeside(const std::string& text) = 0;
+    // The copies that earlier runs kept beside the file.
+    virtual std::vector<SideCopy> sideCopies() = 0;
+    // Removes those named, once a state that supersedes them is saved where it belongs.
+    virtual void removeSideCopies(const std::vector<std::string>& names) = 0;
+};
+
+// Where the state is kept.
+struct StatePlaces {
+    KeyValueStorage& storage;
+    StateFile* liveFile = nullptr;
+    StateFile* historyFile = nullptr;
 };
 
 enum class RecoverySource { File, Backup };
 
-// Tells a text again without keeping it: its size and hash.
+// Tells a text again without keeping it: its size and fixed hash.
 struct TextFingerprint {
     std::size_t size = 0;
-    std::size_t hash = 0;
+    std::uint64_t hash = 0;
     static TextFingerprint of(std::string_view text);
     bool operator==(const TextFingerprint&) const = default;
 };
 
 struct LoadResult {
     std::optional<TrackerState> state;
+    // Where the state (or its history) came from when not from the primary entries.
     std::optional<RecoverySource> recovered;
+    std::string recoveredFile;  // the file's name, when from a file
     bool corrupted = false;
+    // The state names a history that no copy holds: it starts with an older one, or with none.
+    bool historyOlder = false;
+    bool historyLost = false;
     // Copies that exist but could not be read (not: missing, not: damaged).
     bool primaryUnreadable = false;
     bool fileUnreadable = false;
-    // The primary entry's text, when it held a loadable state.
-    std::optional<TextFingerprint> usablePrimary;
+    bool historyFileUnreadable = false;
+    // The live content (without the time of its save) that the primary entry and state.json hold,
+    // when loadable: a save of the same content does not write it again.
+    std::optional<TextFingerprint> primaryContent;
+    std::optional<TextFingerprint> fileContent;
+    // Copies kept beside state.json and history.json that the loaded state supersedes: those it
+    // was loaded from, and older ones (not newer ones, of a run that started without it).
+    std::vector<std::string> supersededSideCopies;
+    std::vector<std::string> supersededHistorySideCopies;
+    // The tag of the history that the storage's and the file's primary copies hold, when loadable;
+    // a save writes the history where it is not yet.
+    std::string storageHistoryTag;
+    std::string fileHistoryTag;
     bool operator==(const LoadResult&) const = default;
 };
 
@@ -83,7 +128,7 @@ struct RecoveryNotice {
     std::string message;
 };
 
-LoadResult loadState(KeyValueStorage& storage, StateFile* file);
+LoadResult loadState(const StatePlaces& places);
 // The text of the recovery dialog, when the load needed a fallback or found the primary entry damaged.
 std::optional<RecoveryNotice> recoveryNotice(const LoadResult& result);
 // The warning when the save at quit reached no copy.
@@ -96,27 +141,46 @@ struct SaveOutcome {
     bool operator==(const SaveOutcome&) const = default;
 };
 
-// Writes the state to the storage's two keys and to the state file. It remembers what it last
-// wrote to the primary entry (and whether the entry found at start was loadable), so the rotation
-// into the backup needs neither a read nor a parse of the stored text; it reads and parses only
-// when it does not know what the entry holds.
+// The saved forms of the two parts. The live part is the state's text with an empty history and
+// two members more at its end, the history's tag and the time of the save; the history part is an
+// object of its tag, the time and the list.
+std::string liveText(const TrackerState& state, EpochMs savedAt);
+std::string historyText(const History& history, EpochMs savedAt);
+
+// Writes the state's parts to the storage's keys and to the files: the history first and only when
+// it changed, then the live part when it changed. It remembers what it wrote (and what the load
+// found), so it needs neither a read nor a parse of the stored texts to rotate them into the
+// backups; it reads and parses only when it does not know what an entry holds.
 class StateSaver {
 public:
     // `loaded` says which copies this run must not replace (see the top of this file).
-    StateSaver(KeyValueStorage& storage, StateFile* file, const LoadResult& loaded);
+    StateSaver(const StatePlaces& places, const LoadResult& loaded, std::function<EpochMs()> clock = nowMs);
 
     SaveOutcome save(const TrackerState& state);
-    SaveOutcome saveText(const std::string& text);
+    // Whether the last save wrote the history (it had changed, or was not yet where it belongs).
+    bool wroteHistory() const { return m_wroteHistory; }
 
 private:
-    bool saveToStorage(const std::string& text);
-    bool saveToFile(const std::string& text);
+    bool saveHistoryToStorage(const History& history, EpochMs now);
+    bool saveHistoryToFile(const History& history, EpochMs now);
+    bool saveLiveToStorage(const std::string& text);
+    bool saveLiveToFile(const std::string& text);
 
-    KeyValueStorage& m_storage;
-    StateFile* m_file;
+    StatePlaces m_places;
+    std::function<EpochMs()> m_clock;
     bool m_storageWithheld;
     bool m_fileBeside;
-    std::optional<TextFingerprint> m_goodPrimary;  // what the primary entry holds, known to be loadable
+    bool m_historyFileBeside;
+    std::optional<bool> m_primaryUsable;  // the primary entry holds a loadable live part; none: unknown
+    std::string m_storageHistoryTag;  // the history the storage's primary entry holds
+    std::string m_fileHistoryTag;     // … and history.json
+    std::string m_besideHistoryTag;   // … and this run's file beside it
+    std::optional<TextFingerprint> m_storageContent;  // the live content the primary entry holds
+    std::optional<TextFingerprint> m_fileContent;     // … and state.json
+    std::vector<std::string> m_supersededSideCopies;
+    std::vector<std::string> m_supersededHistorySideCopies;
+    bool m_sideCopiesRemoved = false;
+    bool m_wroteHistory = false;
 };
 
 }  // namespace pendra

@@ -12,23 +12,19 @@ namespace pendra {
 namespace {
 
 // Saving and loading a long history free tens of megabytes that malloc would otherwise keep.
-constexpr std::size_t LARGE_TEXT_BYTES = 1 << 20;
+constexpr std::size_t LARGE_HISTORY_ENTRIES = 10'000;
+
 
 void returnFreedMemory()
 {
     malloc_trim(0);
 }
 
-SaveOutcome saveText(StateSaver& saver, const TrackerState& state)
+SaveOutcome saveState(StateSaver& saver, const TrackerState& state)
 {
-    SaveOutcome outcome;
-    bool large = false;
-    {
-        const std::string text = serializeState(state);
-        large = text.size() >= LARGE_TEXT_BYTES;
-        outcome = saver.saveText(text);
-    }  // the text is freed before the trim
-    if (large)
+    const SaveOutcome outcome = saver.save(state);
+    // Writing a long history freed what its text took.
+    if (saver.wroteHistory() && state.history.size() >= LARGE_HISTORY_ENTRIES)
         returnFreedMemory();
     return outcome;
 }
@@ -73,7 +69,7 @@ void Store::start()
     if (m_services.bus)
         connect(m_services.bus, &EventBus::event, this, &Store::onBusEvent);
     m_loading = std::async(std::launch::async, [this] {
-        LoadResult loaded = loadState(m_services.storage, m_services.stateFile);
+        LoadResult loaded = loadState(places());
         returnFreedMemory();  // what parsing needed on the way
         QMetaObject::invokeMethod(this, &Store::awaitLoad, Qt::QueuedConnection);
         return loaded;
@@ -88,8 +84,8 @@ void Store::awaitLoad()
 
 void Store::finishStart(const LoadResult& loaded)
 {
-    m_saver = std::make_unique<StateSaver>(m_services.storage, m_services.stateFile, loaded);
-    m_writer = std::make_unique<StateWriter>([saver = m_saver.get()](const TrackerState& s) { return saveText(*saver, s); });
+    m_saver = std::make_unique<StateSaver>(places(), loaded, m_services.clock);
+    m_writer = std::make_unique<StateWriter>([saver = m_saver.get()](const TrackerState& s) { return saveState(*saver, s); });
     Step step = startUp(loaded.state, context());
     m_state = std::move(*step.next);
     m_vars = step.vars;

@@ -36,6 +36,8 @@ struct StoreServices {
     std::function<void(const QString& scope)> refreshNames;
     // The final save reached no copy at all.
     std::function<void(const RecoveryNotice&)> showUnsavedAtQuit;
+    // history.json, beside the state file.
+    StateFile* historyFile = nullptr;
 };
 
 class StateWriter;
@@ -78,6 +80,7 @@ signals:
     void stateLoaded();
 
 private:
+    StatePlaces places() const { return {m_services.storage, m_services.stateFile, m_services.historyFile}; }
     Context context() const;
     void finishStart(const LoadResult& loaded);
     void adopt(Step&& step, bool persist);

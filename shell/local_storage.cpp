@@ -1,7 +1,6 @@
 #include "local_storage.h"
 
-#include "paths.h"
-
+#include <QCryptographicHash>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -10,6 +9,8 @@
 #include <array>
 #include <cstring>
 #include <sqlite3.h>
+
+#include "paths.h"
 
 namespace pendra::shell {
 namespace {
@@ -58,84 +59,33 @@ void closeLeavingFilesAlone(sqlite3* db)
     sqlite3_close_v2(db);
 }
 
-// A text is kept as a list of chunks, and a chunk is kept once however many texts hold it: a long
-// state that changes in one place every save writes only the chunk that changed, and the backup
-// takes over the primary entry's text by reference.
+// Every key's text is its own row with a checksum of its bytes: no two keys share stored bytes, so
+// damage to one copy leaves the others readable, and a read tells damaged bytes from good ones.
+// A key's row points at its text, so that moving a text to another key rewrites no bytes of it.
 const char* const SCHEMA =
-    "CREATE TABLE IF NOT EXISTS chunks (id INTEGER PRIMARY KEY, hash BLOB NOT NULL, value BLOB NOT NULL);"
-    "CREATE INDEX IF NOT EXISTS chunks_hash ON chunks (hash);"
-    "CREATE TABLE IF NOT EXISTS texts (id INTEGER PRIMARY KEY);"
-    "CREATE TABLE IF NOT EXISTS pieces (text INTEGER NOT NULL, position INTEGER NOT NULL, chunk INTEGER NOT NULL,"
-    " PRIMARY KEY (text, position)) WITHOUT ROWID;"
-    "CREATE INDEX IF NOT EXISTS pieces_chunk ON pieces (chunk);"
-    "CREATE TABLE IF NOT EXISTS keys (key TEXT PRIMARY KEY NOT NULL, text INTEGER NOT NULL);";
+    "CREATE TABLE IF NOT EXISTS stored_texts (id INTEGER PRIMARY KEY, value BLOB NOT NULL, checksum BLOB NOT NULL);"
+    "CREATE TABLE IF NOT EXISTS stored_keys (key TEXT PRIMARY KEY NOT NULL, text INTEGER NOT NULL UNIQUE);";
 
-// What no key holds any more; freed pages are reused by the next chunks written.
-const char* const SWEEP = "DELETE FROM texts WHERE id NOT IN (SELECT text FROM keys);"
-                          "DELETE FROM pieces WHERE text NOT IN (SELECT id FROM texts);"
-                          "DELETE FROM chunks WHERE id NOT IN (SELECT chunk FROM pieces);";
-
-// A second 64-bit hash, independent of the standard library's: eight bytes at a time, multiplied
-// and folded. Both hashes must stay the same from one run to the next, or no chunk is found again.
-std::uint64_t foldHash(std::string_view bytes)
+QByteArray checksumOf(std::string_view bytes)
 {
-    constexpr std::uint64_t MULTIPLIER = 0x9e3779b97f4a7c15ull;
-    std::uint64_t h = 0x243f6a8885a308d3ull ^ bytes.size();
-    std::size_t i = 0;
-    for (; i + 8 <= bytes.size(); i += 8) {
-        std::uint64_t word;
-        std::memcpy(&word, bytes.data() + i, 8);
-        h = (h ^ word) * MULTIPLIER;
-        h ^= h >> 29;
-    }
-    std::uint64_t tail = 0;
-    if (i < bytes.size())
-        std::memcpy(&tail, bytes.data() + i, bytes.size() - i);
-    h = (h ^ tail) * MULTIPLIER;
-    return h ^ (h >> 32);
+    return QCryptographicHash::hash(QByteArrayView(bytes.data(), qsizetype(bytes.size())), QCryptographicHash::Sha256);
 }
 
-// Tells chunks apart: two independent 64-bit hashes and, in the lookup, the length.
-std::array<std::uint64_t, 2> chunkHash(std::string_view chunk)
+bool tableExists(sqlite3* db, const char* name)
 {
-    return {std::hash<std::string_view>{}(chunk), foldHash(chunk)};
+    Statement st;
+    return sqlite3_prepare_v2(db, "SELECT 1 FROM sqlite_schema WHERE type = 'table' AND name = ?1", -1, &st.handle,
+                              nullptr) == SQLITE_OK &&
+           sqlite3_bind_text(st.handle, 1, name, -1, SQLITE_STATIC) == SQLITE_OK && sqlite3_step(st.handle) == SQLITE_ROW;
+}
+
+std::string_view columnBytes(sqlite3_stmt* st, int column)
+{
+    const auto* bytes = static_cast<const char*>(sqlite3_column_blob(st, column));
+    return {bytes ? bytes : "", static_cast<std::size_t>(sqlite3_column_bytes(st, column))};
 }
 
 }  // namespace
-
-// A chunk ends after "}," (where two objects of a list meet, as the entries of a long state do) when
-// the start of the object before it says so, about once in CHUNK_EVERY objects; it is at least
-// CHUNK_MIN bytes long and at most CHUNK_MAX, so a text without such places is cut by length.
-std::vector<std::string_view> textChunks(std::string_view text)
-{
-    constexpr std::size_t CHUNK_MIN = 2048;
-    constexpr std::size_t CHUNK_MAX = 65536;
-    constexpr std::size_t CHUNK_EVERY = 32;
-    constexpr std::size_t SAMPLE = 24;  // enough of an object's start to tell it from its neighbours
-    std::vector<std::string_view> chunks;
-    std::size_t start = 0;  // of the chunk being cut
-    std::size_t item = 0;   // of the object that the next "}," ends
-    std::size_t mark = text.find("},");
-    while (start < text.size()) {
-        const std::size_t limit = std::min(text.size(), start + CHUNK_MAX);
-        std::size_t end = limit;
-        while (mark != std::string_view::npos && mark + 2 <= limit) {
-            const std::size_t next = mark + 2;
-            const std::string_view sample = text.substr(item, std::min(SAMPLE, next - item));
-            const bool cut = next - start >= CHUNK_MIN && std::hash<std::string_view>{}(sample) % CHUNK_EVERY == 0;
-            item = next;
-            mark = text.find("},", next);
-            if (cut) {
-                end = next;
-                break;
-            }
-        }
-        chunks.push_back(text.substr(start, end - start));
-        start = end;
-        item = std::max(item, start);
-    }
-    return chunks;
-}
 
 SqliteStorage::SqliteStorage(QString path, Notify notify, std::chrono::milliseconds reopenInterval)
     : m_path(std::move(path)),
@@ -210,7 +160,8 @@ SqliteStorage::Opened SqliteStorage::open(QString& cause)
     sqlite3_reset(check.handle);  // its read ends before the set-up writes
     m_db = db;
     const bool ready = transaction(
-        [this] { return sqlite3_exec(m_db, SCHEMA, nullptr, nullptr, nullptr) == SQLITE_OK && takeOverEntries(); }, cause);
+        [this] { return sqlite3_exec(m_db, SCHEMA, nullptr, nullptr, nullptr) == SQLITE_OK && takeOverEarlierLayouts(); },
+        cause);
     if (!ready) {
         m_db = nullptr;
         const int code = sqlite3_extended_errcode(db);
@@ -220,34 +171,37 @@ SqliteStorage::Opened SqliteStorage::open(QString& cause)
     return Opened::Yes;
 }
 
-// Earlier versions kept each text in its key's row; their rows move into the two tables.
-bool SqliteStorage::takeOverEntries()
+// Earlier versions kept each text in its key's row ("entries"), and later as chunks that texts
+// shared ("keys", "texts", "pieces", "chunks"); their texts move into rows of their own.
+bool SqliteStorage::takeOverEarlierLayouts()
 {
-    Statement found;
-    if (sqlite3_prepare_v2(m_db, "SELECT 1 FROM sqlite_schema WHERE type = 'table' AND name = 'entries'", -1,
-                           &found.handle, nullptr) != SQLITE_OK)
-        return false;
-    const int rc = sqlite3_step(found.handle);
-    if (rc == SQLITE_DONE)
-        return true;
-    if (rc != SQLITE_ROW)
-        return false;
-    sqlite3_reset(found.handle);  // the table cannot be dropped while a statement reads
-    Statement rows;
-    if (sqlite3_prepare_v2(m_db, "SELECT key, value FROM entries", -1, &rows.handle, nullptr) != SQLITE_OK)
-        return false;
-    int step = SQLITE_ROW;
-    while ((step = sqlite3_step(rows.handle)) == SQLITE_ROW) {
-        const auto column = [&](int i) {
-            const auto* text = static_cast<const char*>(sqlite3_column_blob(rows.handle, i));
-            return std::string_view(text ? text : "", static_cast<std::size_t>(sqlite3_column_bytes(rows.handle, i)));
-        };
-        if (!put(column(0), column(1)))
+    std::vector<std::pair<std::string, std::string>> texts;
+    const auto collect = [&](const char* sql) {
+        Statement rows;
+        if (sqlite3_prepare_v2(m_db, sql, -1, &rows.handle, nullptr) != SQLITE_OK)
             return false;
-    }
-    sqlite3_reset(rows.handle);
-    return step == SQLITE_DONE && sqlite3_exec(m_db, "DROP TABLE entries", nullptr, nullptr, nullptr) == SQLITE_OK &&
-           sweep();
+        int step;
+        while ((step = sqlite3_step(rows.handle)) == SQLITE_ROW) {
+            const std::string key(columnBytes(rows.handle, 0));
+            if (texts.empty() || texts.back().first != key)
+                texts.emplace_back(key, std::string());
+            texts.back().second += columnBytes(rows.handle, 1);
+        }
+        return step == SQLITE_DONE;
+    };
+    if (tableExists(m_db, "entries") &&
+        !(collect("SELECT key, value FROM entries") && sqlite3_exec(m_db, "DROP TABLE entries", nullptr, nullptr, nullptr) == SQLITE_OK))
+        return false;
+    if (tableExists(m_db, "pieces") &&
+        !(collect("SELECT keys.key, chunks.value FROM keys JOIN pieces ON pieces.text = keys.text "
+                  "JOIN chunks ON chunks.id = pieces.chunk ORDER BY keys.key, pieces.position") &&
+          sqlite3_exec(m_db, "DROP TABLE keys; DROP TABLE pieces; DROP TABLE texts; DROP TABLE chunks;", nullptr, nullptr,
+                       nullptr) == SQLITE_OK))
+        return false;
+    for (const auto& [key, text] : texts)
+        if (!put(key, text))
+            return false;
+    return true;
 }
 
 void SqliteStorage::openOrMoveAside()
@@ -295,29 +249,22 @@ StorageRead SqliteStorage::read(const std::string& key)
     std::lock_guard lock(m_mutex);
     if (!m_db)
         return {StorageRead::Status::Failed, {}, lastError().toStdString()};
-    // One statement reads one snapshot: another connection's write cannot land half-way.
     Statement st;
     if (sqlite3_prepare_v2(m_db,
-                           "SELECT pieces.position, chunks.value FROM keys LEFT JOIN pieces ON pieces.text = keys.text "
-                           "LEFT JOIN chunks ON chunks.id = pieces.chunk WHERE keys.key = ?1 ORDER BY pieces.position",
+                           "SELECT stored_texts.value, stored_texts.checksum FROM stored_keys "
+                           "JOIN stored_texts ON stored_texts.id = stored_keys.text WHERE stored_keys.key = ?1",
                            -1, &st.handle, nullptr) != SQLITE_OK ||
         sqlite3_bind_text(st.handle, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT) != SQLITE_OK)
         return {StorageRead::Status::Failed, {}, lastError().toStdString()};
-    int rc = sqlite3_step(st.handle);
+    const int rc = sqlite3_step(st.handle);
     if (rc == SQLITE_DONE)
         return {};
-    StorageRead result{StorageRead::Status::Ok, {}, {}};
-    for (; rc == SQLITE_ROW; rc = sqlite3_step(st.handle)) {
-        if (sqlite3_column_type(st.handle, 0) == SQLITE_NULL)
-            continue;  // an empty text has no pieces
-        if (sqlite3_column_type(st.handle, 1) == SQLITE_NULL)
-            return {StorageRead::Status::Failed, {}, "a part of the stored text is missing"};
-        const auto* chunk = static_cast<const char*>(sqlite3_column_blob(st.handle, 1));
-        result.text.append(chunk ? chunk : "", static_cast<std::size_t>(sqlite3_column_bytes(st.handle, 1)));
-    }
-    if (rc != SQLITE_DONE)
+    if (rc != SQLITE_ROW)
         return {StorageRead::Status::Failed, {}, lastError().toStdString()};
-    return result;
+    const std::string_view value = columnBytes(st.handle, 0);
+    if (checksumOf(value) != QByteArray::fromRawData(columnBytes(st.handle, 1).data(), qsizetype(columnBytes(st.handle, 1).size())))
+        return {StorageRead::Status::Damaged, {}, "the stored text is not the one that was written"};
+    return {StorageRead::Status::Ok, std::string(value), {}};
 }
 
 // Runs one statement with the texts bound to ?1, ?2, …; they are not copied, as they outlive it.
@@ -384,81 +331,67 @@ bool SqliteStorage::changedElsewhere()
     return dataVersion() != m_versionAfterWrite;
 }
 
-bool SqliteStorage::sweep()
+// The text a key points at; 0 when it has none.
+std::int64_t SqliteStorage::textOf(std::string_view key)
 {
-    return sqlite3_exec(m_db, SWEEP, nullptr, nullptr, nullptr) == SQLITE_OK;
+    Statement st;
+    if (sqlite3_prepare_v2(m_db, "SELECT text FROM stored_keys WHERE key = ?1", -1, &st.handle, nullptr) != SQLITE_OK ||
+        sqlite3_bind_text64(st.handle, 1, key.data(), key.size(), SQLITE_STATIC, SQLITE_UTF8) != SQLITE_OK ||
+        sqlite3_step(st.handle) != SQLITE_ROW)
+        return 0;
+    return sqlite3_column_int64(st.handle, 0);
 }
 
-// A new text made of the chunks already kept and the ones written now, and the key pointed at it.
+bool SqliteStorage::dropText(std::int64_t text)
+{
+    Statement st;
+    return text == 0 || (sqlite3_prepare_v2(m_db, "DELETE FROM stored_texts WHERE id = ?1", -1, &st.handle, nullptr) == SQLITE_OK &&
+                         sqlite3_bind_int64(st.handle, 1, text) == SQLITE_OK && sqlite3_step(st.handle) == SQLITE_DONE);
+}
+
+// A new text of the key's own; the one it had before goes.
 bool SqliteStorage::put(std::string_view key, std::string_view value)
 {
-    if (!execute("INSERT INTO texts DEFAULT VALUES", {}))
+    const sqlite3_int64 before = textOf(key);
+    const QByteArray checksum = checksumOf(value);
+    Statement add;
+    if (sqlite3_prepare_v2(m_db, "INSERT INTO stored_texts (value, checksum) VALUES (?1, ?2)", -1, &add.handle, nullptr) !=
+            SQLITE_OK ||
+        sqlite3_bind_blob64(add.handle, 1, value.data(), value.size(), SQLITE_STATIC) != SQLITE_OK ||
+        sqlite3_bind_blob(add.handle, 2, checksum.constData(), int(checksum.size()), SQLITE_STATIC) != SQLITE_OK ||
+        sqlite3_step(add.handle) != SQLITE_DONE)
         return false;
     const sqlite3_int64 text = sqlite3_last_insert_rowid(m_db);
-    Statement find;
-    Statement addChunk;
-    Statement addPiece;
-    if (sqlite3_prepare_v2(m_db, "SELECT id FROM chunks WHERE hash = ?1 AND length(value) = ?2", -1, &find.handle,
-                           nullptr) != SQLITE_OK ||
-        sqlite3_prepare_v2(m_db, "INSERT INTO chunks (hash, value) VALUES (?1, ?2)", -1, &addChunk.handle, nullptr) !=
-            SQLITE_OK ||
-        sqlite3_prepare_v2(m_db, "INSERT INTO pieces (text, position, chunk) VALUES (?1, ?2, ?3)", -1,
-                           &addPiece.handle, nullptr) != SQLITE_OK)
-        return false;
-    sqlite3_int64 position = 0;
-    for (const std::string_view chunk : textChunks(value)) {
-        const auto hash = chunkHash(chunk);
-        sqlite3_reset(find.handle);
-        sqlite3_bind_blob(find.handle, 1, hash.data(), sizeof hash, SQLITE_STATIC);
-        sqlite3_bind_int64(find.handle, 2, sqlite3_int64(chunk.size()));
-        sqlite3_int64 id = 0;
-        int rc = sqlite3_step(find.handle);
-        if (rc == SQLITE_ROW) {
-            id = sqlite3_column_int64(find.handle, 0);
-        } else if (rc == SQLITE_DONE) {
-            sqlite3_reset(addChunk.handle);
-            sqlite3_bind_blob(addChunk.handle, 1, hash.data(), sizeof hash, SQLITE_STATIC);
-            sqlite3_bind_blob64(addChunk.handle, 2, chunk.data(), chunk.size(), SQLITE_STATIC);
-            if (sqlite3_step(addChunk.handle) != SQLITE_DONE)
-                return false;
-            id = sqlite3_last_insert_rowid(m_db);
-        } else {
-            return false;
-        }
-        sqlite3_reset(addPiece.handle);
-        sqlite3_bind_int64(addPiece.handle, 1, text);
-        sqlite3_bind_int64(addPiece.handle, 2, position++);
-        sqlite3_bind_int64(addPiece.handle, 3, id);
-        if (sqlite3_step(addPiece.handle) != SQLITE_DONE)
-            return false;
-    }
     Statement point;
-    return sqlite3_prepare_v2(m_db, "INSERT INTO keys (key, text) VALUES (?1, ?2) ON CONFLICT(key) DO UPDATE SET text = excluded.text",
+    return sqlite3_prepare_v2(m_db, "INSERT INTO stored_keys (key, text) VALUES (?1, ?2) "
+                                    "ON CONFLICT(key) DO UPDATE SET text = excluded.text",
                               -1, &point.handle, nullptr) == SQLITE_OK &&
            sqlite3_bind_text64(point.handle, 1, key.data(), key.size(), SQLITE_STATIC, SQLITE_UTF8) == SQLITE_OK &&
-           sqlite3_bind_int64(point.handle, 2, text) == SQLITE_OK && sqlite3_step(point.handle) == SQLITE_DONE;
+           sqlite3_bind_int64(point.handle, 2, text) == SQLITE_OK && sqlite3_step(point.handle) == SQLITE_DONE &&
+           dropText(before);
 }
 
 bool SqliteStorage::write(const std::string& key, const std::string& value)
 {
-    return change([&] { return put(key, value) && sweep(); });
+    return change([&] { return put(key, value); });
 }
 
-// The backup key takes over the entry's text, which is neither read nor written again; what only
-// the old backup held is freed first, so the new chunks reuse its pages.
+// The entry's text becomes the backup's own (no byte of it is written again); the old backup goes.
 bool SqliteStorage::writeKeepingBackup(const std::string& key, const std::string& value, const std::string& backupKey)
 {
     return change([&] {
-        return execute("INSERT INTO keys (key, text) SELECT ?2, text FROM keys WHERE key = ?1 "
-                       "ON CONFLICT(key) DO UPDATE SET text = excluded.text",
-                       {key, backupKey}) &&
-               sweep() && put(key, value) && sweep();
+        const sqlite3_int64 oldBackup = textOf(backupKey);
+        return execute("DELETE FROM stored_keys WHERE key = ?1", {backupKey}) && dropText(oldBackup) &&
+               execute("UPDATE stored_keys SET key = ?2 WHERE key = ?1", {key, backupKey}) && put(key, value);
     });
 }
 
 bool SqliteStorage::remove(const std::string& key)
 {
-    return change([&] { return execute("DELETE FROM keys WHERE key = ?1", {key}) && sweep(); });
+    return change([&] {
+        const sqlite3_int64 text = textOf(key);
+        return execute("DELETE FROM stored_keys WHERE key = ?1", {key}) && dropText(text);
+    });
 }
 
 }  // namespace pendra::shell

@@ -1,6 +1,7 @@
 #pragma once
 // The key–value store of the tracker and the settings: one small SQLite database in the
-// application data folder, safe to use from any thread.
+// application data folder, safe to use from any thread. Every key's text is kept on its own with a
+// checksum: a read of bytes that changed since they were written reports them damaged.
 //
 // Only a file that SQLite itself finds damaged (corrupt, or not a database) is moved aside, with
 // its companion files, and a new one started. A file that cannot be opened for another reason
@@ -22,10 +23,6 @@
 struct sqlite3;
 
 namespace pendra::shell {
-
-// The chunks a text is kept in: each ends where its content says, so that a change in one part of a
-// long text leaves the chunks of the other parts as they were.
-std::vector<std::string_view> textChunks(std::string_view text);
 
 class SqliteStorage : public KeyValueStorage {
 public:
@@ -52,8 +49,9 @@ private:
     bool change(const std::function<bool()>& steps);
     bool transaction(const std::function<bool()>& steps, QString& cause);
     bool put(std::string_view key, std::string_view value);
-    bool sweep();
-    bool takeOverEntries();
+    std::int64_t textOf(std::string_view key);
+    bool dropText(std::int64_t text);
+    bool takeOverEarlierLayouts();
     QString lastError() const;
     std::optional<std::int64_t> dataVersion();
 

@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QStringDecoder>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -16,8 +17,8 @@
 namespace pendra::shell {
 namespace {
 
-const QString STATE_FILE = QStringLiteral("state.json");
-// Present while state.json holds a newer state than the local storage.
+// Left by earlier versions while state.json held a newer state than the local storage; the time
+// in the state tells that now.
 const QString NEWER_MARK = QStringLiteral("state.json.newer-than-storage");
 
 QString systemError(const QString& what, const QString& path)
@@ -93,9 +94,10 @@ FileReadResult readUtf8File(const QString& path)
     return {std::move(text), {}};
 }
 
-StateFileStore::StateFileStore(QString dataDir, Notify notify)
+StateFileStore::StateFileStore(QString dataDir, Notify notify, QString name)
     : m_dir(std::move(dataDir)),
-      m_writes("saving " + STATE_FILE, std::move(notify)),
+      m_name(std::move(name)),
+      m_writes("saving " + m_name, std::move(notify)),
       m_writer([this](std::stop_token stop) { run(stop); })
 {
 }
@@ -109,7 +111,7 @@ StateFileStore::~StateFileStore()
 
 QString StateFileStore::path() const
 {
-    return m_dir + "/" + STATE_FILE;
+    return m_dir + "/" + m_name;
 }
 
 FileReadResult StateFileStore::read() const
@@ -147,7 +149,7 @@ void StateFileStore::run(std::stop_token stop)
         m_pending.reset();
         m_writing = true;
         lock.unlock();
-        const QString error = writeFileAtomically(m_dir, STATE_FILE, job.content);
+        const QString error = writeFileAtomically(m_dir, m_name, job.content);
         if (error.isEmpty())
             m_writes.succeeded();
         else
@@ -163,15 +165,18 @@ void StateFileStore::run(std::stop_token stop)
 TrackerStateFile::TrackerStateFile(StateFileStore& store, Notify notify)
     : m_store(store),
       m_notify(std::move(notify)),
-      m_besideName("state-" + QDateTime::currentDateTimeUtc().toString("yyyyMMdd-HHmmss") + ".json"),
+      m_sidePrefix(QFileInfo(store.name()).completeBaseName() + "-"),
+      m_besideName(m_sidePrefix + QDateTime::currentDateTimeUtc().toString("yyyyMMdd-HHmmss") + ".json"),
       m_besideWrites("saving " + m_besideName, m_notify)
 {
 }
 
+namespace {
+
 // Text that is not UTF-8 is passed on as it is: it does not parse, so it counts as damaged.
-StorageRead TrackerStateFile::read()
+StorageRead storageRead(const QString& path)
 {
-    const FileBytes read = readFileBytes(m_store.path());
+    const FileBytes read = readFileBytes(path);
     if (!read.bytes)
         return {read.error.isEmpty() ? StorageRead::Status::Absent : StorageRead::Status::Failed, {},
                 read.error.toStdString()};
@@ -180,19 +185,26 @@ StorageRead TrackerStateFile::read()
     return {StorageRead::Status::Ok, read.bytes->toStdString(), {}};
 }
 
-bool TrackerStateFile::write(const std::string& json)
+}  // namespace
+
+StorageRead TrackerStateFile::read()
+{
+    return storageRead(m_store.path());
+}
+
+bool TrackerStateFile::write(const std::string& text)
 {
     std::promise<QString> written;
     std::future<QString> error = written.get_future();
     // Not copied: this waits until the text is written (or replaced by a newer one).
-    m_store.write(QByteArray::fromRawData(json.data(), qsizetype(json.size())),
+    m_store.write(QByteArray::fromRawData(text.data(), qsizetype(text.size())),
                   [&written](const QString& e) { written.set_value(e); });
     return error.get().isEmpty();
 }
 
-bool TrackerStateFile::writeBeside(const std::string& json)
+bool TrackerStateFile::writeBeside(const std::string& text)
 {
-    const QString error = writeFileAtomically(m_store.dir(), m_besideName, QByteArray::fromStdString(json));
+    const QString error = writeFileAtomically(m_store.dir(), m_besideName, QByteArray::fromStdString(text));
     if (!error.isEmpty()) {
         m_besideWrites.failed(error);
         return false;
@@ -205,20 +217,33 @@ bool TrackerStateFile::writeBeside(const std::string& json)
     return true;
 }
 
-bool TrackerStateFile::newerThanStorage()
+// "<name>-<yyyyMMdd-HHmmss>.json": their names sort by time.
+QStringList TrackerStateFile::sideNames() const
 {
-    if (!m_newer)
-        m_newer = QFileInfo::exists(m_store.dir() + "/" + NEWER_MARK);
-    return *m_newer;
+    QStringList names = QDir(m_store.dir()).entryList({m_sidePrefix + "????????-??????.json"}, QDir::Files, QDir::Name);
+    std::reverse(names.begin(), names.end());
+    return names;
 }
 
-void TrackerStateFile::setNewerThanStorage(bool newer)
+std::vector<SideCopy> TrackerStateFile::sideCopies()
 {
-    const QString mark = m_store.dir() + "/" + NEWER_MARK;
-    const bool done = newer ? writeFileAtomically(m_store.dir(), NEWER_MARK, {}).isEmpty()
-                            : QFile::remove(mark) || !QFileInfo::exists(mark);
-    if (done)
-        m_newer = newer;
+    std::vector<SideCopy> copies;
+    for (const QString& name : sideNames())
+        copies.push_back({name.toStdString(), storageRead(m_store.dir() + "/" + name)});
+    return copies;
+}
+
+void TrackerStateFile::removeSideCopies(const std::vector<std::string>& names)
+{
+    const QStringList present = sideNames();
+    QStringList removed;
+    for (const std::string& name : names)
+        if (present.contains(QString::fromStdString(name)) && QFile::remove(m_store.dir() + "/" + QString::fromStdString(name)))
+            removed << QString::fromStdString(name);
+    QFile::remove(m_store.dir() + "/" + NEWER_MARK);
+    if (!removed.isEmpty() && m_notify)
+        m_notify(LogLevel::Info, QStringLiteral("the state is saved where it belongs again; removed the copies kept beside it: %1")
+                                     .arg(removed.join(", ")));
 }
 
 }  // namespace pendra::shell

@@ -1,9 +1,11 @@
 #pragma once
-// "state.json" in the application data folder. Reads are direct; writes go to one writer thread
-// in order, and a write still queued when a newer one arrives is replaced by it, so an older
-// text never lands last and the caller never waits for the disk.
+// The state's files ("state.json", "history.json") in the application data folder. Reads are
+// direct; writes go to one writer thread per file in order, and a write still queued when a newer
+// one arrives is replaced by it, so an older text never lands last and the caller never waits for
+// the disk.
 
 #include <QString>
+#include <QStringList>
 #include <condition_variable>
 #include <functional>
 #include <mutex>
@@ -33,7 +35,8 @@ FileReadResult readUtf8File(const QString& path);
 
 class StateFileStore {
 public:
-    explicit StateFileStore(QString dataDir, Notify notify = {});
+    // The file `name` ("state.json", "history.json") in the data folder.
+    explicit StateFileStore(QString dataDir, Notify notify = {}, QString name = QStringLiteral("state.json"));
     ~StateFileStore();  // writes what is still queued, then stops the writer
     StateFileStore(const StateFileStore&) = delete;
     StateFileStore& operator=(const StateFileStore&) = delete;
@@ -45,6 +48,7 @@ public:
     void flush();
 
     QString dir() const { return m_dir; }
+    QString name() const { return m_name; }
     QString path() const;
 
 private:
@@ -55,6 +59,7 @@ private:
     void run(std::stop_token stop);
 
     const QString m_dir;
+    const QString m_name;
     FailureNotice m_writes;
     std::mutex m_mutex;
     std::condition_variable_any m_wake;
@@ -64,27 +69,30 @@ private:
     std::jthread m_writer;
 };
 
-// The tracker's view of the state file. Its writes go through the store's writer and wait for it,
-// so they belong on the thread that saves the tracker state, never on the interface's thread.
+// The tracker's view of a state file. Its writes go through the store's writer and wait for it,
+// so they belong on the thread that saves the tracker state, never on the interface's thread. A run
+// that must not replace the file saves beside it, to "<name>-<UTC time>.json".
 class TrackerStateFile : public StateFile {
 public:
     explicit TrackerStateFile(StateFileStore& store, Notify notify = {});
     StorageRead read() override;
-    bool write(const std::string& json) override;
-    bool writeBeside(const std::string& json) override;
-    bool newerThanStorage() override;
-    void setNewerThanStorage(bool newer) override;
+    bool write(const std::string& text) override;
+    bool writeBeside(const std::string& text) override;
+    std::vector<SideCopy> sideCopies() override;
+    void removeSideCopies(const std::vector<std::string>& names) override;
 
-    // The file that this run's saves go to while state.json cannot be read.
+    // The file that this run's saves go to while the file cannot be read.
     QString besidePath() const { return m_store.dir() + "/" + m_besideName; }
 
 private:
+    QStringList sideNames() const;
+
     StateFileStore& m_store;
     const Notify m_notify;
+    const QString m_sidePrefix;
     const QString m_besideName;
     FailureNotice m_besideWrites;
     bool m_besideAnnounced = false;
-    std::optional<bool> m_newer;
 };
 
 }  // namespace pendra::shell

@@ -8,16 +8,46 @@ using support::MemoryStorage;
 
 namespace {
 
-TrackerState sample(double held)
+TrackerState sample(double held, int historyEntries = 0)
 {
     TrackerState s;
     s.requests = {support::request("a", held)};
+    History::Entries entries;
+    for (int i = 0; i < historyEntries; ++i)
+        entries.push_back({"T" + std::to_string(100 + i), "P", "D", std::nullopt, 60.0 * i, "2026-11-14"});
+    s.history = History(std::move(entries));
     return s;
 }
 
-QString text(const TrackerState& s)
+// The held seconds of the first request of a stored live text; -1 when it holds none.
+double heldIn(const std::optional<std::string>& text)
 {
-    return QString::fromStdString(serializeState(s));
+    const auto state = text ? stateFromJson(nlohmann::json::parse(*text, nullptr, false)) : std::nullopt;
+    return state && !state->requests.empty() ? state->requests[0].held : -1;
+}
+
+// The places of a test: the storage and both files.
+struct Places {
+    MemoryStorage storage;
+    MemoryStateFile live;
+    MemoryStateFile history;
+    EpochMs now = 1'000'000;
+
+    StatePlaces places() { return {storage, &live, &history}; }
+    LoadResult load() { return loadState(places()); }
+    StateSaver saver(const LoadResult& loaded)
+    {
+        return StateSaver(places(), loaded, [this] { return now += 1000; });
+    }
+};
+
+const QString RECOVERED = "Uložená data se nepodařilo načíst z hlavního úložiště, ale Pendra je obnovil ze zálohy (%1)."
+                          "\n\nZkontroluj prosím, že seznam požadavků a naběhané časy sedí.";
+
+QString noticeOf(const LoadResult& result)
+{
+    const auto notice = recoveryNotice(result);
+    return notice ? QString::fromStdString(notice->message) : QString();
 }
 
 }  // namespace
@@ -25,7 +55,8 @@ QString text(const TrackerState& s)
 class PersistenceTest : public QObject {
     Q_OBJECT
 private slots:
-    // Copies: "" absent, "!" unreadable storage or file, "state:N" a state holding N seconds, anything else stored as is.
+    // Copies of earlier versions (the whole state in each place). Copies: "" absent, "!" unreadable
+    // storage or file, "state:N" a state holding N seconds, anything else stored as is.
     void loadOutcomes_data()
     {
         QTest::addColumn<QString>("primary");
@@ -34,12 +65,8 @@ private slots:
         QTest::addColumn<double>("startedWith");  // -1: empty state
         QTest::addColumn<QString>("message");     // "" no dialog
 
-        const QString recoveredFile =
-            "Uložená data se nepodařilo načíst z hlavního úložiště, ale Pendra je obnovil ze zálohy (souboru "
-            "state.json).\n\nZkontroluj prosím, že seznam požadavků a naběhané časy sedí.";
-        const QString recoveredBackup =
-            "Uložená data se nepodařilo načíst z hlavního úložiště, ale Pendra je obnovil ze zálohy (záložní "
-            "kopie).\n\nZkontroluj prosím, že seznam požadavků a naběhané časy sedí.";
+        const QString recoveredFile = RECOVERED.arg("souboru state.json");
+        const QString recoveredBackup = RECOVERED.arg("záložní kopie");
         const QString lost = "Uložená data byla poškozena a nepodařilo se je obnovit ze žádné zálohy.\n\nPendra "
                              "začíná s prázdným seznamem. Rozdělaný čas z minulé relace už bohužel není k dispozici.";
 
@@ -80,68 +107,211 @@ private slots:
                 return serializeState(sample(traits.mid(6).toDouble()));
             return traits.toStdString();
         };
-        MemoryStorage storage;
+        Places p;
         if (primary == "!")
-            storage.failReads = true;
+            p.storage.failReads = true;
         else if (auto t = copy(primary))
-            storage.entries[STATE_KEY] = *t;
+            p.storage.entries[STATE_KEY] = *t;
         if (auto t = copy(backup))
-            storage.entries[BACKUP_KEY] = *t;
-        MemoryStateFile stateFile;
-        stateFile.unreadable = file == "!";
-        stateFile.text = copy(file);
+            p.storage.entries[BACKUP_KEY] = *t;
+        p.live.unreadable = file == "!";
+        p.live.text = copy(file);
 
-        const LoadResult result = loadState(storage, &stateFile);
+        const LoadResult result = p.load();
         if (startedWith < 0)
             QVERIFY(!result.state);
         else
             QCOMPARE(result.state, std::optional(sample(startedWith)));
-        const auto notice = recoveryNotice(result);
-        QCOMPARE(notice ? QString::fromStdString(notice->message) : QString(), message);
-        if (notice)
+        QCOMPARE(noticeOf(result), message);
+        if (const auto notice = recoveryNotice(result))
             QCOMPARE(notice->title, std::string("Pendra — obnova dat"));
+    }
+
+    // A save keeps the history apart from the rest, in the storage and in its own file; a load
+    // joins them. A copy of an earlier version, history included, loads as it is.
+    void aSaveSplitsTheStateAndALoadJoinsIt()
+    {
+        Places p;
+        p.storage.entries[STATE_KEY] = serializeState(sample(1, 3));
+        const LoadResult old = p.load();
+        QCOMPARE(old.state, std::optional(sample(1, 3)));
+        QVERIFY(!recoveryNotice(old));
+        QCOMPARE(p.saver(old).save(sample(2, 3)), (SaveOutcome{true, true}));
+
+        const auto live = nlohmann::json::parse(p.storage.entries[STATE_KEY]);
+        QVERIFY(live["history"].empty());
+        QCOMPARE(QString::fromStdString(live["historyTag"]), QString::fromStdString(sample(2, 3).history.tag()));
+        QCOMPARE(nlohmann::json::parse(p.storage.entries[HISTORY_KEY])["history"].size(), 3u);
+        QCOMPARE(p.history.text, p.storage.entries[HISTORY_KEY]);
+        QCOMPARE(p.live.text, p.storage.entries[STATE_KEY]);
+        QCOMPARE(heldIn(p.storage.entries[BACKUP_KEY]), 1.0);  // the copy of the earlier version
+
+        const LoadResult again = p.load();
+        QCOMPARE(again.state, std::optional(sample(2, 3)));
+        QVERIFY(!recoveryNotice(again));
+    }
+
+    // A save writes the history only when it changed, and nothing when nothing did; the backup
+    // keeps the last different state.
+    void aSaveCostsWhatChanged()
+    {
+        Places p;
+        StateSaver saver = p.saver(p.load());
+        saver.save(sample(1, 1000));
+        QVERIFY(saver.wroteHistory());
+        const std::string history = p.storage.entries[HISTORY_KEY];
+        for (double held : {2.0, 3.0, 4.0}) {
+            saver.save(sample(held, 1000));
+            QVERIFY(!saver.wroteHistory());
+        }
+        QCOMPARE(p.storage.entries[HISTORY_KEY], history);
+        QCOMPARE(p.storage.entries[HISTORY_BACKUP_KEY], history);  // a copy of its own from the start
+        QCOMPARE(heldIn(p.storage.entries[BACKUP_KEY]), 3.0);
+
+        const int writes = p.storage.writeCount();
+        const std::optional<std::string> file = p.live.current();
+        saver.save(sample(4, 1000));  // the same state again
+        QCOMPARE(p.storage.writeCount(), writes);
+        QCOMPARE(p.live.current(), file);
+        QCOMPARE(heldIn(p.storage.entries[BACKUP_KEY]), 3.0);
+
+        saver.save(sample(5, 1001));  // a finished request: the history changed
+        QVERIFY(saver.wroteHistory());
+        QCOMPARE(p.storage.entries[HISTORY_BACKUP_KEY], history);
+        QCOMPARE(p.load().state, std::optional(sample(5, 1001)));
+    }
+
+    // The start takes the newest usable copy; of copies of the same age, the primary entry.
+    void theNewestCopyWins()
+    {
+        Places p;
+        StateSaver first = p.saver(p.load());
+        first.save(sample(1));
+        p.storage.failWrites = true;  // the storage fell behind: only state.json has the newer state
+        QCOMPARE(first.save(sample(2)), (SaveOutcome{false, true}));
+        p.storage.failWrites = false;
+
+        LoadResult loaded = p.load();
+        QCOMPARE(loaded.state, std::optional(sample(2)));
+        QCOMPARE(noticeOf(loaded), RECOVERED.arg("souboru state.json"));
+        StateSaver second = p.saver(loaded);
+        QCOMPARE(second.save(sample(3)), (SaveOutcome{true, true}));
+        QCOMPARE(heldIn(p.storage.entries[BACKUP_KEY]), 1.0);
+        loaded = p.load();
+        QCOMPARE(loaded.state, std::optional(sample(3)));
+        QVERIFY(!recoveryNotice(loaded));
+    }
+
+    // A run that could use neither the storage nor state.json saved beside state.json. The next
+    // start that cannot use them either takes that copy (and says so); once a state is saved where
+    // it belongs, the copies it supersedes go. A start that can read the storage again takes it:
+    // the copy beside comes from a run that started without it, and stays on disk.
+    void aCopyKeptBesideIsTakenAndThenRemoved()
+    {
+        Places p;
+        p.saver(p.load()).save(sample(1, 2));
+        p.storage.failReads = true;
+        p.live.unreadable = true;
+        {
+            const LoadResult loaded = p.load();
+            QVERIFY(!loaded.state);
+            QCOMPARE(p.saver(loaded).save(sample(12, 2)), (SaveOutcome{false, true}));
+            QCOMPARE(p.live.beside.size(), std::size_t(1));
+        }
+        p.live.sides = {{"state-20261216-120000.json", p.live.beside.back()}};
+        p.history.sides = {{"history-20261216-120000.json", p.history.beside.back()}};
+
+        LoadResult loaded = p.load();
+        QCOMPARE(loaded.state, std::optional(sample(12, 2)));
+        QCOMPARE(noticeOf(loaded), RECOVERED.arg("souboru state-20261216-120000.json"));
+        p.saver(loaded).save(sample(13, 2));  // still withheld: beside again, nothing removed
+        QCOMPARE(p.live.sides.size(), std::size_t(1));
+
+        p.storage.failReads = false;
+        p.live.unreadable = false;
+        loaded = p.load();
+        QCOMPARE(loaded.state, std::optional(sample(1, 2)));
+        p.saver(loaded).save(sample(2, 2));
+        QCOMPARE(p.live.sides.size(), std::size_t(1));
+
+        // The storage was damaged and set aside, state.json is damaged: the copy beside is taken,
+        // the state saved where it belongs, and the copies beside go.
+        p.storage.entries.clear();
+        p.live.text = "{damaged";
+        loaded = p.load();
+        QCOMPARE(loaded.state, std::optional(sample(12, 2)));
+        p.saver(loaded).save(sample(14, 2));
+        QVERIFY(p.live.sides.empty());
+        QVERIFY(p.history.sides.empty());
+        QCOMPARE(p.load().state, std::optional(sample(14, 2)));
+    }
+
+    // The history that the state names, wherever a copy of it is; failing that, the newest there is.
+    void theHistoryFollowsTheStateThatNamesIt()
+    {
+        Places p;
+        StateSaver saver = p.saver(p.load());
+        saver.save(sample(1, 2));
+        saver.save(sample(2, 3));  // the two-entry history is the backup now
+
+        // The state names the three-entry history, kept only in the backups now.
+        p.storage.entries[HISTORY_KEY] = p.storage.entries[HISTORY_BACKUP_KEY];
+        p.history.text = p.storage.entries[HISTORY_BACKUP_KEY];
+        p.storage.entries[HISTORY_BACKUP_KEY] = historyText(sample(0, 3).history, 1);
+        LoadResult loaded = p.load();
+        QCOMPARE(loaded.state, std::optional(sample(2, 3)));
+        QCOMPARE(noticeOf(loaded), RECOVERED.arg("záložní kopie"));
+
+        // No copy of it: the newest history there is, and a notice.
+        p.storage.entries.erase(HISTORY_BACKUP_KEY);
+        loaded = p.load();
+        QCOMPARE(loaded.state, std::optional(sample(2, 2)));
+        QCOMPARE(noticeOf(loaded), QString("Poslední podobu archivu hotových požadavků se nepodařilo načíst; Pendra použil "
+                                           "starší uloženou.\n\nZkontroluj prosím, že archiv požadavků sedí."));
+        // None at all.
+        p.storage.entries.erase(HISTORY_KEY);
+        p.history.text.reset();
+        loaded = p.load();
+        QCOMPARE(loaded.state, std::optional(sample(2)));
+        QVERIFY(loaded.historyLost);
+        QCOMPARE(noticeOf(loaded), QString("Archiv hotových požadavků se nepodařilo načíst ani obnovit ze zálohy.\n\nAktivní "
+                                           "a pozastavené požadavky s naběhaným časem jsou v pořádku; archiv začíná znovu."));
+
+        // A state of an earlier version that a rollback saved without the history takes the one kept apart.
+        Places back;
+        back.saver(back.load()).save(sample(1, 4));
+        back.storage.entries[STATE_KEY] = serializeState(sample(5));
+        back.live.text = serializeState(sample(5));
+        QCOMPARE(back.load().state, std::optional(sample(5, 4)));
+        QVERIFY(!recoveryNotice(back.load()));
+    }
+
+    // A damaged primary entry (its bytes are not those written) counts as damaged: the state comes
+    // from the file, and the next save writes the entry anew, so the next start says nothing.
+    void aDamagedEntryIsWrittenAnew()
+    {
+        for (const char* key : {STATE_KEY, HISTORY_KEY}) {
+            Places p;
+            p.saver(p.load()).save(sample(1, 3));
+            p.storage.damaged.insert(key);
+            LoadResult loaded = p.load();
+            QCOMPARE(loaded.state, std::optional(sample(1, 3)));
+            QVERIFY2(!noticeOf(loaded).isEmpty(), key);
+            p.saver(loaded).save(sample(1, 3));
+            QVERIFY(!p.storage.damaged.contains(key));
+            loaded = p.load();
+            QCOMPARE(loaded.state, std::optional(sample(1, 3)));
+            QVERIFY2(!recoveryNotice(loaded), key);
+        }
     }
 
     void withoutStateFileTheBackupFollowsThePrimary()
     {
         MemoryStorage storage;
         storage.entries[BACKUP_KEY] = serializeState(sample(3));
-        const LoadResult result = loadState(storage, nullptr);
+        const LoadResult result = loadState({storage});
         QCOMPARE(result.state, std::optional(sample(3)));
         QCOMPARE(result.recovered, std::optional(RecoverySource::Backup));
-    }
-
-    void saveRotatesTheBackup()
-    {
-        MemoryStorage storage;
-        MemoryStateFile file;
-        StateSaver saver(storage, &file, loadState(storage, &file));
-        QCOMPARE(saver.save(sample(1)), (SaveOutcome{true, true}));
-        QCOMPARE(QString::fromStdString(storage.entries[STATE_KEY]), text(sample(1)));
-        QVERIFY(!storage.entries.contains(BACKUP_KEY));
-        QCOMPARE(QString::fromStdString(*file.text), text(sample(1)));
-
-        saver.save(sample(2));
-        QCOMPARE(QString::fromStdString(storage.entries[BACKUP_KEY]), text(sample(1)));
-        saver.save(sample(2));  // the same state twice leaves the backup alone
-        QCOMPARE(QString::fromStdString(storage.entries[BACKUP_KEY]), text(sample(1)));
-        QCOMPARE(QString::fromStdString(storage.entries[STATE_KEY]), text(sample(2)));
-
-        // What this saver wrote needs no read to become the backup.
-        storage.failReads = true;
-        saver.save(sample(3));
-        QCOMPARE(QString::fromStdString(storage.entries[BACKUP_KEY]), text(sample(2)));
-        storage.failReads = false;
-
-        // A primary entry that another writer replaced is parsed before it may become the backup.
-        storage.entries[STATE_KEY] = serializeState(sample(7));
-        storage.writtenElsewhere = true;
-        saver.save(sample(8));
-        QCOMPARE(QString::fromStdString(storage.entries[BACKUP_KEY]), text(sample(7)));
-        storage.entries[STATE_KEY] = "{broken";
-        storage.writtenElsewhere = true;
-        saver.save(sample(9));
-        QCOMPARE(QString::fromStdString(storage.entries[BACKUP_KEY]), text(sample(7)));
     }
 
     void brokenPrimaryIsReplacedWithoutTouchingTheBackup()
@@ -150,91 +320,81 @@ private slots:
             MemoryStorage storage;
             storage.entries[STATE_KEY] = damaged;
             storage.entries[BACKUP_KEY] = serializeState(sample(3));
-            const LoadResult loaded = loadState(storage, nullptr);
-            StateSaver(storage, nullptr, loaded).save(loaded.state.value_or(emptyState()));
-            QCOMPARE(QString::fromStdString(storage.entries[BACKUP_KEY]), text(sample(3)));
+            const LoadResult loaded = loadState({storage});
+            StateSaver({storage}, loaded).save(loaded.state.value_or(emptyState()));
+            QCOMPARE(heldIn(storage.entries[BACKUP_KEY]), 3.0);
         }
+    }
+
+    // A primary entry that another writer replaced is parsed before it may become the backup.
+    void anEntryWrittenElsewhereIsReadFirst()
+    {
+        Places p;
+        StateSaver saver = p.saver(p.load());
+        saver.save(sample(1));
+        p.storage.entries[STATE_KEY] = serializeState(sample(7));
+        p.storage.writtenElsewhere = true;
+        saver.save(sample(8));
+        QCOMPARE(heldIn(p.storage.entries[BACKUP_KEY]), 7.0);
+        p.storage.entries[STATE_KEY] = "{broken";
+        p.storage.writtenElsewhere = true;
+        saver.save(sample(9));
+        QCOMPARE(heldIn(p.storage.entries[BACKUP_KEY]), 7.0);
     }
 
     // Nothing could be read, but copies exist: the run starts empty and its saves go beside them,
     // so the unread copies are still there once reading works again.
     void unreadableCopiesAreNeverReplaced()
     {
-        MemoryStorage storage;
-        storage.entries[STATE_KEY] = serializeState(sample(1));
-        storage.entries[BACKUP_KEY] = serializeState(sample(2));
-        storage.failReads = true;
-        MemoryStateFile file;
-        file.text = serializeState(sample(3));
-        file.unreadable = true;
+        Places p;
+        p.storage.entries[STATE_KEY] = serializeState(sample(1));
+        p.storage.entries[BACKUP_KEY] = serializeState(sample(2));
+        p.storage.failReads = true;
+        p.live.text = serializeState(sample(3));
+        p.live.unreadable = true;
 
-        const LoadResult loaded = loadState(storage, &file);
+        const LoadResult loaded = p.load();
         QVERIFY(!loaded.state);
         QVERIFY(recoveryNotice(loaded));
-        StateSaver saver(storage, &file, loaded);
-        QCOMPARE(saver.save(sample(4)), (SaveOutcome{false, true}));
-        QCOMPARE(saver.save(sample(5)), (SaveOutcome{false, true}));
-        QCOMPARE(storage.writes, 0);
-        QCOMPARE(QString::fromStdString(*file.text), text(sample(3)));
-        QCOMPARE(file.beside.size(), std::size_t(2));
-        QCOMPARE(QString::fromStdString(file.beside.back()), text(sample(5)));
+        StateSaver saver = p.saver(loaded);
+        QCOMPARE(saver.save(sample(4, 1)), (SaveOutcome{false, true}));
+        QCOMPARE(saver.save(sample(5, 1)), (SaveOutcome{false, true}));
+        QCOMPARE(p.storage.writes, 0);
+        QCOMPARE(heldIn(p.live.text), 3.0);
+        QCOMPARE(p.live.beside.size(), std::size_t(2));
+        QCOMPARE(heldIn(p.live.beside.back()), 5.0);
+        QCOMPARE(p.history.beside.size(), std::size_t(1));
+        QVERIFY(!p.history.text);
 
         // With only the primary unreadable and no state file, state.json stays unwritten as well:
         // a newer file would hide the unread primary at the next start.
-        MemoryStateFile noFile;
-        storage.writes = 0;
-        StateSaver second(storage, &noFile, loadState(storage, &noFile));
-        second.save(sample(6));
-        QCOMPARE(storage.writes, 0);
-        QVERIFY(!noFile.text);
-        QCOMPARE(noFile.beside.size(), std::size_t(1));
+        Places second;
+        second.storage.entries[STATE_KEY] = serializeState(sample(1));
+        second.storage.failReads = true;
+        second.saver(second.load()).save(sample(6));
+        QCOMPARE(second.storage.writes, 0);
+        QVERIFY(!second.live.text);
+        QCOMPARE(second.live.beside.size(), std::size_t(1));
 
         // Only the file unreadable (read because the primary entry is damaged): the storage saves
         // as usual, the file's text goes beside.
-        storage.failReads = false;
-        storage.entries[STATE_KEY] = "{broken";
-        const LoadResult fromBackup = loadState(storage, &file);
+        p.storage.failReads = false;
+        p.storage.entries[STATE_KEY] = "{broken";
+        const LoadResult fromBackup = p.load();
         QCOMPARE(fromBackup.state, std::optional(sample(2)));
-        StateSaver third(storage, &file, fromBackup);
-        QCOMPARE(third.save(sample(7)), (SaveOutcome{true, true}));
-        QCOMPARE(QString::fromStdString(storage.entries[STATE_KEY]), text(sample(7)));
-        QCOMPARE(QString::fromStdString(*file.text), text(sample(3)));
-    }
-
-    // A run that reached the file but not the storage leaves the storage behind; the next start
-    // takes the file, and the mark goes once the storage is written again.
-    void storageThatFellBehindIsNotTakenAtTheNextStart()
-    {
-        MemoryStorage storage;
-        storage.entries[STATE_KEY] = serializeState(sample(1));
-        MemoryStateFile file;
-        file.text = serializeState(sample(1));
-        {
-            StateSaver saver(storage, &file, loadState(storage, &file));
-            storage.failWrites = true;
-            QCOMPARE(saver.save(sample(2)), (SaveOutcome{false, true}));
-            QVERIFY(file.newer);
-        }
-        storage.failWrites = false;
-        const LoadResult loaded = loadState(storage, &file);
-        QCOMPARE(loaded.state, std::optional(sample(2)));
-        QCOMPARE(loaded.recovered, std::optional(RecoverySource::File));
-        StateSaver saver(storage, &file, loaded);
-        QCOMPARE(saver.save(sample(3)), (SaveOutcome{true, true}));
-        QVERIFY(!file.newer);
-        QCOMPARE(QString::fromStdString(storage.entries[BACKUP_KEY]), text(sample(1)));
-        QCOMPARE(loadState(storage, &file).state, std::optional(sample(3)));
+        QCOMPARE(p.saver(fromBackup).save(sample(7)), (SaveOutcome{true, true}));
+        QCOMPARE(heldIn(p.storage.entries[STATE_KEY]), 7.0);
+        QCOMPARE(heldIn(p.live.text), 3.0);
     }
 
     void failingStorageStillWritesTheFile()
     {
-        MemoryStorage storage;
-        storage.failReads = true;
-        storage.failWrites = true;
-        MemoryStateFile file;
-        StateSaver(storage, &file, LoadResult{}).save(sample(4));
-        QCOMPARE(QString::fromStdString(*file.text), text(sample(4)));
-        const LoadResult loaded = loadState(storage, &file);
+        Places p;
+        p.storage.failReads = true;
+        p.storage.failWrites = true;
+        p.saver(LoadResult{}).save(sample(4));
+        QCOMPARE(heldIn(p.live.text), 4.0);
+        const LoadResult loaded = p.load();
         QCOMPARE(loaded.state, std::optional(sample(4)));
         QCOMPARE(loaded.recovered, std::optional(RecoverySource::File));
     }

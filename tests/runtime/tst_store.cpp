@@ -77,7 +77,7 @@ private slots:
         quitting.storage.entries[STATE_KEY] = serializeState(withRequest());
         quitting.store.start();
         QVERIFY(quitting.store.finalSave().saved());
-        QCOMPARE(*quitting.file.current(), serializeState(withRequest()));
+        QCOMPARE(stateFromJson(nlohmann::json::parse(*quitting.file.current())), std::optional(withRequest()));
     }
 
     void twoDispatchesInOneTurnNotifyOnce()
@@ -110,7 +110,8 @@ private slots:
         f.store.dispatch("togglePause");
         QVERIFY(!f.storage.entry(STATE_KEY));
         QTRY_VERIFY_WITH_TIMEOUT(f.file.current(), 1000);
-        QCOMPARE(f.storage.writeCount(), 1);  // both changes in one save
+        QCOMPARE(f.storage.writeCount(), 3);  // both changes in one save: the (empty) history twice, then the state
+        QVERIFY(f.storage.entry(HISTORY_KEY));
         QVERIFY(f.storage.entry(STATE_KEY)->find("\"paused\":true") != std::string::npos);
         QCOMPARE(f.file.current(), f.storage.entry(STATE_KEY));
 

@@ -47,6 +47,30 @@ Json newestJson(const QString& dir, const QString& pattern)
     return Json::parse(bytesOf(dir + "/" + names.first()).toStdString(), nullptr, false);
 }
 
+// Changes a byte in the middle of the text a key of the database holds, as a failing disk or
+// another program may: the checksum stored beside it stays as it was.
+void damageStoredText(const QString& database, const char* key)
+{
+    sqlite3* db = nullptr;
+    QCOMPARE(sqlite3_open(QFile::encodeName(database).constData(), &db), SQLITE_OK);
+    const std::string sql = "UPDATE stored_texts SET value = CAST(substr(value, 1, length(value) / 2) || '#' || "
+                            "substr(value, length(value) / 2 + 2) AS BLOB) WHERE id = (SELECT text FROM stored_keys WHERE key = '" +
+                            std::string(key) + "')";
+    QCOMPARE(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+    QCOMPARE(sqlite3_changes(db), 1);
+    sqlite3_close(db);
+}
+
+// A state with one active request and a history of `entries` finished ones.
+std::string stateWithHistory(const char* tno, double held, int entries)
+{
+    Json state = Json::parse(stateWith(tno, held));
+    for (int i = 0; i < entries; ++i)
+        state["history"].push_back({{"tno", "T" + std::to_string(200'000 + i)}, {"project", "Fakturace"},
+                                    {"desc", "Export faktur"}, {"logged", 3600}, {"completedDate", "2026-11-14"}});
+    return state.dump();
+}
+
 int count(const QString& text, const QString& part)
 {
     return int(text.count(part));
@@ -132,6 +156,80 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(heldOf(home.state(), "T2") >= 0, 5000);
         QVERIFY(heldOf(home.state(), "T1") >= 100);
         Home::stop(again);
+    }
+
+    // Bytes of a stored copy that changed after they were written (a failing disk): the other
+    // copies are the program's own and still give the state, and the next save writes the damaged
+    // copy anew, so the start after it finds everything whole and says nothing.
+    void aDamagedCopyIsRecoveredAndRepaired_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<bool>("withFile");
+        QTest::newRow("the state, no state.json: the backup") << "pendra.state.v1" << false;
+        QTest::newRow("the state, with state.json") << "pendra.state.v1" << true;
+        QTest::newRow("the history, no history.json: the backup") << "pendra.history.v1" << false;
+        QTest::newRow("the history, with history.json") << "pendra.history.v1" << true;
+    }
+    void aDamagedCopyIsRecoveredAndRepaired()
+    {
+        QFETCH(QString, key);
+        QFETCH(bool, withFile);
+        Home home;
+        writeFile(home.dataDir() + "/state.json", QByteArray::fromStdString(stateWithHistory("T1", 100, 5000)));
+        QProcess first;
+        home.startRunning(first);  // takes the state over into its storage, history apart
+        home.handOver("pendra://T2");
+        QTRY_VERIFY_WITH_TIMEOUT(heldOf(home.state(), "T2") >= 0, 10000);
+        home.handOver("pendra://T3");  // a second save: the backups hold the state before
+        QTRY_VERIFY_WITH_TIMEOUT(heldOf(home.state(), "T3") >= 0, 10000);
+        Home::stop(first);
+
+        damageStoredText(home.dataDir() + "/storage.sqlite3", qPrintable(key));
+        if (!withFile)
+            QVERIFY(QFile::remove(home.dataDir() + (key == "pendra.state.v1" ? "/state.json" : "/history.json")));
+        QProcess second;
+        home.startRunning(second);
+        QTRY_VERIFY_WITH_TIMEOUT(home.log().contains("Pendra — obnova dat: Uložená data se nepodařilo načíst z hlavního "
+                                                     "úložiště, ale Pendra je obnovil ze zálohy"),
+                                 10000);
+        home.handOver("pendra://T4");
+        QTRY_VERIFY_WITH_TIMEOUT(heldOf(home.state(), "T4") >= 0, 10000);
+        QVERIFY(heldOf(home.state(), "T1") >= 100);
+        QVERIFY(heldOf(home.state(), "T2") >= 0);
+        Home::stop(second);
+        const qsizetype notices = home.log().count("Pendra — obnova dat");
+
+        QProcess third;
+        home.startRunning(third);
+        home.handOver("pendra://T5");
+        QTRY_VERIFY_WITH_TIMEOUT(heldOf(home.state(), "T5") >= 0, 10000);
+        Home::stop(third);
+        QCOMPARE(home.log().count("Pendra — obnova dat"), notices);
+        pendra::shell::SqliteStorage storage(home.dataDir() + "/storage.sqlite3");
+        QCOMPARE(Json::parse(storage.read("pendra.history.v1").text)["history"].size(), 5000u);
+    }
+
+    // Neither the storage nor state.json can be used at two starts in a row: the time of the first
+    // run, kept beside state.json, is where the second starts from.
+    void theWorkOfARunWithoutItsDataIsNotLost()
+    {
+        Home home(true);
+        writeStorage(home.dataDir(), stateWith("T1", 100));
+        writeFile(home.dataDir() + "/state.json", "{damaged");
+        makeUnreadable(home, home.dataDir() + "/storage.sqlite3");
+        QProcess first;
+        home.startRunning(first);
+        home.handOver("pendra://T9");
+        QTRY_VERIFY_WITH_TIMEOUT(heldOf(newestJson(home.dataDir(), "state-*.json"), "T9") >= 12, 30000);
+        Home::stop(first);
+
+        QProcess second;
+        home.startRunning(second);
+        QTRY_VERIFY_WITH_TIMEOUT(home.log().contains("obnovil ze zálohy (souboru state-"), 10000);
+        home.handOver("pendra://T10");
+        QTRY_VERIFY_WITH_TIMEOUT(heldOf(newestJson(home.dataDir(), "state-*.json"), "T10") >= 0, 10000);
+        QVERIFY(heldOf(newestJson(home.dataDir(), "state-*.json"), "T9") >= 12);
+        Home::stop(second);
     }
 
     // After a kill the newest saves live in the write-ahead log. A backup program that holds the

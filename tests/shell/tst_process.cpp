@@ -5,6 +5,7 @@
 #include "local_storage.h"
 #include "process_home.h"
 #include "restart.h"
+#include "state.h"
 #include "update_bench.h"
 
 using support::heldOf;
@@ -51,6 +52,11 @@ private slots:
         Json saved = home.state();
         QVERIFY(saved["pauseLive"].get<double>() >= 9);
         saved["pauseLive"] = 0;
+        // The history is kept apart (the state names it), and the time of the save.
+        QCOMPARE(saved["historyTag"], Json(pendra::History().tag()));
+        QVERIFY(saved["savedAt"].get<double>() > 1.7e12);
+        saved.erase("historyTag");
+        saved.erase("savedAt");
         QCOMPARE(QString::fromStdString(saved.dump()),
                  QString(R"({"requests":[],"history":[],"paused":false,"snoozeUntil":null,"idleDays":{},)"
                          R"("idleLive":0,"away":false,"awayDays":{},"pauseLive":0,"pauseDays":{}})"));

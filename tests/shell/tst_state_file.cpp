@@ -108,19 +108,29 @@ private slots:
         QVERIFY(notices[0].endsWith("this run saves to " + file.besidePath()));
     }
 
-    void theNewerMarkSurvivesARestart()
+    // The copies that runs kept beside the file, the newest first; once removed, only the file
+    // and the other files of the folder are left. history.json keeps its own.
+    void copiesKeptBesideAreFoundAndRemoved()
     {
         QTemporaryDir home;
-        StateFileStore store(home.path());
-        {
-            TrackerStateFile file(store);
-            QVERIFY(!file.newerThanStorage());
-            file.setNewerThanStorage(true);
+        for (const char* name : {"state-20261201-080000.json", "state-20261215-170000.json", "history-20261215-170000.json",
+                                 "state-notes.json", "state.json"}) {
+            QFile file(home.path() + "/" + name);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(name);
         }
-        TrackerStateFile again(store);
-        QVERIFY(again.newerThanStorage());
-        again.setNewerThanStorage(false);
-        QVERIFY(!TrackerStateFile(store).newerThanStorage());
+        StateFileStore store(home.path());
+        TrackerStateFile file(store);
+        const std::vector<pendra::SideCopy> copies = file.sideCopies();
+        QCOMPARE(copies.size(), std::size_t(2));
+        QCOMPARE(copies[0].name, std::string("state-20261215-170000.json"));
+        QCOMPARE(copies[0].read.text, std::string("state-20261215-170000.json"));
+        QCOMPARE(copies[1].name, std::string("state-20261201-080000.json"));
+        StateFileStore historyStore(home.path(), {}, "history.json");
+        QCOMPARE(TrackerStateFile(historyStore).sideCopies().size(), std::size_t(1));
+        file.removeSideCopies({"state-20261215-170000.json", "state-20261201-080000.json", "state.json"});
+        QCOMPARE(QDir(home.path()).entryList(QDir::Files),
+                 QStringList({"history-20261215-170000.json", "state-notes.json", "state.json"}));
     }
 
     void failingWritesAreLoggedOnceAndTheirRecovery()

@@ -123,7 +123,7 @@ private slots:
         sqlite3* other = nullptr;
         QCOMPARE(sqlite3_open(QFile::encodeName(path).constData(), &other), SQLITE_OK);
         QCOMPARE(sqlite3_exec(other,
-                              "CREATE TRIGGER refuse BEFORE INSERT ON chunks WHEN CAST(NEW.value AS TEXT) = 'bad' "
+                              "CREATE TRIGGER refuse BEFORE INSERT ON stored_texts WHEN CAST(NEW.value AS TEXT) = 'bad' "
                               "BEGIN SELECT RAISE(ABORT, 'refused'); END;",
                               nullptr, nullptr, nullptr),
                  SQLITE_OK);
@@ -136,9 +136,10 @@ private slots:
         QVERIFY(!storage.changedElsewhere());
     }
 
-    // A long list whose start changes on every save: the backup takes over the primary's text by
-    // reference, both share every chunk but the changed one, and the file stops growing.
-    void rotationsShareWhatDidNotChange()
+    // Every key keeps bytes of its own: bytes of the primary entry that change after they were
+    // written make it damaged and leave its backup readable; the next write puts it right. Texts
+    // that go free leave their pages to the next ones, so the file stops growing.
+    void copiesShareNoBytesAndDamageIsTold()
     {
         QTemporaryDir home;
         const QString path = home.path() + "/storage.sqlite3";
@@ -147,66 +148,25 @@ private slots:
         for (int i = 0; i < 20'000; ++i)
             entries += "{\"tno\":\"T" + std::to_string(100'000 + i) + "\",\"logged\":" + std::to_string(i % 7) + "},";
         const auto textOf = [&](int save) { return "{\"held\":" + std::to_string(save * 37) + ",\"history\":[" + entries + "{}]}"; };
-        qint64 sizeAfterThree = 0;
-        for (int save = 0; save < 12; ++save) {
+        for (int save = 0; save < 12; ++save)
             QVERIFY(storage.writeKeepingBackup("a", textOf(save), "a.bak"));
-            if (save == 2)
-                sizeAfterThree = QFileInfo(path).size();
-        }
-        QCOMPARE(storage.read("a").text, textOf(11));
-        QCOMPARE(storage.read("a.bak").text, textOf(10));
-
         sqlite3* db = nullptr;
         QCOMPARE(sqlite3_open(QFile::encodeName(path).constData(), &db), SQLITE_OK);
-        sqlite3_stmt* kept = nullptr;
-        QCOMPARE(sqlite3_prepare_v2(db, "SELECT (SELECT count(*) FROM texts), (SELECT sum(length(value)) FROM chunks)",
-                                    -1, &kept, nullptr),
+        QCOMPARE(sqlite3_exec(db, "PRAGMA wal_checkpoint(TRUNCATE)", nullptr, nullptr, nullptr), SQLITE_OK);
+        const qint64 kept = 4 * qint64(textOf(11).size());  // the entry, its backup, and room for the next
+        QVERIFY2(QFileInfo(path).size() <= kept, qPrintable(QStringLiteral("%1 > %2").arg(QFileInfo(path).size()).arg(kept)));
+
+        // One byte in the middle of the primary entry's text, as a disk or another program may change it.
+        QCOMPARE(sqlite3_exec(db,
+                              "UPDATE stored_texts SET value = CAST(substr(value, 1, 50000) || 'X' || substr(value, 50002) AS BLOB) "
+                              "WHERE id = (SELECT text FROM stored_keys WHERE key = 'a')",
+                              nullptr, nullptr, nullptr),
                  SQLITE_OK);
-        QCOMPARE(sqlite3_step(kept), SQLITE_ROW);
-        QCOMPARE(sqlite3_column_int(kept, 0), 2);
-        const qint64 keptBytes = sqlite3_column_int64(kept, 1);
-        sqlite3_finalize(kept);
         sqlite3_close(db);
-        QVERIFY2(keptBytes < qint64(textOf(11).size()) * 11 / 10, qPrintable(QString::number(keptBytes)));
-
-        // A later run finds the chunks again only if their hashes are the same in every run.
-        QVERIFY(storage.write("g", "golden"));
-        QCOMPARE(sqlite3_open(QFile::encodeName(path).constData(), &db), SQLITE_OK);
-        sqlite3_stmt* hash = nullptr;
-        QCOMPARE(sqlite3_prepare_v2(db, "SELECT hex(hash) FROM chunks WHERE value = CAST('golden' AS BLOB)", -1, &hash, nullptr),
-                 SQLITE_OK);
-        QCOMPARE(sqlite3_step(hash), SQLITE_ROW);
-        QCOMPARE(QByteArray(reinterpret_cast<const char*>(sqlite3_column_text(hash, 0))), QByteArray("66726B41AF0E39497165CB0AEBDC7A49"));
-        sqlite3_finalize(hash);
-        sqlite3_close(db);
-        QVERIFY2(QFileInfo(path).size() <= sizeAfterThree + 64 * 1024,
-                 qPrintable(QStringLiteral("%1 > %2").arg(QFileInfo(path).size()).arg(sizeAfterThree)));
-    }
-
-    // Chunks end where the content says: a change near the start of a long list leaves the later
-    // chunks as they were; a text without lists is cut by length; the chunks make the text again.
-    void chunksFollowTheContent()
-    {
-        std::string entries;
-        for (int i = 0; i < 5'000; ++i)
-            entries += "{\"tno\":\"T" + std::to_string(100'000 + i) + "\"},";
-        const std::string before = "{\"held\":1,\"list\":[" + entries + "]}";
-        const std::string after = "{\"held\":1234.5,\"list\":[" + entries + "]}";
-        const auto first = pendra::shell::textChunks(before);
-        const auto second = pendra::shell::textChunks(after);
-        QVERIFY(first.size() > 10);
-        QCOMPARE(first.size(), second.size());
-        QVERIFY(first[0] != second[0]);
-        QVERIFY(std::equal(first.begin() + 1, first.end(), second.begin() + 1));
-
-        const std::string plain(200'000, 'x');
-        const auto cut = pendra::shell::textChunks(plain);
-        QCOMPARE(cut.size(), std::size_t(4));
-        std::string again;
-        for (std::string_view chunk : cut)
-            again += chunk;
-        QCOMPARE(again, plain);
-        QVERIFY(pendra::shell::textChunks("").empty());
+        QCOMPARE(storage.read("a").status, StorageRead::Status::Damaged);
+        QCOMPARE(storage.read("a.bak").text, textOf(10));
+        QVERIFY(storage.write("a", textOf(12)));
+        QCOMPARE(storage.read("a").text, textOf(12));
     }
 
     // A database of an earlier version kept each text in its key's row: the rows are taken over
@@ -238,6 +198,48 @@ private slots:
         QCOMPARE(storage.read("empty").status, StorageRead::Status::Ok);
         QVERIFY(storage.write("later", "1"));
         QCOMPARE(SqliteStorage(path).read("cs:settings").text, std::string("newer"));
+    }
+
+    // A database of the version before kept texts as chunks that texts shared: each key's text is
+    // put together again, in its own row, and the shared tables go.
+    void chunkedTextsAreTakenOver()
+    {
+        QTemporaryDir home;
+        const QString path = home.path() + "/storage.sqlite3";
+        sqlite3* db = nullptr;
+        QCOMPARE(sqlite3_open(QFile::encodeName(path).constData(), &db), SQLITE_OK);
+        QCOMPARE(sqlite3_exec(db,
+                              "CREATE TABLE chunks (id INTEGER PRIMARY KEY, hash BLOB NOT NULL, value BLOB NOT NULL);"
+                              "CREATE INDEX chunks_hash ON chunks (hash);"
+                              "CREATE TABLE texts (id INTEGER PRIMARY KEY);"
+                              "CREATE TABLE pieces (text INTEGER NOT NULL, position INTEGER NOT NULL, chunk INTEGER NOT NULL,"
+                              " PRIMARY KEY (text, position)) WITHOUT ROWID;"
+                              "CREATE INDEX pieces_chunk ON pieces (chunk);"
+                              "CREATE TABLE keys (key TEXT PRIMARY KEY NOT NULL, text INTEGER NOT NULL);"
+                              "INSERT INTO chunks VALUES (1, x'01', CAST('{\"requests\":[],' AS BLOB)),"
+                              " (2, x'02', CAST('\"history\":[]}' AS BLOB)), (3, x'03', CAST('{\"requests\":[1],' AS BLOB)),"
+                              " (4, x'04', CAST('dark' AS BLOB));"
+                              "INSERT INTO texts VALUES (1), (2), (3);"
+                              "INSERT INTO pieces VALUES (1, 0, 1), (1, 1, 2), (2, 0, 3), (2, 1, 2), (3, 0, 4);"
+                              "INSERT INTO keys VALUES ('pendra.state.v1', 1), ('pendra.state.v1.bak', 2), ('cs:settings', 3);",
+                              nullptr, nullptr, nullptr),
+                 SQLITE_OK);
+        sqlite3_close(db);
+
+        SqliteStorage storage(path);
+        QVERIFY(storage.isOpen());
+        QCOMPARE(storage.read("pendra.state.v1").text, std::string("{\"requests\":[],\"history\":[]}"));
+        QCOMPARE(storage.read("pendra.state.v1.bak").text, std::string("{\"requests\":[1],\"history\":[]}"));
+        QCOMPARE(storage.read("cs:settings").text, std::string("dark"));
+        QCOMPARE(sqlite3_open(QFile::encodeName(path).constData(), &db), SQLITE_OK);
+        sqlite3_stmt* left = nullptr;
+        QCOMPARE(sqlite3_prepare_v2(db, "SELECT count(*) FROM sqlite_schema WHERE name IN ('chunks', 'texts', 'pieces', 'keys')",
+                                    -1, &left, nullptr),
+                 SQLITE_OK);
+        QCOMPARE(sqlite3_step(left), SQLITE_ROW);
+        QCOMPARE(sqlite3_column_int(left, 0), 0);
+        sqlite3_finalize(left);
+        sqlite3_close(db);
     }
 
     void unusableLocationFailsEveryCall()

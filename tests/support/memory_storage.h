@@ -4,9 +4,11 @@
 // thread: set them up before that thread runs, and read them through the locked accessors while
 // it does.
 
+#include <algorithm>
 #include <map>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -17,6 +19,7 @@ namespace support {
 class MemoryStorage : public pendra::KeyValueStorage {
 public:
     std::map<std::string, std::string> entries;
+    std::set<std::string> damaged;  // keys whose bytes are not those written
     bool failReads = false;
     bool failWrites = false;
     bool writtenElsewhere = false;  // set by a test that changes `entries` behind the storage's back
@@ -43,6 +46,8 @@ public:
         const auto it = entries.find(key);
         if (it == entries.end())
             return {pendra::StorageRead::Status::Absent, {}, {}};
+        if (damaged.contains(key))
+            return {pendra::StorageRead::Status::Damaged, {}, "damaged"};
         return {pendra::StorageRead::Status::Ok, it->second, {}};
     }
     bool write(const std::string& key, const std::string& value) override
@@ -53,6 +58,7 @@ public:
         ++writes;
         writtenElsewhere = false;
         entries[key] = value;
+        damaged.erase(key);
         return true;
     }
     bool remove(const std::string& key) override
@@ -74,8 +80,12 @@ public:
             return false;
         ++writes;
         writtenElsewhere = false;
-        if (const auto current = entries.find(key); current != entries.end())
+        damaged.erase(backupKey);
+        if (const auto current = entries.find(key); current != entries.end()) {
             entries[backupKey] = current->second;
+            if (damaged.erase(key))
+                damaged.insert(backupKey);
+        }
         entries[key] = value;
         return true;
     }
@@ -86,8 +96,8 @@ public:
     std::optional<std::string> text;   // none: no file
     bool unreadable = false;           // the file exists but cannot be read
     bool failWrites = false;
-    std::vector<std::string> beside;   // texts kept beside an unreadable file
-    bool newer = false;
+    std::vector<std::string> beside;   // texts this run kept beside the file
+    std::vector<std::pair<std::string, std::string>> sides;  // copies earlier runs kept beside it, newest first
     std::mutex mutex;
 
     std::optional<std::string> current()
@@ -122,15 +132,18 @@ public:
         beside.push_back(json);
         return true;
     }
-    bool newerThanStorage() override
+    std::vector<pendra::SideCopy> sideCopies() override
     {
         std::lock_guard lock(mutex);
-        return newer;
+        std::vector<pendra::SideCopy> copies;
+        for (const auto& [name, content] : sides)
+            copies.push_back({name, {pendra::StorageRead::Status::Ok, content, {}}});
+        return copies;
     }
-    void setNewerThanStorage(bool value) override
+    void removeSideCopies(const std::vector<std::string>& names) override
     {
         std::lock_guard lock(mutex);
-        newer = value;
+        std::erase_if(sides, [&](const auto& side) { return std::find(names.begin(), names.end(), side.first) != names.end(); });
     }
 };
 
