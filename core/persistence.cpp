@@ -141,45 +141,49 @@ void noteSource(LoadResult& result, const Candidate& source, const char* fileNam
 // copy of any tag, which counts as recovered.
 void loadHistory(const StatePlaces& places, const std::optional<std::string>& tag, LoadResult& result)
 {
-    std::vector<Candidate> copies = {{Where::Primary, {}, places.storage.read(HISTORY_KEY)}};
-    if (places.historyFile)
-        copies.push_back({Where::File, {}, places.historyFile->read()});
-    result.historyFileUnreadable = copies.size() > 1 && copies[1].read.status == StorageRead::Status::Failed;
-    const auto tagOf = [](const Candidate& c) {
-        return c.read.status == StorageRead::Status::Ok ? historyTagOf(c.read.text, true) : std::string();
+    const auto tagOf = [](const StorageRead& read) {
+        return read.status == StorageRead::Status::Ok ? historyTagOf(read.text, true) : std::string();
     };
-    // Where the history taken is already kept, as far as the tags tell, and which copies kept
-    // beside history.json it supersedes (those of its content, or older).
-    const std::string primaryTag = tagOf(copies[0]);
-    const std::string fileTag = copies.size() > 1 ? tagOf(copies[1]) : std::string();
+    constexpr std::size_t HEAD = 128;  // enough for a history part's tag
+    Candidate primary{Where::Primary, {}, places.storage.read(HISTORY_KEY)};
+    const std::string primaryTag = tagOf(primary.read);
+    // Where the history taken is already kept, as far as the tags tell (history.json's own is
+    // read at its head: most starts need no more of it), and which copies kept beside
+    // history.json it supersedes (those of its content, or older).
+    const StorageRead fileHead = places.historyFile ? places.historyFile->head(HEAD) : StorageRead{};
+    result.historyFileUnreadable = fileHead.status == StorageRead::Status::Failed;
+    const std::string fileTag = tagOf(fileHead);
     const std::vector<Candidate> sides = newestFirst(sideCopiesOf(places.historyFile));
     const auto take = [&](const Candidate& c) {
         std::optional<History> history = parseHistory(c.read);
         if (!history)
             return false;
-        result.state->history = std::move(*history);
-        const std::string taken = tagOf(c);
+        const std::string taken = tagOf(c.read);
+        result.state->history = taken.empty() ? std::move(*history) : history->withTag(taken);
         const EpochMs savedAt = c.read.status == StorageRead::Status::Ok ? savedAtOf(c.read.text) : 0;
         result.storageHistoryTag = primaryTag == taken ? taken : std::string();
         result.fileHistoryTag = fileTag == taken ? taken : std::string();
         for (const Candidate& side : sides)
-            if (tagOf(side) == taken || side.savedAt <= savedAt)
+            if (tagOf(side.read) == taken || side.savedAt <= savedAt)
                 result.supersededHistorySideCopies.push_back(side.name);
         return true;
     };
 
-    if (tag)
-        for (const Candidate& c : copies)
-            if (tagOf(c) == *tag && take(c)) {
-                noteSource(result, c, "history.json");
-                return;
-            }
+    if (tag && primaryTag == *tag && take(primary))
+        return;
+    std::vector<Candidate> copies = {std::move(primary)};
+    if (places.historyFile)
+        copies.push_back({Where::File, {}, places.historyFile->read()});
+    if (tag && copies.size() > 1 && tagOf(copies[1].read) == *tag && take(copies[1])) {
+        noteSource(result, copies[1], "history.json");
+        return;
+    }
     copies.push_back({Where::Backup, {}, places.storage.read(HISTORY_BACKUP_KEY)});
     copies.insert(copies.end(), sides.begin(), sides.end());
     const std::vector<Candidate> all = newestFirst(std::move(copies));
     if (tag)
         for (const Candidate& c : all)
-            if (tagOf(c) == *tag && take(c)) {
+            if (tagOf(c.read) == *tag && take(c)) {
                 noteSource(result, c, "history.json");
                 return;
             }

@@ -68,6 +68,8 @@ public:
     virtual ~StateFile() = default;
     // Absent when there is no file, Failed when it exists but cannot be read.
     virtual StorageRead read() = 0;
+    // The file's first bytes (at most that many), as read() would give them.
+    virtual StorageRead head(std::size_t bytes) = 0;
     // Replaces the file; false when that failed.
     virtual bool write(const std::string& text) = 0;
     // Keeps the text in a file of its own beside a file that must not be replaced.

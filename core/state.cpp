@@ -529,6 +529,14 @@ std::optional<History> historyFromJson(const nlohmann::json& list)
     return history;
 }
 
+History History::withTag(std::string tag) const
+{
+    History tagged = *this;
+    if (tagged.m_shared)
+        std::call_once(tagged.m_shared->tagged, [&] { tagged.m_shared->tag = std::move(tag); });
+    return tagged;
+}
+
 const std::string& History::tag() const
 {
     static const std::string emptyTag = fixedHashText("[]");

@@ -90,6 +90,8 @@ public:
     // What tells this list's content from any other: a fixed hash of its saved text, worked out
     // once per content (on the saving thread) and kept with the shared list.
     const std::string& tag() const;
+    // The same list, its tag known already (read with it from where it was kept).
+    History withTag(std::string tag) const;
 
 private:
     struct Shared {

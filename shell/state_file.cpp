@@ -192,6 +192,17 @@ StorageRead TrackerStateFile::read()
     return storageRead(m_store.path());
 }
 
+StorageRead TrackerStateFile::head(std::size_t bytes)
+{
+    QFile file(m_store.path());
+    if (!file.open(QIODevice::ReadOnly))
+        return {file.exists() ? StorageRead::Status::Failed : StorageRead::Status::Absent, {}, file.errorString().toStdString()};
+    const QByteArray start = file.read(qint64(bytes));
+    if (file.error() != QFileDevice::NoError)
+        return {StorageRead::Status::Failed, {}, file.errorString().toStdString()};
+    return start.isEmpty() ? StorageRead{} : StorageRead{StorageRead::Status::Ok, start.toStdString(), {}};
+}
+
 bool TrackerStateFile::write(const std::string& text)
 {
     std::promise<QString> written;

@@ -76,6 +76,7 @@ class TrackerStateFile : public StateFile {
 public:
     explicit TrackerStateFile(StateFileStore& store, Notify notify = {});
     StorageRead read() override;
+    StorageRead head(std::size_t bytes) override;
     bool write(const std::string& text) override;
     bool writeBeside(const std::string& text) override;
     std::vector<SideCopy> sideCopies() override;

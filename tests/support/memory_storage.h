@@ -115,6 +115,12 @@ public:
             return {};
         return {pendra::StorageRead::Status::Ok, *text, {}};
     }
+    pendra::StorageRead head(std::size_t bytes) override
+    {
+        pendra::StorageRead whole = read();
+        whole.text.resize(std::min(bytes, whole.text.size()));
+        return whole;
+    }
     bool write(const std::string& json) override
     {
         std::lock_guard lock(mutex);
