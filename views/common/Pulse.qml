@@ -1,14 +1,36 @@
 import QtQuick
 
-// Opacity 1 → .45 → 1, forever: live status dots.
-SequentialAnimation {
+// A value that goes from `from` to `to` and back in `duration`, forever, in steps; a view binds an
+// opacity or a colour to it. A slow pulse looks the same at a dozen frames a second, and every
+// frame costs the software renderer a repaint and the X server an image (an animation would run
+// sixty). Stopped, the value is 1.
+QtObject {
     id: root
 
-    required property Item target
+    property real from: 1
+    property real to: Theme.pulseLow
     property int duration: 1600
+    property bool easeInOut: false
+    property bool running: true
+    property real value: 1
 
-    loops: Animation.Infinite
-    running: true
-    NumberAnimation { target: root.target; property: "opacity"; from: 1; to: Theme.pulseLow; duration: root.duration / 2 }
-    NumberAnimation { target: root.target; property: "opacity"; from: Theme.pulseLow; to: 1; duration: root.duration / 2 }
+    property real framesPerSecond: 12
+
+    // The value a time of the cycle gives: there and back, each half eased or straight.
+    function valueAt(ms: real): real {
+        const half = (ms % duration) / (duration / 2)
+        let t = half <= 1 ? half : 2 - half
+        if (easeInOut)
+            t = t < .5 ? 2 * t * t : 1 - Math.pow(-2 * t + 2, 2) / 2
+        return from + (to - from) * t
+    }
+
+    property Timer ticker: Timer {
+        interval: 1000 / root.framesPerSecond
+        repeat: true
+        running: root.running
+        triggeredOnStart: true
+        onTriggered: root.value = root.valueAt(Date.now())
+        onRunningChanged: if (!running) root.value = 1
+    }
 }

@@ -12,6 +12,7 @@ Rectangle {
     height: 14
     radius: 7
     color: paused ? Qt.rgba(1, 93 / 255, 93 / 255, .2) : Theme.accentDim
+    opacity: pulse.value
 
     Rectangle {
         id: dot
@@ -22,13 +23,12 @@ Rectangle {
         radius: 4
         color: root.dotColor
     }
-    // An animation ticks sixty times a second: only while someone can see it.
+    // Only while someone can see it.
     readonly property bool seen: root.visible && root.Window.window !== null && root.Window.window.visible
 
     Pulse {
-        target: root
+        id: pulse
+
         running: !root.paused && root.seen
     }
-    onSeenChanged: if (!seen) opacity = 1
-    onPausedChanged: if (paused) opacity = 1
 }

@@ -54,11 +54,11 @@ Rectangle {
                 height: 8
                 radius: 4
                 color: root.tint
+                opacity: pulse.value
                 Pulse {
-                    target: dot
+                    id: pulse
                     duration: 1400
                     running: root.pulsing
-                    onRunningChanged: if (!running) dot.opacity = 1
                 }
             }
             Text {
