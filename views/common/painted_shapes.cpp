@@ -1,0 +1,188 @@
+#include "painted_shapes.h"
+
+#include <QCache>
+#include <QMutex>
+#include <QPainter>
+#include <QPainterPath>
+#include <QQuickWindow>
+#include <QRegularExpression>
+#include <QtMath>
+#include <algorithm>
+#include <map>
+
+namespace pendra {
+namespace {
+
+// The icons, on a 24 × 24 grid: M x y (move), L x y (line), C x1 y1 x2 y2 x y (curve), O cx cy r
+// (circle), Z (close). Their shapes are free; these are simple line drawings.
+const std::map<QString, const char*>& iconPaths()
+{
+    static const std::map<QString, const char*> paths = {
+        {"pin", "M9 3 L15 3 L14 9 L18 13 L6 13 L10 9 Z M12 13 L12 21"},
+        {"open", "M14 4 L20 4 L20 10 M20 4 L11 13 M18 14 L18 20 L4 20 L4 6 L10 6"},
+        {"warning", "M12 3 L22 20 L2 20 Z M12 9 L12 14 M12 17 L12 17.5"},
+        {"calendar", "M4 6 L20 6 L20 20 L4 20 Z M4 10 L20 10 M8 3 L8 7 M16 3 L16 7"},
+        {"trash", "M4 7 L20 7 M9 7 L9 4 L15 4 L15 7 M6 7 L7 20 L17 20 L18 7 M10 11 L10 16 M14 11 L14 16"},
+        {"play", "M7 4 L19 12 L7 20 Z"},
+        {"pause", "M8 5 L8 19 M16 5 L16 19"},
+        {"magnifier", "O 10.5 10.5 6.5 M15.5 15.5 L20 20"},
+        {"person", "O 12 8 4 M4 20 C 5 15 19 15 20 20"},
+        {"menu", "M12 5 L12 5.5 M12 12 L12 12.5 M12 19 L12 19.5"},
+        {"up", "M6 15 L12 9 L18 15"},
+        {"down", "M6 9 L12 15 L18 9"},
+        {"check", "M5 12.5 L10 17 L19 7"},
+    };
+    return paths;
+}
+
+QPainterPath iconPath(const QString& name)
+{
+    QPainterPath path;
+    const auto it = iconPaths().find(name);
+    if (it == iconPaths().end())
+        return path;
+    // A command's letter may stand right before its first number ("M14 4").
+    static const QRegularExpression token(QStringLiteral("[A-Z]|-?[0-9.]+"));
+    QStringList tokens;
+    for (auto match = token.globalMatch(QString::fromLatin1(it->second)); match.hasNext();)
+        tokens << match.next().captured();
+    qsizetype i = 0;
+    const auto number = [&] { return i < tokens.size() ? tokens[i++].toDouble() : 0.0; };
+    while (i < tokens.size()) {
+        const QString command = tokens[i++];
+        if (command == "M") {
+            const qreal x = number();
+            path.moveTo(x, number());
+        } else if (command == "L") {
+            const qreal x = number();
+            path.lineTo(x, number());
+        } else if (command == "C") {
+            const qreal x1 = number(), y1 = number(), x2 = number(), y2 = number(), x = number();
+            path.cubicTo(x1, y1, x2, y2, x, number());
+        } else if (command == "O") {
+            const qreal cx = number(), cy = number(), r = number();
+            path.addEllipse(QPointF(cx, cy), r, r);
+        } else if (command == "Z") {
+            path.closeSubpath();
+        }
+    }
+    return path;
+}
+
+}  // namespace
+
+LineIcon::LineIcon(QQuickItem* parent) : QQuickPaintedItem(parent)
+{
+    setImplicitSize(14, 14);
+    setAntialiasing(true);
+    connect(this, &LineIcon::lookChanged, this, [this] { update(); });
+}
+
+void LineIcon::setName(const QString& name)
+{
+    if (name != m_name) {
+        m_name = name;
+        emit lookChanged();
+    }
+}
+
+void LineIcon::setStroke(const QColor& color)
+{
+    if (color != m_stroke) {
+        m_stroke = color;
+        emit lookChanged();
+    }
+}
+
+void LineIcon::setFill(const QColor& color)
+{
+    if (color != m_fill) {
+        m_fill = color;
+        emit lookChanged();
+    }
+}
+
+void LineIcon::setLineWidth(qreal width)
+{
+    if (width != m_lineWidth) {
+        m_lineWidth = width;
+        emit lookChanged();
+    }
+}
+
+QImage LineIcon::picture(const QString& name, const QColor& stroke, const QColor& fill, qreal lineWidth, QSize size)
+{
+    static QMutex guard;
+    static QCache<QString, QImage> made(256);
+    const QString key = QStringLiteral("%1 %2 %3 %4 %5x%6")
+                            .arg(name, stroke.name(QColor::HexArgb), fill.name(QColor::HexArgb))
+                            .arg(lineWidth)
+                            .arg(size.width())
+                            .arg(size.height());
+    QMutexLocker lock(&guard);
+    if (const QImage* kept = made.object(key))
+        return *kept;
+    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.scale(size.width() / 24.0, size.height() / 24.0);
+    QPen pen(stroke, lineWidth * 24.0 / size.width());  // the width in pixels, on the grid
+    pen.setCapStyle(Qt::RoundCap);
+    pen.setJoinStyle(Qt::RoundJoin);
+    painter.setPen(pen);
+    painter.setBrush(fill);
+    painter.drawPath(iconPath(name));
+    painter.end();
+    made.insert(key, new QImage(image));
+    return image;
+}
+
+void LineIcon::paint(QPainter* painter)
+{
+    const qreal dpr = window() ? window()->effectiveDevicePixelRatio() : 1;
+    const QSize pixels(qCeil(width() * dpr), qCeil(height() * dpr));
+    if (pixels.isEmpty())
+        return;
+    QImage image = picture(m_name, m_stroke, m_fill, m_lineWidth * dpr, pixels);
+    image.setDevicePixelRatio(dpr);
+    painter->drawImage(QPointF(0, 0), image);
+}
+
+CornerBox::CornerBox(QQuickItem* parent) : QQuickPaintedItem(parent)
+{
+    setAntialiasing(true);
+}
+
+void CornerBox::paint(QPainter* painter)
+{
+    const qreal o = m_frameWidth / 2;
+    const qreal w = width() - o;
+    const qreal h = height() - o;
+    // As in CSS, corners never take more than the side they sit on.
+    const qreal r = std::max<qreal>(0, std::min({m_radius, height() / 2, m_roundLeft && m_roundRight ? width() / 2 : width()}) - o);
+    const qreal rl = m_roundLeft ? r : 0;
+    const qreal rr = m_roundRight ? r : 0;
+    // The outline through the middle of the frame, from the bottom of the right side round to its top.
+    QPainterPath outline;
+    outline.moveTo(w, h - rr);
+    if (rr > 0)
+        outline.arcTo(QRectF(w - 2 * rr, h - 2 * rr, 2 * rr, 2 * rr), 0, -90);
+    outline.lineTo(o + rl, h);
+    if (rl > 0)
+        outline.arcTo(QRectF(o, h - 2 * rl, 2 * rl, 2 * rl), 270, -90);
+    outline.lineTo(o, o + rl);
+    if (rl > 0)
+        outline.arcTo(QRectF(o, o, 2 * rl, 2 * rl), 180, -90);
+    outline.lineTo(w - rr, o);
+    if (rr > 0)
+        outline.arcTo(QRectF(w - 2 * rr, o, 2 * rr, 2 * rr), 90, -90);
+    painter->setRenderHint(QPainter::Antialiasing);
+    QPainterPath closed = outline;
+    closed.closeSubpath();
+    painter->fillPath(closed, m_fillColor);
+    if (m_frameColor.alpha() > 0 && m_frameWidth > 0)
+        painter->strokePath(m_rightFrame ? closed : outline, QPen(m_frameColor, m_frameWidth));
+}
+
+}  // namespace pendra

@@ -1,0 +1,100 @@
+#pragma once
+// Small drawings that many rows repeat: line icons and boxes with only some corners rounded. Each
+// is one item that paints itself (into the window, with the software scene graph: no image of its
+// own); an icon draws a picture kept once per look and size for every icon that shares them.
+
+#include <QColor>
+#include <QQmlEngine>
+#include <QQuickPaintedItem>
+
+namespace pendra {
+
+// A simple line drawing on a 24 × 24 grid, scaled to the item's size.
+class LineIcon : public QQuickPaintedItem {
+    Q_OBJECT
+    QML_ELEMENT
+    // One of: pin, open, warning, calendar, trash, play, pause, magnifier, person, menu, up, down, check.
+    Q_PROPERTY(QString name READ name WRITE setName NOTIFY lookChanged)
+    Q_PROPERTY(QColor stroke READ stroke WRITE setStroke NOTIFY lookChanged)
+    Q_PROPERTY(QColor fill READ fill WRITE setFill NOTIFY lookChanged)
+    // In pixels of the drawn size.
+    Q_PROPERTY(qreal lineWidth READ lineWidth WRITE setLineWidth NOTIFY lookChanged)
+
+public:
+    explicit LineIcon(QQuickItem* parent = nullptr);
+
+    QString name() const { return m_name; }
+    void setName(const QString& name);
+    QColor stroke() const { return m_stroke; }
+    void setStroke(const QColor& color);
+    QColor fill() const { return m_fill; }
+    void setFill(const QColor& color);
+    qreal lineWidth() const { return m_lineWidth; }
+    void setLineWidth(qreal width);
+
+    void paint(QPainter* painter) override;
+
+    // The icon of that look at a size in device pixels, its lines that many pixels wide: made once,
+    // then shared.
+    static QImage picture(const QString& name, const QColor& stroke, const QColor& fill, qreal linePixels, QSize size);
+
+signals:
+    void lookChanged();
+
+private:
+    QString m_name;
+    QColor m_stroke{0x6b, 0x76, 0x82};
+    QColor m_fill{Qt::transparent};
+    qreal m_lineWidth = 2;
+};
+
+// A box whose left and right corners are rounded apart, with a frame that may leave out its right
+// side: the halves of a split button and the ends of a segmented row.
+class CornerBox : public QQuickPaintedItem {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(QColor fillColor MEMBER m_fillColor WRITE setFillColor NOTIFY lookChanged)
+    Q_PROPERTY(QColor frameColor MEMBER m_frameColor WRITE setFrameColor NOTIFY lookChanged)
+    Q_PROPERTY(qreal frameWidth MEMBER m_frameWidth WRITE setFrameWidth NOTIFY lookChanged)
+    Q_PROPERTY(qreal radius MEMBER m_radius WRITE setRadius NOTIFY lookChanged)
+    Q_PROPERTY(bool roundLeft MEMBER m_roundLeft WRITE setRoundLeft NOTIFY lookChanged)
+    Q_PROPERTY(bool roundRight MEMBER m_roundRight WRITE setRoundRight NOTIFY lookChanged)
+    Q_PROPERTY(bool rightFrame MEMBER m_rightFrame WRITE setRightFrame NOTIFY lookChanged)
+
+public:
+    explicit CornerBox(QQuickItem* parent = nullptr);
+
+    void setFillColor(const QColor& c) { set(m_fillColor, c); }
+    void setFrameColor(const QColor& c) { set(m_frameColor, c); }
+    void setFrameWidth(qreal w) { set(m_frameWidth, w); }
+    void setRadius(qreal r) { set(m_radius, r); }
+    void setRoundLeft(bool on) { set(m_roundLeft, on); }
+    void setRoundRight(bool on) { set(m_roundRight, on); }
+    void setRightFrame(bool on) { set(m_rightFrame, on); }
+
+    void paint(QPainter* painter) override;
+
+signals:
+    void lookChanged();
+
+private:
+    template <typename T>
+    void set(T& field, const T& value)
+    {
+        if (field == value)
+            return;
+        field = value;
+        emit lookChanged();
+        update();
+    }
+
+    QColor m_fillColor{Qt::transparent};
+    QColor m_frameColor{Qt::transparent};
+    qreal m_frameWidth = 1;
+    qreal m_radius = 10;
+    bool m_roundLeft = true;
+    bool m_roundRight = true;
+    bool m_rightFrame = true;
+};
+
+}  // namespace pendra
