@@ -249,10 +249,12 @@ private slots:
         QVERIFY(main.app.store.state().requests.back().isActive());
     }
 
-    // Seven days of history at first; "Zobrazit více · další měsíc" lists all twenty.
+    // Seven days of history at first; "Zobrazit více · další měsíc" lists all twenty (in a window
+    // tall enough for all of them: the list makes rows only for what is in view).
     void historyInTheWindow()
     {
         MainWindow main(mainState(20));
+        main.window->resize(900, 2400);
         QTRY_COMPARE(support::findAccessible(main.w(), "Aktivovat").size(), std::size_t(7));
         QVERIFY(support::press(main.w(), "Zobrazit více · další měsíc"));
         QTRY_COMPARE(support::findAccessible(main.w(), "Aktivovat").size(), std::size_t(20));

@@ -52,6 +52,16 @@ QtObject {
         return px * 0.75
     }
 
+    // The width of "Aktivovat" on the buttons of the picker's and the history's rows (10.5 px,
+    // semibold): measured once, not on every row.
+    readonly property real activateWidth: activateLabel.advanceWidth
+    readonly property TextMetrics activateLabel: TextMetrics {
+        text: "Aktivovat"
+        font.family: root.font
+        font.pointSize: root.pt(10.5)
+        font.weight: Font.DemiBold
+    }
+
     // Animations: pulse (live dots), redblink (alert frame), slidedown (panel card).
     readonly property real pulseLow: .45
     readonly property real redblinkLow: .15

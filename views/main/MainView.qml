@@ -145,24 +145,25 @@ Rectangle {
         }
     }
 
-    Flickable {
+    // Everything above the history is the list's header: the history's rows are made only for what
+    // is in view, however long it is.
+    ListView {
         id: body
 
         anchors.top: header.bottom
         anchors.bottom: parent.bottom
         width: parent.width
-        contentHeight: content.implicitHeight
         clip: true
         boundsBehavior: Flickable.StopAtBounds
+        reuseItems: true
         ThemedScrollBar { flickable: body }
 
-        Column {
+        header: Column {
             id: content
 
             x: 16
             width: body.width - 32
             topPadding: 16
-            bottomPadding: 16
             spacing: 0
 
             // Built only for an offer: most of the time there is none.
@@ -456,10 +457,36 @@ Rectangle {
 
             SectionHeading { text: "Archiv požadavků" }
             Item { width: 1; height: 11 }
-            HistoryList {
+        }
+
+        model: main.history
+        delegate: HistoryRow {
+            x: 16
+            width: body.width - 32
+            onMenuRequested: (tno, x, y) => root.rowMenu = {tno: tno, held: 0, x: x, y: y}
+        }
+
+        footer: Column {
+            x: 16
+            width: body.width - 32
+            bottomPadding: 16
+            Text {
+                visible: main.historyEmpty
+                text: "Zatím žádná historie."
+                Accessible.role: Accessible.StaticText
+                Accessible.name: text
+                color: Theme.text3
+                font.pointSize: Theme.pt(11)
+            }
+            Item { width: 1; height: main.moreHistory ? 12 : 0 }
+            KitButton {
+                visible: main.moreHistory
                 width: parent.width
-                model: main
-                onMenuRequested: (tno, x, y) => root.rowMenu = {tno: tno, held: 0, x: x, y: y}
+                text: "Zobrazit více · další měsíc"
+                fontPx: 11.5
+                padY: 9
+                color: Theme.surface2
+                onClicked: main.showMoreHistory()
             }
         }
     }

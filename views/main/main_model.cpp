@@ -174,25 +174,55 @@ void MainModel::refresh()
 void MainModel::rebuildHistory()
 {
     bool more = false;
-    m_groups.clear();
+    std::vector<HistoryRows::Row> rows;
     for (const HistoryGroup& group : historyGroups(m_history, m_shownGroups, &more)) {
-        QVariantList entries;
+        rows.push_back({true, QString::fromStdString(dayLabel(group.date, m_historyDay)),
+                        QString::fromStdString(daysAgoLabel(group.date, m_historyDay)), rows.empty()});
         for (std::size_t i : group.entries) {
             const HistoryEntry& entry = m_history[i];
             QStringList texts;
             for (const std::string& text : fieldTexts(entry, m_historyFields))
                 texts << shownText(text);
-            entries << QVariantMap{{"tno", QString::fromStdString(entry.tno)},
-                                   {"fields", texts},
-                                   {"logged", clockText(entry.logged)}};
+            rows.push_back({false, {}, {}, false, QString::fromStdString(entry.tno), texts, clockText(entry.logged)});
         }
-        m_groups << QVariantMap{{"date", QString::fromStdString(group.date)},
-                                {"dayLabel", QString::fromStdString(dayLabel(group.date, m_historyDay))},
-                                {"daysAgo", QString::fromStdString(daysAgoLabel(group.date, m_historyDay))},
-                                {"entries", entries}};
     }
+    m_rows.setRows(std::move(rows));
     m_moreHistory = more;
     emit historyChanged();
+}
+
+QVariant HistoryRows::data(const QModelIndex& index, int role) const
+{
+    if (!index.isValid() || index.row() >= int(m_rows.size()))
+        return {};
+    const Row& row = m_rows[std::size_t(index.row())];
+    switch (role) {
+    case DayRole: return row.day;
+    case DayLabelRole: return row.dayLabel;
+    case DaysAgoRole: return row.daysAgo;
+    case FirstDayRole: return row.firstDay;
+    case TnoRole: return row.tno;
+    case FieldsRole: return row.fields;
+    case LoggedRole: return row.logged;
+    default: return {};
+    }
+}
+
+QHash<int, QByteArray> HistoryRows::roleNames() const
+{
+    return {{DayRole, "day"},   {DayLabelRole, "dayLabel"}, {DaysAgoRole, "daysAgo"}, {FirstDayRole, "firstDay"},
+            {TnoRole, "tno"},   {FieldsRole, "fields"},     {LoggedRole, "logged"}};
+}
+
+// The history changes rarely (a request finished, archived, removed or brought back, a name
+// refreshed): the rows are made anew, but only when they differ.
+void HistoryRows::setRows(std::vector<Row> rows)
+{
+    if (rows == m_rows)
+        return;
+    beginResetModel();
+    m_rows = std::move(rows);
+    endResetModel();
 }
 
 DayAmountsModel::DayAmountsModel(QObject* parent) : QObject(parent)

@@ -3,6 +3,7 @@
 // in groups by day (shown a few groups at a time), the idle, away and pause cards, the per-day
 // editor of those times, and where a row's menu opens.
 
+#include <QAbstractListModel>
 #include <QObject>
 #include <QPointF>
 #include <QQmlEngine>
@@ -53,12 +54,47 @@ struct DayAmountRow {
 // The editor's rows: the copy's days, newest first, each limited by its current value.
 std::vector<DayAmountRow> dayAmountRows(const DaySeconds& copy, const DaySeconds& current);
 
+// The history as the main window lists it: the shown groups, each a day's heading row followed by
+// its entries' rows. A list view makes rows only for what is in view.
+class HistoryRows : public QAbstractListModel {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("the main window's model holds it")
+
+public:
+    enum Role { DayRole = Qt::UserRole + 1, DayLabelRole, DaysAgoRole, FirstDayRole, TnoRole, FieldsRole, LoggedRole };
+    Q_ENUM(Role)
+
+    struct Row {
+        bool day = false;  // a day's heading; otherwise an entry
+        QString dayLabel;
+        QString daysAgo;
+        bool firstDay = false;
+        QString tno;
+        QStringList fields;
+        QString logged;
+        bool operator==(const Row&) const = default;
+    };
+
+    using QAbstractListModel::QAbstractListModel;
+
+    int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : int(m_rows.size()); }
+    QVariant data(const QModelIndex& index, int role) const override;
+    QHash<int, QByteArray> roleNames() const override;
+
+    void setRows(std::vector<Row> rows);
+
+private:
+    std::vector<Row> m_rows;
+};
+
 class MainModel : public QObject {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(int activeCount READ activeCount NOTIFY countsChanged)
     Q_PROPERTY(int pausedCount READ pausedCount NOTIFY countsChanged)
-    Q_PROPERTY(QVariantList historyGroups READ historyGroupsList NOTIFY historyChanged)
+    Q_PROPERTY(HistoryRows* history READ history CONSTANT)
+    Q_PROPERTY(bool historyEmpty READ historyEmpty NOTIFY historyChanged)
     Q_PROPERTY(bool moreHistory READ moreHistory NOTIFY historyChanged)
     Q_PROPERTY(QVariantMap pauseCard READ pauseCard NOTIFY cardsChanged)
     Q_PROPERTY(QVariantMap idleCard READ idleCard NOTIFY cardsChanged)
@@ -72,7 +108,8 @@ public:
     int activeCount() const { return m_activeCount; }
     int pausedCount() const { return m_pausedCount; }
     bool hasActiveRequest() const { return m_activeCount > 0; }
-    QVariantList historyGroupsList() const { return m_groups; }
+    HistoryRows* history() { return &m_rows; }
+    bool historyEmpty() const { return m_history.empty(); }
     bool moreHistory() const { return m_moreHistory; }
     QVariantMap pauseCard() const { return m_cards[2]; }
     QVariantMap idleCard() const { return m_cards[0]; }
@@ -98,7 +135,7 @@ private:
     History m_history;
     std::string m_historyDay;  // the day the labels were made on
     std::vector<FieldPref> m_historyFields;
-    QVariantList m_groups;
+    HistoryRows m_rows;
     bool m_moreHistory = false;
     QVariantMap m_cards[3];
 };

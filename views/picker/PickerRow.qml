@@ -12,14 +12,6 @@ Rectangle {
 
     implicitHeight: Math.max(texts.implicitHeight, 26) + 14
 
-    TextMetrics {
-        id: activateLabel
-
-        text: "Aktivovat"
-        font.family: Theme.font
-        font.pointSize: Theme.pt(10.5)
-        font.weight: Font.DemiBold
-    }
     radius: Theme.radiusSm
     color: Theme.surface2
     border.color: Theme.border
@@ -147,7 +139,7 @@ Rectangle {
             visible: root.item.trackedStatus === ""
             buttonHeight: 26
             mainText: "Aktivovat"
-            mainWidth: activateLabel.advanceWidth + 22
+            mainWidth: Theme.activateWidth + 22
             soloWidth: 17
             fontPx: 10.5
             mainTooltip: "Aktivovat — začne přijímat logovaný čas"

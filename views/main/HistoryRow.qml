@@ -1,0 +1,146 @@
+import QtQuick
+import Pendra
+
+// A row of the history list: a day's heading (with the gap above it), or a finished request.
+// Only the part the row is builds its items.
+Item {
+    id: root
+
+    required property bool day
+    required property string dayLabel
+    required property string daysAgo
+    required property bool firstDay
+    required property string tno
+    required property var fields
+    required property string logged
+
+    signal menuRequested(string tno, real x, real y)
+
+    implicitHeight: part.item ? part.item.height + part.y : 0
+
+    Loader {
+        id: part
+
+        // Days 13 px apart, a heading 6 px above its entries, entries 4 px apart.
+        y: root.day ? (root.firstDay ? 0 : 13) : 4
+        width: root.width
+        sourceComponent: root.day ? heading : entry
+    }
+
+    Component {
+        id: heading
+
+        Row {
+            spacing: 8
+            bottomPadding: 2
+            Text {
+                id: label
+
+                text: root.dayLabel
+                color: Theme.text
+                font.pointSize: Theme.pt(11.5)
+                font.bold: true
+            }
+            Text {
+                anchors.baseline: label.baseline
+                text: root.daysAgo
+                color: Theme.text3
+                font.pointSize: Theme.pt(10)
+            }
+            Rectangle {
+                anchors.verticalCenter: label.verticalCenter
+                width: Math.max(0, root.width - x)
+                height: 1
+                color: Theme.border
+            }
+        }
+    }
+
+    Component {
+        id: entry
+
+        Rectangle {
+            id: box
+
+            height: Math.max(names.implicitHeight, 26) + 12
+            radius: Theme.radiusSm
+            color: Theme.surface2
+            border.color: Theme.border
+            border.width: 1
+
+            MouseArea {
+                anchors.fill: parent
+                acceptedButtons: Qt.RightButton
+                onClicked: (mouse) => {
+                    const p = box.mapToItem(null, mouse.x, mouse.y)
+                    root.menuRequested(root.tno, p.x, p.y)
+                }
+            }
+
+            Row {
+                id: controls
+
+                anchors.right: parent.right
+                anchors.rightMargin: 10
+                anchors.verticalCenter: parent.verticalCenter
+                spacing: 11
+                OpenRequestButton {
+                    anchors.verticalCenter: parent.verticalCenter
+                    width: 22
+                    height: 22
+                    tno: root.tno
+                }
+                Text {
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: root.tno
+                    color: Theme.text3
+                    font.family: Theme.mono
+                    font.pointSize: Theme.pt(9.5)
+                }
+                Text {
+                    anchors.verticalCenter: parent.verticalCenter
+                    width: 60
+                    horizontalAlignment: Text.AlignRight
+                    text: root.logged
+                    color: Theme.text2
+                    font.family: Theme.mono
+                    font.pointSize: Theme.pt(12)
+                }
+                SplitButton {
+                    anchors.verticalCenter: parent.verticalCenter
+                    tone: "muted"
+                    buttonHeight: 26
+                    mainWidth: Math.ceil(Theme.activateWidth) + 20
+                    soloWidth: 17
+                    fontPx: 10.5
+                    soloFontPx: 10.5
+                    mainText: "Aktivovat"
+                    mainTooltip: "Aktivovat — vrátit mezi aktivní"
+                    soloTooltip: "Aktivovat jen tento — pozastavit všechny ostatní aktivní"
+                    onMainClicked: App.dispatch("activate", {tno: root.tno})
+                    onSoloClicked: App.dispatch("soloActivate", {tno: root.tno})
+                }
+            }
+            Column {
+                id: names
+
+                x: 10
+                anchors.verticalCenter: parent.verticalCenter
+                width: controls.x - 21
+                Repeater {
+                    model: root.fields
+                    Text {
+                        required property string modelData
+                        required property int index
+                        width: parent.width
+                        text: modelData
+                        elide: Text.ElideRight
+                        color: index === 0 ? Theme.text : index === 1 ? Theme.text2 : Theme.text3
+                        font.pointSize: Theme.pt(index === 0 ? 12 : index === 1 ? 10.5 : 9.5)
+                        font.weight: index === 0 ? Font.DemiBold : Font.Normal
+                    }
+                }
+            }
+        }
+    }
+}
