@@ -4,6 +4,7 @@
 #include "actions.h"
 #include "bench_states.h"
 #include "distribution.h"
+#include "simd_json.h"
 
 using namespace pendra;
 
@@ -42,7 +43,7 @@ void parseWith10000History(benchmark::State& bench)
 {
     const std::string text = serializeState(stateWith(6, 10'000));
     for (auto _ : bench)
-        benchmark::DoNotOptimize(stateFromJson(nlohmann::json::parse(text)));
+        benchmark::DoNotOptimize(stateFromFastJson(*SimdDocument(text).root()));
 }
 BENCHMARK(parseWith10000History)->Unit(benchmark::kMillisecond);
 

@@ -5,6 +5,7 @@
 
 #include "fixed_hash.h"
 #include "json_text.h"
+#include "simd_json.h"
 
 namespace pendra {
 namespace {
@@ -79,17 +80,17 @@ LiveCopy parseLive(const StorageRead& read)
     }
     if (read.text.empty())
         return {};  // an empty file counts as missing
-    // Reading only: the plain JSON type parses faster than the order-keeping one.
-    const auto value = parseJsonText<nlohmann::json>(read.text);
-    if (value.is_discarded())
+    const SimdDocument document(read.text);
+    const std::optional<SimdValue>& value = document.root();
+    if (!value)
         return {LiveCopy::Kind::Damaged};
-    if (value.is_null())
+    if (value->is_null())
         return {LiveCopy::Kind::Empty};
-    auto state = stateFromJson(value);
+    auto state = stateFromFastJson(*value);
     if (!state)
         return {LiveCopy::Kind::Damaged};
-    const auto tag = value.find("historyTag");
-    if (tag == value.end())
+    const auto tag = value->member("historyTag");
+    if (!tag)
         return {LiveCopy::Kind::Usable, std::move(state), std::nullopt};
     if (!tag->is_string())
         return {LiveCopy::Kind::Damaged};
@@ -100,10 +101,9 @@ std::optional<History> parseHistory(const StorageRead& read)
 {
     if (read.status != StorageRead::Status::Ok || read.text.empty())
         return std::nullopt;
-    const auto value = parseJsonText<nlohmann::json>(read.text);
-    if (!value.is_object() || !value.contains("history"))
-        return std::nullopt;
-    return historyFromJson(value["history"]);
+    const SimdDocument document(read.text);
+    const auto list = document.root() ? document.root()->member("history") : std::nullopt;
+    return list ? historyFromFastJson(*list) : std::nullopt;
 }
 
 // The newest first; of the same age, the primary entry, then the file, then the side copies.

@@ -9,6 +9,7 @@
 #include <sys/random.h>
 
 #include "fixed_hash.h"
+#include "simd_json.h"
 #include "time_helpers.h"
 
 namespace pendra {
@@ -33,11 +34,16 @@ const J* member(const J& object, const char* name)
     return it == object.end() ? nullptr : &*it;
 }
 
+std::optional<SimdValue> member(const SimdValue& object, const char* name)
+{
+    return object.member(name);
+}
+
 // Reads an optional member into `out`; false when it is present with the wrong type.
 template <typename J>
 bool readText(const J& object, const char* name, std::string& out)
 {
-    const J* v = member(object, name);
+    const auto v = member(object, name);
     if (!v)
         return true;
     if (!v->is_string())
@@ -49,7 +55,7 @@ bool readText(const J& object, const char* name, std::string& out)
 template <typename J>
 bool readOptionalText(const J& object, const char* name, std::optional<std::string>& out)
 {
-    const J* v = member(object, name);
+    const auto v = member(object, name);
     if (!v || v->is_null())
         return true;
     if (!v->is_string())
@@ -61,7 +67,7 @@ bool readOptionalText(const J& object, const char* name, std::optional<std::stri
 template <typename J>
 bool readNumber(const J& object, const char* name, double& out)
 {
-    const J* v = member(object, name);
+    const auto v = member(object, name);
     if (!v)
         return true;
     if (!v->is_number())
@@ -73,7 +79,7 @@ bool readNumber(const J& object, const char* name, double& out)
 template <typename J>
 bool readBool(const J& object, const char* name, bool& out)
 {
-    const J* v = member(object, name);
+    const auto v = member(object, name);
     if (!v)
         return true;
     if (!v->is_boolean())
@@ -88,7 +94,7 @@ std::optional<DaySeconds> daySecondsOf(const J& value);
 template <typename J>
 bool readDays(const J& object, const char* name, DaySeconds& out)
 {
-    const J* v = member(object, name);
+    const auto v = member(object, name);
     if (!v)
         return true;
     auto days = daySecondsOf(*v);
@@ -116,7 +122,7 @@ bool readItems(const J& list, std::vector<T>& out, Reader reader)
 template <typename T, typename J, typename Reader>
 bool readList(const J& object, const char* name, std::vector<T>& out, Reader reader)
 {
-    const J* v = member(object, name);
+    const auto v = member(object, name);
     return !v || readItems(*v, out, reader);
 }
 
@@ -181,7 +187,7 @@ std::optional<TrackerState> stateOf(const J& value)
               readDays(value, "idleDays", s.idleDays) && readNumber(value, "idleLive", s.idleLive) &&
               readBool(value, "away", s.away) && readDays(value, "awayDays", s.awayDays) &&
               readNumber(value, "pauseLive", s.pauseLive) && readDays(value, "pauseDays", s.pauseDays);
-    if (const J* snooze = member(value, "snoozeUntil"); snooze && !snooze->is_null()) {
+    if (const auto snooze = member(value, "snoozeUntil"); snooze && !snooze->is_null()) {
         ok = ok && snooze->is_number();
         if (ok)
             s.snoozeUntil = snooze->template get<double>();
@@ -291,6 +297,11 @@ std::optional<TrackerState> stateFromJson(const Json& value)
 }
 
 std::optional<TrackerState> stateFromJson(const nlohmann::json& value)
+{
+    return stateOf(value);
+}
+
+std::optional<TrackerState> stateFromFastJson(const SimdValue& value)
 {
     return stateOf(value);
 }
@@ -521,12 +532,23 @@ std::string serializeHistory(const History& history)
     return out;
 }
 
-std::optional<History> historyFromJson(const nlohmann::json& list)
+template <typename J>
+std::optional<History> historyOf(const J& list)
 {
     History history;
-    if (!readItems(list, history.edit(), historyEntryOf<nlohmann::json>))
+    if (!readItems(list, history.edit(), historyEntryOf<J>))
         return std::nullopt;
     return history;
+}
+
+std::optional<History> historyFromJson(const nlohmann::json& list)
+{
+    return historyOf(list);
+}
+
+std::optional<History> historyFromFastJson(const SimdValue& list)
+{
+    return historyOf(list);
 }
 
 History History::withTag(std::string tag) const

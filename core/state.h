@@ -16,6 +16,8 @@
 
 namespace pendra {
 
+class SimdValue;
+
 using Json = nlohmann::ordered_json;
 
 // Date key → seconds; an absent key means 0.
@@ -140,6 +142,8 @@ std::optional<TrackedRequest> requestFromJson(const Json& value);
 std::optional<HistoryEntry> historyEntryFromJson(const Json& value);
 std::optional<TrackerState> stateFromJson(const Json& value);
 std::optional<TrackerState> stateFromJson(const nlohmann::json& value);
+// The same from a text read fast (simd_json.h).
+std::optional<TrackerState> stateFromFastJson(const SimdValue& value);
 
 // The saved and broadcast text, written directly for speed; it is what the JSON library itself
 // would write for the same value.
@@ -147,5 +151,6 @@ std::string serializeState(const TrackerState& state);
 // The history's list as it stands in that text, and read back from such a list.
 std::string serializeHistory(const History& history);
 std::optional<History> historyFromJson(const nlohmann::json& list);
+std::optional<History> historyFromFastJson(const SimdValue& list);
 
 }  // namespace pendra

@@ -2,9 +2,21 @@
 #include <set>
 
 #include "core_support.h"
+#include "simd_json.h"
 #include "state.h"
 
 using namespace pendra;
+
+namespace {
+
+// The fast reader that loads saved texts; it must read every text as the value reader does.
+std::optional<TrackerState> readFast(const std::string& text)
+{
+    const SimdDocument document(text);
+    return document.root() ? stateFromFastJson(*document.root()) : std::nullopt;
+}
+
+}  // namespace
 
 class StateTest : public QObject {
     Q_OBJECT
@@ -34,6 +46,7 @@ private slots:
                                    R"("snoozeUntil":1773050000000,"idleDays":{},"idleLive":0,"away":false,)"
                                    R"("awayDays":{},"pauseLive":0,"pauseDays":{"2026-03-09":12.25}})"));
         QCOMPARE(stateFromJson(Json::parse(text)), std::optional(s));
+        QCOMPARE(readFast(text), std::optional(s));
     }
 
     void historicalAndUnusualValuesSurvive()
@@ -48,6 +61,7 @@ private slots:
         QVERIFY(state);
         QCOMPARE(state->requests.at(0).status, std::string("historical"));
         QCOMPARE(serializeState(*state), text);
+        QCOMPARE(readFast(text), state);
     }
 
     void directTextMatchesTheJsonValue()
@@ -63,6 +77,7 @@ private slots:
         s.awayDays = {{"2026-03-01", 3}, {"2026-02-28", 1e-7}};
         QCOMPARE(serializeState(s), toJson(s).dump());
         QCOMPARE(stateFromJson(nlohmann::json::parse(serializeState(s))), std::optional(s));
+        QCOMPARE(readFast(serializeState(s)), std::optional(s));
     }
 
     void invalidTextStillGivesReadableJson()
@@ -74,6 +89,7 @@ private slots:
         const auto loaded = stateFromJson(nlohmann::json::parse(text));
         QVERIFY(loaded);
         QCOMPARE(loaded->requests[0].project, std::string("ab\uFFFD\uFFFD(\uFFFD\uFFFD\uFFFDz"));
+        QCOMPARE(readFast(text), loaded);
     }
 
     void missingOptionalFieldsTakeDefaults()
@@ -109,6 +125,7 @@ private slots:
     {
         QFETCH(QString, json);
         QVERIFY(!stateFromJson(Json::parse(json.toStdString())));
+        QVERIFY(!readFast(json.toStdString()));
     }
 
     // Copies share the history until one changes it; the change never reaches the other copies.
