@@ -231,7 +231,7 @@ bool TrackerStateFile::writeBeside(const std::string& text)
 // "<name>-<yyyyMMdd-HHmmss>.json": their names sort by time.
 QStringList TrackerStateFile::sideNames() const
 {
-    QStringList names = QDir(m_store.dir()).entryList({m_sidePrefix + "????????-??????.json"}, QDir::Files, QDir::Name);
+    QStringList names = QDir(m_store.dir()).entryList({m_sidePrefix + "????????" "-??????.json"}, QDir::Files, QDir::Name);
     std::reverse(names.begin(), names.end());
     return names;
 }
