@@ -1,90 +1,150 @@
 #!/usr/bin/env bash
 # Cost of a running Pendra (a benchmark, not a test). For each history size given (default 0, 10000
-# and 100000 entries) it prepares a home with 6 active requests (a first run takes the state.json
-# written here into its local storage and quits), starts the program offscreen again, waits 10 s,
-# and over the next 60 s measures CPU, memory and the bytes written; it also reports the time from
-# the second start to the first frame of the strip. With --x11 the program runs on a private X server
-# (Xvfb) instead, where the activity monitor reads the idle time from the server every second; with
-# --main the main window is shown (by starting the program a second time) before measuring.
-#   scripts/measure.sh [--x11] [--main] [history sizes …]
+# and 100000 entries) it prepares a home (a first run takes the state.json written here into its
+# local storage and quits), starts the program again, waits 10 s, and over the next 60 s measures
+# CPU, wakeups (context switches of all its threads), memory and the bytes written; it also reports
+# the time from the second start to the first frame of the strip.
+#
+#   scripts/measure.sh [--x11[=WIDTHxHEIGHT]] [--view VIEW] [--floor] [history sizes …]
+#
+# --x11      runs the program on a private X server (Xvfb, 1920x1080 unless given) instead of
+#            offscreen; the activity monitor then asks the server every second.
+# --view     what is on screen while measuring:
+#              strip  6 active requests, the strip alone (the default)
+#              alert  nothing logged: the red frame round the screen (with --x11)
+#              panel  the pointer rests on the hotspot: the panel is down (with --x11)
+#              main   the main window, shown by a second start; the history entries finished in
+#                     the last days, so that its first page lists them all
+#              all    every view built once: the main window, the settings, the add, send and
+#                     finish windows and the panel (with --x11; driven through the accessibility
+#                     bus, which is then on)
+# --floor    measures a bare Qt Quick program with ten windows (bench/quick_floor) instead.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 [ -f build/build.ninja ] || cmake --preset default >/dev/null
-cmake --build --preset default --target pendra >/dev/null
-display=""
-if [ "${1:-}" = "--x11" ]; then
+cmake --build --preset default --target pendra pendra_quick_floor pendra_atspi_press >/dev/null
+screen=""
+view="strip"
+floor=""
+sizes=()
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --x11) screen="1920x1080" ;;
+    --x11=*) screen="${1#--x11=}" ;;
+    --view) view="$2"; shift ;;
+    --floor) floor=1 ;;
+    --main) view="main" ;;  # as before
+    *) sizes+=("$1") ;;
+  esac
   shift
-  for n in $(seq 150 199); do [ -e "/tmp/.X11-unix/X$n" ] || { display=":$n"; break; }; done
-  Xvfb "$display" -screen 0 1920x1080x24 -nolisten tcp >/dev/null 2>&1 &
-  xvfb=$!
-  for _ in $(seq 100); do [ -e "/tmp/.X11-unix/X${display#:}" ] && break; sleep 0.1; done
-fi
-showMain=""
-if [ "${1:-}" = "--main" ]; then
-  shift
-  showMain=1
-fi
-sizes=("$@")
+done
 [ ${#sizes[@]} -gt 0 ] || sizes=(0 10000 100000)
+case "$view" in alert|panel|all) [ -n "$screen" ] || screen="1920x1080" ;; esac
 
+display=""
+xvfb=""
+bus=""
 home=""
 pid=""
 cleanup() {
   [ -n "$pid" ] && kill "$pid" 2>/dev/null
   [ -n "$home" ] && rm -rf "$home"
-  [ -n "$display" ] && kill "$xvfb" 2>/dev/null
+  [ -n "$bus" ] && kill "$bus" 2>/dev/null
+  [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null
   return 0
 }
 trap cleanup EXIT
+if [ -n "$screen" ]; then
+  for n in $(seq 150 199); do [ -e "/tmp/.X11-unix/X$n" ] || { display=":$n"; break; }; done
+  Xvfb "$display" -screen 0 "${screen}x24" -nolisten tcp >/dev/null 2>&1 &
+  xvfb=$!
+  for _ in $(seq 100); do [ -e "/tmp/.X11-unix/X${display#:}" ] && break; sleep 0.1; done
+fi
+
 ticks=$(getconf CLK_TCK)
 cpu() { awk '{print $14 + $15}' "/proc/$pid/stat"; }
 written() { awk '/^wchar:/ {print $2}' "/proc/$pid/io"; }
+switches() { cat /proc/"$pid"/task/*/status 2>/dev/null | awk '/ctxt_switches/ {n += $2} END {print n}'; }
+drive() { DISPLAY="$display" build/bench/pendra_atspi_press "$address" "$@"; }
+# The pointer comes to rest on the hotspot: the panel drops down.
+hover() {
+  local hotspot X Y WIDTH HEIGHT SCREEN WINDOW
+  hotspot=$(DISPLAY="$display" xdotool search --onlyvisible --name '^hotspot$' | head -1)
+  eval "$(DISPLAY="$display" xdotool getwindowgeometry --shell "$hotspot")"
+  DISPLAY="$display" xdotool mousemove 5 400
+  sleep 1
+  DISPLAY="$display" xdotool mousemove $((X + WIDTH / 2)) $((Y + 1))
+  sleep 1
+}
 
-printf '%-9s %9s %8s %8s %14s %12s %12s\n' history "cpu %" "RSS MB" "PSS MB" "written MB/min" "state MB" "first frame"
+printf '%-9s %-6s %9s %11s %8s %8s %14s %12s\n' history view "cpu %" "wakeups/s" "RSS MB" "PSS MB" "written MB/min" "first frame"
 for size in "${sizes[@]}"; do
   home=$(mktemp -d -p "$PWD/build")
   data="$home/data/cz.pendra.desktop"
   mkdir -p "$data" "$home/run"
   chmod 700 "$home/run"
-  python3 - "$data/state.json" "$size" <<'PY'
-import json, sys
-day = "2026-12-15"
+  python3 - "$data/state.json" "$size" "$view" <<'PY'
+import datetime, json, sys
+size, view = int(sys.argv[2]), sys.argv[3]
+today = datetime.date.today()
+day = today.isoformat()
+active = 0 if view == "alert" else 6
 requests = [{"id": f"r{i}", "tno": f"T1247{i:02d}", "project": "Rezervační portál",
              "desc": "Chyba při storno rezervace s voucherem", "task": "Analýza", "held": 600.0 * i,
-             "logged": 0, "days": [{"date": day, "weight": 1}], "status": "active"} for i in range(6)]
+             "logged": 0, "days": [{"date": day, "weight": 1}], "status": "active"} for i in range(active)]
+# Finished over the last five days: the main window's first page (seven days) lists every entry.
 history = [{"tno": f"T{100000 + i}", "project": "Fakturace", "desc": "Export faktur do ISDOC 6.0",
-            "logged": 3600 * (i % 7), "completedDate": "2026-11-14"} for i in range(int(sys.argv[2]))]
+            "logged": 3600 * (i % 7), "completedDate": (today - datetime.timedelta(days=i % 5)).isoformat()}
+           for i in range(size)]
 state = {"requests": requests, "history": history, "paused": False, "snoozeUntil": None, "idleDays": {},
          "idleLive": 0, "away": False, "awayDays": {}, "pauseLive": 0, "pauseDays": {}}
 open(sys.argv[1], "w").write(json.dumps(state, ensure_ascii=False))
 PY
-  pendra=(env -u DISPLAY -u WAYLAND_DISPLAY ${display:+DISPLAY=$display} HOME="$home" XDG_DATA_HOME="$home/data"
-          XDG_STATE_HOME="$home/state" XDG_CONFIG_HOME="$home/config" XDG_RUNTIME_DIR="$home/run" build/app/pendra)
+  environment=(env -u DISPLAY -u WAYLAND_DISPLAY ${display:+DISPLAY=$display} HOME="$home" XDG_DATA_HOME="$home/data"
+               XDG_STATE_HOME="$home/state" XDG_CONFIG_HOME="$home/config" XDG_RUNTIME_DIR="$home/run")
+  address=""
+  if [ "$view" = all ]; then
+    address=$(dbus-daemon --session --fork --print-address=1 --print-pid=2 --address="unix:dir=$home/run" 2>"$home/bus.pid")
+    bus=$(cat "$home/bus.pid")
+    environment+=(DBUS_SESSION_BUS_ADDRESS="$address" QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1)
+  fi
+  program=(build/app/pendra)
+  [ -n "$floor" ] && program=(build/bench/pendra_quick_floor)
   start() {
-    "${pendra[@]}" >/dev/null 2>&1 &
+    "${environment[@]}" "${program[@]}" >/dev/null 2>&1 &
     pid=$!
   }
-  start
-  sleep 12
-  kill "$pid"; wait "$pid" 2>/dev/null || true
-  rm -f "$home/state/cz.pendra.desktop/Pendra.log"
-  start
-  if [ -n "$showMain" ]; then
-    sleep 3
-    "${pendra[@]}" >/dev/null 2>&1  # a second start shows the running program's main window
+  if [ -z "$floor" ]; then
+    start
+    sleep 12
+    kill "$pid"; wait "$pid" 2>/dev/null || true
+    rm -f "$home/state/cz.pendra.desktop/Pendra.log"
   fi
+  start
+  sleep 3
+  case "$view" in
+    main) "${environment[@]}" build/app/pendra >/dev/null 2>&1 ;;  # a second start shows the main window
+    panel) hover ;;
+    all)
+      hover; drive panel "Odeslat čas" && drive "Odeslat čas" "Zavřít"
+      hover; drive panel "Hotovo" && drive "Dokončit požadavek" "Zavřít"
+      hover; drive panel "Přidat požadavek" && drive "Přidat požadavek" "Zavřít"
+      hover; drive panel "Rozbalit aplikaci" && drive "Pendra 2.5.1" "Více" && drive "Pendra 2.5.1" "Nastavení"
+      hover  # the panel down again
+      ;;
+  esac
   sleep 10
-  cpu0=$(cpu); io0=$(written)
+  cpu0=$(cpu); io0=$(written); sw0=$(switches)
   sleep 60
-  cpu1=$(cpu); io1=$(written)
+  cpu1=$(cpu); io1=$(written); sw1=$(switches)
   rss_kb=$(awk '/^VmRSS:/ {print $2}' "/proc/$pid/status")
   pss_kb=$(awk '/^Pss:/ {print $2}' "/proc/$pid/smaps_rollup")
-  state_bytes=$(stat -c %s "$data/state.json")
-  frame=$(grep -o 'first strip frame [0-9]* ms' "$home/state/cz.pendra.desktop/Pendra.log" | awk '{print $4}')
+  frame=$(grep -o 'first strip frame [0-9]* ms' "$home/state/cz.pendra.desktop/Pendra.log" 2>/dev/null | awk '{print $4}' || true)
   kill "$pid"; wait "$pid" 2>/dev/null || true; pid=""
+  [ -n "$bus" ] && { kill "$bus" 2>/dev/null || true; bus=""; }
   rm -rf "$home"; home=""
-  awk -v n="$size" -v c=$((cpu1 - cpu0)) -v t="$ticks" -v rss="$rss_kb" -v pss="$pss_kb" -v w=$((io1 - io0)) \
-      -v s="$state_bytes" -v f="${frame:-?}" \
-      'BEGIN { printf "%-9d %9.2f %8.1f %8.1f %14.1f %12.2f %9s ms\n", n, 100 * c / t / 60, rss / 1024, pss / 1024,
-               w / 1048576, s / 1048576, f }'
+  awk -v n="$size" -v v="$([ -n "$floor" ] && echo floor || echo "$view")" -v c=$((cpu1 - cpu0)) -v t="$ticks" \
+      -v s=$((sw1 - sw0)) -v rss="$rss_kb" -v pss="$pss_kb" -v w=$((io1 - io0)) -v f="${frame:-?}" \
+      'BEGIN { printf "%-9d %-6s %9.2f %11.1f %8.1f %8.1f %14.1f %9s ms\n", n, v, 100 * c / t / 60, s / 60, rss / 1024,
+               pss / 1024, w / 1048576, f }'
 done
