@@ -1,9 +1,10 @@
 import QtQuick
 
 // A value that goes from `from` to `to` and back in `duration`, forever, in steps; a view binds an
-// opacity or a colour to it. A slow pulse looks the same at a dozen frames a second, and every
-// frame costs the software renderer a repaint and the X server an image (an animation would run
-// sixty). Stopped, the value is 1.
+// opacity or a colour to it. Every step costs the software renderer a walk of the window's scene
+// and the X server an image, about a millisecond of a core whatever changed, so a slow pulse steps
+// five times a second (eight steps a cycle of 1.6 s) rather than animating at sixty. Stopped, the
+// value is 1.
 QtObject {
     id: root
 
@@ -14,7 +15,7 @@ QtObject {
     property bool running: true
     property real value: 1
 
-    property real framesPerSecond: 12
+    property real framesPerSecond: 5
 
     // The value a time of the cycle gives: there and back, each half eased or straight.
     function valueAt(ms: real): real {
