@@ -20,20 +20,21 @@ public:
     // Starts the server on a free display, 1920 × 1080, and, unless none is wanted, openbox on it.
     explicit XDesktop(bool windowManager = true)
     {
-        for (int n = 90; n < 200 && m_display.isEmpty(); ++n) {
-            if (QFile::exists(QStringLiteral("/tmp/.X%1-lock").arg(n)) ||
-                QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(n)))
-                continue;
-            // A black root window: whatever a window leaves unpainted shows as pure black.
-            auto server = start("Xvfb", {QStringLiteral(":%1").arg(n), "-screen", "0", "1920x1080x24", "-nolisten", "tcp", "-br"},
-                                false);
-            QDeadlineTimer ready(10000);
-            while (!ready.hasExpired() && server->state() == QProcess::Running &&
-                   !QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(n)))
-                QTest::qWait(20);
-            if (server->state() == QProcess::Running)
-                m_display = QStringLiteral(":%1").arg(n);
-        }
+        // The server picks a free display itself and names it when it accepts connections, so
+        // tests that run side by side never race for one.
+        auto server = std::make_unique<QProcess>();
+        server->setProgram("Xvfb");
+        // A black root window: whatever a window leaves unpainted shows as pure black.
+        server->setArguments({"-displayfd", "1", "-screen", "0", "1920x1080x24", "-nolisten", "tcp", "-br"});
+        server->setStandardErrorFile(QProcess::nullDevice());
+        server->start();
+        QDeadlineTimer ready(10000);
+        while (!ready.hasExpired() && server->state() != QProcess::NotRunning && !server->canReadLine())
+            server->waitForReadyRead(100);
+        const QByteArray number = server->readLine().trimmed();
+        if (!number.isEmpty())
+            m_display = ":" + QString::fromLatin1(number);
+        m_processes.push_back(std::move(server));
         if (!m_display.isEmpty() && windowManager) {
             // A window manager names its check window on the root window once it manages the
             // screen; one that gave up (a busy machine) is started again.
