@@ -502,6 +502,8 @@ private slots:
         main->show();
         QTRY_COMPARE(support::findAccessible(main.get(), "Nová verze v9.9.9 je k dispozici", QAccessible::StaticText).size(),
                      size_t(1));
+        // The main window takes the activation when shown; then the update window takes it back.
+        QVERIFY(QTest::qWaitForWindowActive(main.get()));
         window->requestActivate();
         QVERIFY(QTest::qWaitForWindowActive(window.get()));
         QTest::keyClick(window.get(), Qt::Key_Escape);
