@@ -1,6 +1,7 @@
 #include "store.h"
 
 #include <QCoreApplication>
+#include <QLoggingCategory>
 #include <malloc.h>
 
 #include "accounting.h"
@@ -10,6 +11,8 @@
 
 namespace pendra {
 namespace {
+
+Q_LOGGING_CATEGORY(lcStore, "pendra.store")
 
 // Saving and loading a long history free tens of megabytes that malloc would otherwise keep.
 constexpr std::size_t LARGE_HISTORY_ENTRIES = 10'000;
@@ -95,8 +98,8 @@ void Store::finishStart(const LoadResult& loaded)
     m_autosave.start();
     m_nameRefresh.start();
     scheduleNotify();
-    for (auto& [name, args] : std::exchange(m_dispatchedBeforeLoad, {}))
-        dispatch(name, args);
+    for (auto& deferred : std::exchange(m_beforeLoad, {}))
+        deferred();
     emit stateLoaded();
     if (m_services.refreshNames)
         m_services.refreshNames("auto");
@@ -117,10 +120,24 @@ void Store::onBusEvent(const QString& name, const Json& payload)
     }
 }
 
-void Store::dispatch(const std::string& name, const Json& args)
+void Store::perform(const Action& action, bool saveSoon)
 {
     if (!loaded()) {
-        m_dispatchedBeforeLoad.emplace_back(name, args);
+        m_beforeLoad.push_back([this, action, saveSoon] { perform(action, saveSoon); });
+        return;
+    }
+    const Context now = context();
+    adopt(settle(m_state, action(m_state, now), now), saveSoon);
+}
+
+void Store::dispatch(const std::string& name, const Json& args)
+{
+    if (!isAction(name)) {
+        qCCritical(lcStore, "unknown action \"%s\": nothing done", name.c_str());
+        return;
+    }
+    if (!loaded()) {
+        m_beforeLoad.push_back([this, name, args] { dispatch(name, args); });
         return;
     }
     adopt(pendra::dispatch(m_state, name, args, context()), savesSoon(name));

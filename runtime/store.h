@@ -63,7 +63,14 @@ public:
     const TrackerState& state() const { return m_state; }
     const OwnerVars& ownerVars() const { return m_vars; }
 
-    // Runs a named action against the current state; an unknown name is ignored.
+    // An action of the tracker: the step it takes from the state as it is when it runs.
+    using Action = std::function<Step(const TrackerState&, const Context&)>;
+    // Runs the action against the current state and settles its step (pause transitions), after
+    // the load when it has not finished; `saveSoon`: the state is saved in 400 ms rather than with
+    // the next autosave.
+    void perform(const Action& action, bool saveSoon);
+    // Runs an action named by another process or a command; an unknown name changes nothing and
+    // is logged as an error.
     void dispatch(const std::string& name, const Json& args = Json::object());
     void onIdleSecs(double seconds);
     void onAwaySecs(double seconds);
@@ -96,7 +103,8 @@ private:
     OwnerVars m_vars;
     bool m_started = false;
     std::future<LoadResult> m_loading;
-    std::vector<std::pair<std::string, Json>> m_dispatchedBeforeLoad;
+    // Actions sent before the load finished, in their order.
+    std::vector<std::function<void()>> m_beforeLoad;
     bool m_notifyPending = false;
     QTimer m_tick;
     QTimer m_autosave;

@@ -1,6 +1,7 @@
 #include <QSignalSpy>
 #include <QtTest/QtTest>
 
+#include "actions.h"
 #include "core_support.h"
 #include "event_bus.h"
 #include "memory_storage.h"
@@ -69,8 +70,11 @@ private slots:
         f.store.dispatch("resumeRow", {{"id", "a"}});
         f.store.dispatch("activateAssignable", {{"tno", "T2"}});
         f.bus.post("cs:action", Json{{"name", "activateAssignable"}, {"args", {{"tno", "T3"}}}});
+        f.store.perform([](auto& state, auto& context) { return activateAssignable(state, context, {"T4", "", "", ""}); },
+                        true);
         QTRY_VERIFY_WITH_TIMEOUT(f.store.loaded(), 2000);
-        QCOMPARE(f.store.state().requests.size(), std::size_t(3));
+        QCOMPARE(f.store.state().requests.size(), std::size_t(4));
+        QCOMPARE(f.store.state().requests[3].tno, "T4");
         QVERIFY(f.store.state().requests[0].isActive());
 
         Fixture quitting;
@@ -96,6 +100,7 @@ private slots:
         QCOMPARE(changed.size(), 1);
         QCOMPARE(f.store.state().requests.size(), std::size_t(1));
         QVERIFY(f.store.state().snoozeUntil);
+        QTest::ignoreMessage(QtCriticalMsg, "unknown action \"explode\": nothing done");  // and is reported
         f.store.dispatch("explode");
         QTest::qWait(20);
         QCOMPARE(changed.size(), 1);  // an unknown action changes nothing

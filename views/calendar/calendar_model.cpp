@@ -169,7 +169,7 @@ void DayCalendarModel::click(const QString& date)
         return;
     case DayClick::Toggle:
         m_warning = false;
-        app->dispatch("toggleDay", {{"id", m_id}, {"date", date}});
+        app->tracker().toggleDay(m_id, date);
         refresh();  // the warning goes even when the state does not change
         return;
     }
@@ -179,13 +179,13 @@ void DayCalendarModel::wheel(const QString& date, bool up)
 {
     AppContext* app = AppContext::instance();
     if (m_request && app && isChosen(*m_request, date.toStdString()))
-        app->dispatch("adjustDayWeight", {{"id", m_id}, {"date", date}, {"delta", up ? 0.25 : -0.25}});
+        app->tracker().adjustDayWeight(m_id, date, up ? 0.25 : -0.25);
 }
 
 void DayCalendarModel::equalize()
 {
     if (AppContext* app = AppContext::instance(); app && m_request)
-        app->dispatch("equalizeDays", {{"id", m_id}});
+        app->tracker().equalizeDays(m_id);
 }
 
 void DayCalendarModel::refresh()

@@ -124,11 +124,6 @@ std::optional<TrackedRequest> AppContext::liveRequest(const std::string& id) con
     return found == requests.end() ? std::nullopt : std::optional(*found);
 }
 
-void AppContext::dispatch(const QString& name, const QVariantMap& args)
-{
-    m_services.store.dispatch(name.toStdString(), jsonOf(args));
-}
-
 void AppContext::requestNameRefresh(const QString& scope)
 {
     m_services.bus.post("cs:refresh-names", Json{{"scope", scope.toStdString()}});

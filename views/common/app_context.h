@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "state.h"
+#include "tracker_actions.h"
 #include <QQmlEngine>
 #include <QQuickWindow>
 #include <QJSValue>
@@ -59,6 +60,8 @@ public:
     static AppContext* create(QQmlEngine*, QJSEngine*);
 
     Store& store() const { return m_services.store; }
+    // The tracker's actions, typed (QML's Tracker).
+    TrackerActions& tracker() { return m_tracker; }
     // The request of the state with this id, as it is now.
     std::optional<TrackedRequest> liveRequest(const std::string& id) const;
     SettingsService& settings() const { return m_services.settings; }
@@ -77,7 +80,6 @@ public:
     QString theme() const;
     int hotspotShowDelayMs() const;
 
-    Q_INVOKABLE void dispatch(const QString& name, const QVariantMap& args = {});
     // Runs a native command; its answer is not awaited.
     Q_INVOKABLE void command(const QString& name, const QVariantMap& args = {});
     // Runs a native command and calls `answered` with whether it succeeded and its answer or its
@@ -109,6 +111,7 @@ signals:
 
 private:
     Services m_services;
+    TrackerActions m_tracker{m_services.store};
 };
 
 }  // namespace pendra

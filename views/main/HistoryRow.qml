@@ -117,8 +117,8 @@ Item {
                     mainText: "Aktivovat"
                     mainTooltip: "Aktivovat — vrátit mezi aktivní"
                     soloTooltip: "Aktivovat jen tento — pozastavit všechny ostatní aktivní"
-                    onMainClicked: App.dispatch("activate", {tno: root.tno})
-                    onSoloClicked: App.dispatch("soloActivate", {tno: root.tno})
+                    onMainClicked: Tracker.activate(root.tno)
+                    onSoloClicked: Tracker.soloActivate(root.tno)
                 }
             }
             Column {

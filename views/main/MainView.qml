@@ -276,7 +276,7 @@ Rectangle {
                         color: panel.paused ? Theme.danger : Theme.surface2
                         border.color: panel.paused ? Theme.danger : Theme.border2
                         textColor: panel.paused ? "white" : Theme.text
-                        onClicked: App.dispatch("togglePause")
+                        onClicked: Tracker.togglePause()
                     }
                     KitButton {
                         text: "Odeslat čas"
@@ -332,8 +332,8 @@ Rectangle {
                         pulsing: main.pauseCard.live
                         mainEnabled: main.pauseCard.total > 0 && main.hasActive
                         mainTooltip: main.hasActive ? "" : "Nejdřív aktivuj požadavek, do kterého se má čas přidat"
-                        onApplied: (amount) => App.dispatch("applyPause", {amount: amount})
-                        onDismissed: App.dispatch("dismissPause")
+                        onApplied: (amount) => Tracker.applyPause(amount)
+                        onDismissed: Tracker.dismissPause()
                         onOpenDays: root.dayEditor = "pause"
                     }
                 }
@@ -359,8 +359,8 @@ Rectangle {
                         mainTextColor: "#1a0c00"
                         secondText: "Ponechat"
                         pulsing: true
-                        onApplied: (amount) => App.dispatch("applyIdle", {amount: amount})
-                        onDismissed: App.dispatch("dismissIdle")
+                        onApplied: (amount) => Tracker.applyIdle(amount)
+                        onDismissed: Tracker.dismissIdle()
                         onOpenDays: root.dayEditor = "idle"
                     }
                 }
@@ -385,8 +385,8 @@ Rectangle {
                         mainText: "Přidat"
                         mainTextColor: "#fff"
                         secondText: "Nezapočítat"
-                        onApplied: (amount) => App.dispatch("applyAway", {amount: amount})
-                        onDismissed: App.dispatch("dismissAway")
+                        onApplied: (amount) => Tracker.applyAway(amount)
+                        onDismissed: Tracker.dismissAway()
                         onOpenDays: root.dayEditor = "away"
                     }
                 }

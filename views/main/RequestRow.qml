@@ -92,7 +92,7 @@ Rectangle {
                 stepSize: 1
                 value: root.time.sharePercent
                 title: "Podíl " + root.row.tno
-                onMoved: App.dispatch("redistribute", {id: root.row.id, share: value / 100})
+                onMoved: Tracker.redistribute(root.row.id, value / 100)
             }
             Text {
                 Layout.preferredWidth: 38
@@ -161,8 +161,8 @@ Rectangle {
                 mainText: "▶"
                 mainTooltip: "Spustit — vrátit mezi aktivní"
                 soloTooltip: "Spustit jen tento — pozastavit všechny ostatní aktivní"
-                onMainClicked: App.dispatch("resumeRow", {id: root.row.id})
-                onSoloClicked: App.dispatch("soloRow", {id: root.row.id})
+                onMainClicked: Tracker.resumeRow(root.row.id)
+                onSoloClicked: Tracker.soloRow(root.row.id)
             }
             KitButton {
                 visible: root.row.active
@@ -171,7 +171,7 @@ Rectangle {
                 text: "❚❚"
                 tooltip: "Pozastavit — přestane sbírat čas"
                 fontPx: 10
-                onClicked: App.dispatch("pauseRow", {id: root.row.id})
+                onClicked: Tracker.pauseRow(root.row.id)
             }
             KitButton {
                 text: "Hotovo"
@@ -233,7 +233,7 @@ Rectangle {
                         border.width: 0
                         textColor: Theme.accentFg
                         onClicked: {
-                            App.dispatch("setAbsolute", {id: root.row.id, seconds: total.value})
+                            Tracker.setAbsolute(root.row.id, total.value)
                             root.toggleEditing()
                         }
                     }

@@ -21,7 +21,7 @@ Item {
     z: 200
 
     function remove(): void {
-        App.dispatch("removeByTno", {tno: root.tno})
+        Tracker.removeByTno(root.tno)
         root.closed()
     }
 

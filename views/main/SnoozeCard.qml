@@ -78,7 +78,7 @@ Rectangle {
                     padX: 10
                     padY: 5
                     color: Theme.surface2
-                    onClicked: App.dispatch("snooze", {minutes: modelData})
+                    onClicked: Tracker.snooze(modelData)
                 }
             }
         }

@@ -268,12 +268,12 @@ void DayAmountsModel::confirm()
     AppContext* app = AppContext::instance();
     if (!app)
         return;
-    QVariantMap days;
-    for (const auto& [date, seconds] : m_copy)
-        days.insert(QString::fromStdString(date), seconds);
-    QString action = m_kind;
-    action[0] = action[0].toUpper();
-    app->dispatch("commit" + action + "Days", {{"days", days}});
+    if (m_kind == "idle")
+        app->tracker().commitIdleDays(m_copy);
+    else if (m_kind == "away")
+        app->tracker().commitAwayDays(m_copy);
+    else if (m_kind == "pause")
+        app->tracker().commitPauseDays(m_copy);
 }
 
 // The limits follow the live tally while the editor is open.

@@ -303,7 +303,7 @@ Item {
                             text: "❚❚"
                             tooltip: "Pozastavit"
                             fontPx: 9
-                            onClicked: App.dispatch("pauseRow", {id: row.modelData.id})
+                            onClicked: Tracker.pauseRow(row.modelData.id)
                         }
                         SplitButton {
                             anchors.verticalCenter: parent.verticalCenter
@@ -312,8 +312,8 @@ Item {
                             mainTooltip: "Spustit"
                             soloTooltip: "Spustit jen tento — pozastavit všechny ostatní aktivní"
                             soloFontPx: 11
-                            onMainClicked: App.dispatch("resumeRow", {id: row.modelData.id})
-                            onSoloClicked: App.dispatch("soloRow", {id: row.modelData.id})
+                            onMainClicked: Tracker.resumeRow(row.modelData.id)
+                            onSoloClicked: Tracker.soloRow(row.modelData.id)
                         }
                         KitButton {
                             anchors.verticalCenter: parent.verticalCenter
@@ -378,7 +378,7 @@ Item {
                         padX: 8
                         padY: 3
                         color: Theme.surface2
-                        onClicked: App.dispatch("snooze", {minutes: modelData})
+                        onClicked: Tracker.snooze(modelData)
                     }
                 }
             }
@@ -399,7 +399,7 @@ Item {
                 color: panel.paused ? Theme.danger : Theme.surface2
                 border.color: panel.paused ? Theme.danger : Theme.border2
                 textColor: panel.paused ? "white" : Theme.text
-                onClicked: App.dispatch("togglePause")
+                onClicked: Tracker.togglePause()
             }
             KitButton {
                 id: addButton

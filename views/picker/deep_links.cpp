@@ -10,21 +10,19 @@
 
 namespace pendra {
 
-QCoro::Task<Json> RequestActivator::lookUp(QString tno)
+QCoro::Task<AssignableRequest> RequestActivator::lookUp(QString tno)
 {
     if (m_services.ensureAuthenticated)
         co_await m_services.ensureAuthenticated();
     const SubRequirement found = co_await m_services.backend.lookupSubRequirement(tno);
-    co_return Json{{"tno", found.tno},
-                   {"project", found.projectName},
-                   {"desc", found.requirementName},
-                   {"task", found.subRequirementName}};
+    co_return AssignableRequest{found.tno, found.projectName, found.requirementName, found.subRequirementName};
 }
 
 QCoro::Task<> RequestActivator::activateByNumber(QString text)
 {
-    const Json args = co_await lookUp(requireTno(text));
-    m_services.store.dispatch("activateAssignable", args);
+    const AssignableRequest request = co_await lookUp(requireTno(text));
+    m_services.store.perform([request](auto& state, auto& context) { return activateAssignable(state, context, request); },
+                             true);
 }
 
 QCoro::Task<> RequestActivator::activateFromLink(QString text, bool solo)
@@ -37,16 +35,16 @@ QCoro::Task<> RequestActivator::activateFromLink(QString text, bool solo)
     for (const TrackedRequest& r : m_services.store.state().requests) {
         if (r.isHistorical() || upperCased(r.tno) != key)
             continue;
-        m_services.store.dispatch("openLink", {{"tno", r.tno},
-                                               {"project", r.project},
-                                               {"desc", r.desc},
-                                               {"task", r.task.value_or("")},
-                                               {"solo", solo}});
+        open({r.tno, r.project, r.desc, r.task.value_or("")}, solo);
         co_return;
     }
-    Json args = co_await lookUp(tno);
-    args["solo"] = solo;
-    m_services.store.dispatch("openLink", args);
+    open(co_await lookUp(tno), solo);
+}
+
+void RequestActivator::open(const AssignableRequest& request, bool solo)
+{
+    m_services.store.perform([request, solo](auto& state, auto& context) { return openLink(state, context, request, solo); },
+                             true);
 }
 
 DeepLinkHandler::DeepLinkHandler(RequestActivator& activator, std::function<bool()> solo, QObject* parent)

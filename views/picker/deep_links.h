@@ -7,6 +7,7 @@
 
 #include <QCoro/QCoroTask>
 
+#include "actions.h"
 #include "state.h"
 #include "ticket_text.h"
 
@@ -31,8 +32,10 @@ public:
     QCoro::Task<> activateFromLink(QString text, bool solo);
 
 private:
-    // The request's names from the back end (signing in first when needed), as action arguments.
-    QCoro::Task<Json> lookUp(QString tno);
+    // The request's names from the back end (signing in first when needed).
+    QCoro::Task<AssignableRequest> lookUp(QString tno);
+    // Opens the request as a link does: activates it (alone when `solo`), tracked or not.
+    void open(const AssignableRequest& request, bool solo);
 
     Services m_services;
 };

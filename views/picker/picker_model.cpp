@@ -233,20 +233,19 @@ QString PickerModel::numberIn(const QString& pasted) const
 void PickerModel::activate(const QString& tno, const QString& project, const QString& desc, bool solo)
 {
     if (AppContext* app = AppContext::instance())
-        app->dispatch(solo ? "soloActivateAssignable" : "activateAssignable",
-                      {{"tno", tno}, {"project", project}, {"desc", desc}, {"task", QString()}});
+        app->tracker().activateAssignable({tno.toStdString(), project.toStdString(), desc.toStdString(), {}}, solo);
 }
 
 void PickerModel::pause(const QString& id)
 {
     if (AppContext* app = AppContext::instance())
-        app->dispatch("pauseRow", {{"id", id}});
+        app->tracker().pauseRow(id);
 }
 
 void PickerModel::resume(const QString& id, bool solo)
 {
     if (AppContext* app = AppContext::instance())
-        app->dispatch(solo ? "soloRow" : "resumeRow", {{"id", id}});
+        solo ? app->tracker().soloRow(id) : app->tracker().resumeRow(id);
 }
 
 }  // namespace pendra

@@ -177,7 +177,7 @@ void FinishModel::send(bool finish, const QString& note)
     const QString id = m_id;
     m_runner.run(
         std::move(entries),
-        [app, id, amount, mode] { app->dispatch("commitSingle", {{"id", id}, {"amount", amount}, {"mode", mode}}); },
+        [app, id, amount, mode] { app->tracker().commitSingle(id, amount, mode); },
         [self = QPointer(this)] {
             if (self)
                 emit self->done();
@@ -329,15 +329,15 @@ void SendModel::send(std::vector<SendRow> rows, bool finish, const QString& note
     if (!app)
         return;
     std::vector<WorklogEntry> entries;
-    QVariantList selections;
+    std::vector<Selection> selections;
     for (const SendRow& row : rows) {
         if (const auto request = app->liveRequest(row.id))
             if (auto entry = worklogEntry(*request, row.amount, false, note.toStdString()))
                 entries.push_back(std::move(*entry));
-        selections << QVariantMap{{"id", QString::fromStdString(row.id)}, {"amount", row.amount}};
+        selections.push_back({row.id, row.amount});
     }
     m_runner.run(
-        std::move(entries), [app, selections, finish] { app->dispatch("commitBulk", {{"selections", selections}, {"finish", finish}}); },
+        std::move(entries), [app, selections, finish] { app->tracker().commitBulk(selections, finish); },
         [self = QPointer(this), closeAfter] {
             if (self && closeAfter)
                 emit self->done();
@@ -401,10 +401,8 @@ void SplitBarModel::drag(double dx)
     if (!m_drag || !app)
         return;
     const auto [heldA, heldB] = draggedPair(m_drag->share, m_drag->pairShare, dx / m_drag->width * 100, m_drag->total);
-    app->dispatch("redistributePair", {{"idA", QString::fromStdString(m_drag->idA)},
-                                       {"idB", QString::fromStdString(m_drag->idB)},
-                                       {"heldA", heldA},
-                                       {"heldB", heldB}});
+    app->tracker().redistributePair(QString::fromStdString(m_drag->idA), QString::fromStdString(m_drag->idB), heldA,
+                                    heldB);
 }
 
 DialogWindow::DialogWindow(QObject* parent) : QObject(parent)
