@@ -41,13 +41,17 @@ public:
             const auto managed = [this] {
                 return tool("xprop", {"-root", "_NET_SUPPORTING_WM_CHECK"}).contains("window id #");
             };
+            QString gaveUp;
             for (int attempt = 0; attempt < 3 && !managed(); ++attempt) {
-                QProcess* wm = start("openbox", {});
+                QProcess* wm = start("openbox", {}, true, true);
                 QDeadlineTimer deadline(15000);
                 while (!deadline.hasExpired() && wm->state() == QProcess::Running && !managed())
                     QTest::qWait(50);
+                if (wm->state() != QProcess::Running)
+                    gaveUp += QStringLiteral("openbox ended (%1): %2; ").arg(wm->exitCode()).arg(QString::fromUtf8(wm->readAll()).trimmed());
             }
-            QVERIFY2(managed(), "openbox does not manage the screen");
+            QVERIFY2(managed(), qPrintable("openbox does not manage the screen " + m_display + ": " + gaveUp +
+                                           tool("xprop", {"-root", "_NET_SUPPORTING_WM_CHECK"})));
         }
     }
     ~XDesktop()
@@ -63,8 +67,9 @@ public:
 
     QString display() const { return m_display; }
 
-    // Starts a program on this display; it ends with the desktop.
-    QProcess* start(const QString& program, const QStringList& args, bool onDisplay = true)
+    // Starts a program on this display; it ends with the desktop. Its output is dropped unless
+    // `keepOutput` (then read it from the process, both channels merged).
+    QProcess* start(const QString& program, const QStringList& args, bool onDisplay = true, bool keepOutput = false)
     {
         auto process = std::make_unique<QProcess>();
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -73,8 +78,12 @@ public:
         process->setProcessEnvironment(env);
         process->setProgram(program);
         process->setArguments(args);
-        process->setStandardOutputFile(QProcess::nullDevice());
-        process->setStandardErrorFile(QProcess::nullDevice());
+        if (keepOutput) {
+            process->setProcessChannelMode(QProcess::MergedChannels);
+        } else {
+            process->setStandardOutputFile(QProcess::nullDevice());
+            process->setStandardErrorFile(QProcess::nullDevice());
+        }
         process->start();
         process->waitForStarted();
         m_processes.push_back(std::move(process));
