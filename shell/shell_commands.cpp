@@ -29,14 +29,21 @@ void registerShellCommands(CommandTable& table, ShellServices s)
             return CommandResult::ok();
         });
     };
-    windowCommand("show_panel", [&windows] { windows.showPanel(); });
-    for (const char* label : {"finish", "send", "update"})
-        windowCommand(QStringLiteral("show_") + label, [&windows, label] { windows.showDialog(label); });
-    windowCommand("show_add", [&windows] { windows.showAdd(); });
-    for (const char* label : {"settings", "main"})
-        windowCommand(QStringLiteral("show_") + label, [&windows, label] { windows.showRestoring(label); });
-    for (const char* label : {"panel", "finish", "send", "add", "update", "settings"})
-        windowCommand(QStringLiteral("hide_") + label, [&windows, label] { windows.hide(label); });
+    // show_<label> and hide_<label>, as the table of windows says.
+    for (const WindowTraits& traits : windowTable()) {
+        const QString label = traits.label;
+        switch (traits.show) {
+        case ShowSteps::None: break;
+        case ShowSteps::Panel: windowCommand("show_" + label, [&windows] { windows.showPanel(); }); break;
+        case ShowSteps::Dialog: windowCommand("show_" + label, [&windows, label] { windows.showDialog(label); }); break;
+        case ShowSteps::Add: windowCommand("show_" + label, [&windows] { windows.showAdd(); }); break;
+        case ShowSteps::Restoring:
+            windowCommand("show_" + label, [&windows, label] { windows.showRestoring(label); });
+            break;
+        }
+        if (traits.hideCommand)
+            windowCommand("hide_" + label, [&windows, label] { windows.hide(label); });
+    }
 
     table.addSync("monitor_work_area", [](const CommandArgs& args) {
         const qint32 x = args.int32("x");

@@ -13,18 +13,24 @@ namespace pendra::shell {
 
 const std::vector<WindowTraits>& windowTable()
 {
-    // label, title, size, minimum, centred, visible, focused, resizable, on top, hidden from taskbar
     static const std::vector<WindowTraits> table = {
-        {"strip", "Pendra", {760, 24}, {}, false, true, false, false, true, true},
-        {"hotspot", "hotspot", {120, 3}, {}, false, true, false, false, true, true},
-        {"panel", "panel", {580, 340}, {}, false, false, false, false, true, true},
-        {"finish", "Dokončit požadavek", {480, 420}, {}, true, false, true, false, true, true},
-        {"send", "Odeslat čas", {820, 560}, {}, true, false, true, false, true, true},
-        {"add", "Přidat požadavek", {1320, 720}, QSize(720, 480), true, false, true, true, false, false},
-        {"settings", "Nastavení", {480, 560}, {}, true, false, true, false, false, true},
-        {"update", "Nová verze", {440, 220}, {}, true, false, true, false, true, true},
-        {"alert", "alert", {100, 100}, {}, false, false, false, false, true, true},
-        {"main", "Pendra", {900, 640}, QSize(560, 420), true, false, true, true, false, false},
+        {.label = "strip", .title = "Pendra", .size = {760, 24}, .visible = true, .onTop = true, .skipTaskbar = true},
+        {.label = "hotspot", .title = "hotspot", .size = {120, 3}, .visible = true, .onTop = true, .skipTaskbar = true},
+        {.label = "panel", .title = "panel", .size = {580, 340}, .onTop = true, .skipTaskbar = true,
+         .show = ShowSteps::Panel, .hideCommand = true},
+        {.label = "finish", .title = "Dokončit požadavek", .size = {480, 420}, .centred = true, .focused = true,
+         .onTop = true, .skipTaskbar = true, .show = ShowSteps::Dialog, .hideCommand = true},
+        {.label = "send", .title = "Odeslat čas", .size = {820, 560}, .centred = true, .focused = true, .onTop = true,
+         .skipTaskbar = true, .show = ShowSteps::Dialog, .hideCommand = true},
+        {.label = "add", .title = "Přidat požadavek", .size = {1320, 720}, .minimumSize = QSize(720, 480),
+         .centred = true, .focused = true, .resizable = true, .show = ShowSteps::Add, .hideCommand = true},
+        {.label = "settings", .title = "Nastavení", .size = {480, 560}, .centred = true, .focused = true,
+         .skipTaskbar = true, .show = ShowSteps::Restoring, .hideCommand = true},
+        {.label = "update", .title = "Nová verze", .size = {440, 220}, .centred = true, .focused = true, .onTop = true,
+         .skipTaskbar = true, .show = ShowSteps::Dialog, .hideCommand = true},
+        {.label = "alert", .title = "alert", .size = {100, 100}, .onTop = true, .skipTaskbar = true},
+        {.label = "main", .title = "Pendra", .size = {900, 640}, .minimumSize = QSize(560, 420), .centred = true,
+         .focused = true, .resizable = true, .dropShadow = true, .show = ShowSteps::Restoring},
     };
     return table;
 }
@@ -43,7 +49,7 @@ Qt::WindowFlags windowFlags(const WindowTraits& traits)
     flags |= traits.skipTaskbar ? Qt::Tool : Qt::Window;
     if (traits.onTop)
         flags |= Qt::WindowStaysOnTopHint;
-    if (traits.label != "main")
+    if (!traits.dropShadow)
         flags |= Qt::NoDropShadowWindowHint;
     return flags;
 }

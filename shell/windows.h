@@ -16,17 +16,29 @@ class QQmlEngine;
 
 namespace pendra::shell {
 
+// How the window's show command brings it up (and whether it has one).
+enum class ShowSteps {
+    None,       // shown by the shell itself (strip, hotspot, alert)
+    Panel,      // below the strip, never focused
+    Dialog,     // show, on top, focus
+    Add,        // a dialog that the user may resize
+    Restoring,  // show, unminimize, focus
+};
+
 struct WindowTraits {
     QString label;
     QString title;
     QSize size;
-    std::optional<QSize> minimumSize;
+    std::optional<QSize> minimumSize = {};
     bool centred = false;
-    bool visible = false;
-    bool focused = false;
+    bool visible = false;  // shown from the start
+    bool focused = false;  // takes the keyboard; the others are overlays
     bool resizable = false;
     bool onTop = false;
     bool skipTaskbar = false;
+    bool dropShadow = false;
+    ShowSteps show = ShowSteps::None;
+    bool hideCommand = false;  // has a hide_<label> command
 };
 
 const std::vector<WindowTraits>& windowTable();
