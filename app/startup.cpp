@@ -45,6 +45,7 @@
 #include "tray.h"
 #include "desktop_watch.h"
 #include "windows.h"
+#include "events.h"
 
 namespace pendra::app {
 
@@ -349,8 +350,8 @@ int run(int argc, char** argv, const Servers& servers)
     TrayMenu tray(
         {
             [&windows] { windows->showRestoring("main"); },
-            [&bus] { bus.post("cs:action", Json{{"name", "togglePause"}, {"args", Json::object()}}); },
-            [&bus] { bus.post("cs:reset-positions", nullptr); },
+            [&bus] { bus.post(events::ACTION, Json{{"name", "togglePause"}, {"args", Json::object()}}); },
+            [&bus] { bus.post(events::RESET_POSITIONS, nullptr); },
             [&windows] { windows->reassertTopmost(); },
             [&windows] { windows->showRestoring("settings"); },
             quitNow,
@@ -363,7 +364,7 @@ int run(int argc, char** argv, const Servers& servers)
     DisplayWatch displays;
     QObject::connect(&displays, &DisplayWatch::changed, &app, [&log, &bus] {
         log.info("the displays changed: placing the overlays again");
-        bus.post("cs:displays-changed", nullptr);
+        bus.post(events::DISPLAYS_CHANGED, nullptr);
     });
 
     QObject::connect(

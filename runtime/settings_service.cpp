@@ -1,6 +1,7 @@
 #include "settings_service.h"
 
 #include "event_bus.h"
+#include "events.h"
 
 namespace pendra {
 
@@ -9,7 +10,7 @@ SettingsService::SettingsService(KeyValueStorage& storage, EventBus* bus, QObjec
       m_bus(bus),
       m_store(storage, {[this](const Settings& settings) {
                             if (m_bus)
-                                m_bus->post("cs:settings", toJson(settings));
+                                m_bus->post(events::SETTINGS, toJson(settings));
                             emit changed();
                         },
                         [this] { requestOverlayReapply(); }})
@@ -24,7 +25,7 @@ void SettingsService::update(const Json& patch)
 void SettingsService::requestOverlayReapply()
 {
     if (m_bus)
-        m_bus->post("cs:overlay-reapply", nullptr);
+        m_bus->post(events::OVERLAY_REAPPLY, nullptr);
 }
 
 }  // namespace pendra

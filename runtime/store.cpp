@@ -8,6 +8,7 @@
 #include "actions.h"
 #include "event_bus.h"
 #include "state_writer.h"
+#include "events.h"
 
 namespace pendra {
 namespace {
@@ -107,14 +108,14 @@ void Store::finishStart(const LoadResult& loaded)
 
 void Store::onBusEvent(const QString& name, const Json& payload)
 {
-    if (name == "cs:action") {
+    if (name == events::ACTION) {
         if (payload.is_object() && payload.contains("name") && payload["name"].is_string())
             dispatch(payload["name"].get<std::string>(), payload.value("args", Json::object()));
-    } else if (name == "idle-secs" && payload.is_number()) {
+    } else if (name == events::IDLE_SECS && payload.is_number()) {
         onIdleSecs(payload.get<double>());
-    } else if (name == "away-secs" && payload.is_number()) {
+    } else if (name == events::AWAY_SECS && payload.is_number()) {
         onAwaySecs(payload.get<double>());
-    } else if (name == "cs:refresh-names" && m_services.refreshNames) {
+    } else if (name == events::REFRESH_NAMES && m_services.refreshNames) {
         const bool hasScope = payload.is_object() && payload.contains("scope") && payload["scope"].is_string();
         m_services.refreshNames(hasScope ? QString::fromStdString(payload["scope"].get<std::string>()) : "manual");
     }

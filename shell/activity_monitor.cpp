@@ -11,6 +11,7 @@
 #include "away_clock.h"
 #include "event_bus.h"
 #include "log.h"
+#include "events.h"
 
 namespace pendra::shell {
 
@@ -102,8 +103,8 @@ private:
         m_slept = slept;
         const std::uint64_t away = m_away.round(now, locked || m_asleep, startedAt);
 
-        m_bus.post("idle-secs", idle);
-        m_bus.post("away-secs", away);
+        m_bus.post(events::IDLE_SECS, idle);
+        m_bus.post(events::AWAY_SECS, away);
     }
 
     // A source that fails once repeats its last reading for that round and is asked for again at

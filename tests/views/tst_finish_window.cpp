@@ -52,7 +52,7 @@ private slots:
         auto window = app.window("finish");
         window->show();
 
-        app.context.post("open-finish", {{"id", "a"}});
+        app.context.openFinish("a");
         QTRY_COMPARE(commands, QStringList{"show_finish"});
         QTRY_COMPARE(window->width(), 460);
         QVERIFY(!support::findAccessible(window.get(), "Odeslat & Archivovat").empty());
@@ -66,15 +66,15 @@ private slots:
         // The same request keeps its dialog; another one gets a fresh one.
         auto* dialog = dialogOf(window.get());
         dialog->choose(600);
-        app.context.post("open-finish", {{"id", "a"}});
+        app.context.openFinish("a");
         QTRY_COMPARE(dialogOf(window.get())->amount(), 600.0);
-        app.context.post("open-finish", {{"id", "b"}});
+        app.context.openFinish("b");
         QTRY_COMPARE(dialogOf(window.get())->requestId(), QString("b"));
         QCOMPARE(dialogOf(window.get())->amount(), 60.0);
 
         QVERIFY(support::press(window.get(), "Zrušit"));
         QTRY_COMPARE(commands.last(), QString("hide_finish"));
-        app.context.post("open-finish", {{"id", "a"}});
+        app.context.openFinish("a");
         QTRY_COMPARE(dialogOf(window.get())->amount(), 3600.0);  // after a close, fresh
         QTest::keyClick(window.get(), Qt::Key_Escape);
         QTRY_COMPARE(commands.count("hide_finish"), 2);

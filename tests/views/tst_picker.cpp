@@ -156,7 +156,7 @@ private slots:
         window->resize(900, 600);
         window->show();
 
-        app.context.post("open-add");
+        app.context.openAdd();
         QTRY_COMPARE(commands, QStringList{"show_add"});
         QTRY_VERIFY(support::findAccessible(window.get(), "Aktivovat").size() > 3);  // the demo lists arrived
         QVERIFY(support::press(window.get(), "Aktivovat"));
@@ -178,12 +178,12 @@ private slots:
         QVERIFY(support::press(window.get(), "Zavřít"));
         QTRY_COMPARE(commands.last(), QString("hide_add"));
 
-        app.context.post("open-add");
+        app.context.openAdd();
         QTRY_COMPARE(commands.count("show_add"), 2);
         QTest::keyClick(window.get(), Qt::Key_Escape);
         QTRY_COMPARE(commands.count("hide_add"), 2);
 
-        app.context.post("open-add");
+        app.context.openAdd();
         QTRY_COMPARE(commands.count("show_add"), 3);
         window->close();  // the system's close: refused, turned into the view's own
         QTRY_COMPARE(commands.count("hide_add"), 3);

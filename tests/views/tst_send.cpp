@@ -96,7 +96,7 @@ private slots:
         auto window = app.window("send");
         window->show();
 
-        app.context.post("open-send");
+        app.context.openSend();
         QTRY_COMPARE(commands, QStringList{"show_send"});
         QTRY_COMPARE(window->width(), 800);
         QCOMPARE(support::findAccessible(window.get(), "Zahrnout Projekt a", QAccessible::CheckBox).size(), std::size_t(1));
@@ -108,7 +108,7 @@ private slots:
         QVERIFY(support::press(window.get(), "Zrušit"));
         QTRY_COMPARE(commands.last(), QString("hide_send"));
 
-        app.context.post("open-send");  // fresh: everything included again
+        app.context.openSend();  // fresh: everything included again
         QTRY_COMPARE(commands.count("show_send"), 2);
         QTRY_VERIFY(support::findAccessible(window.get(), "Zahrnout vše", QAccessible::CheckBox)[0]->state().checked);
     }
@@ -127,7 +127,7 @@ private slots:
         app.store.awaitLoad();
         auto window = app.window("send");
         window->show();
-        app.context.post("open-send");
+        app.context.openSend();
         const QString divider = "Táhni pro ruční přesun nasbíraného času mezi sousedními požadavky";
         QTRY_COMPARE(support::findAccessible(window.get(), divider, QAccessible::Slider).size(), std::size_t(1));
         const auto controls = [&] {

@@ -15,6 +15,7 @@
 #include "settings_service.h"
 #include "store.h"
 #include "time_helpers.h"
+#include "events.h"
 
 namespace pendra {
 namespace {
@@ -86,9 +87,19 @@ int AppContext::hotspotShowDelayMs() const
     return saturatingCast<int>(m_services.settings.current().hotspotShowDelayMs);
 }
 
-void AppContext::post(const QString& event, const QVariantMap& payload)
+void AppContext::openAdd()
 {
-    m_services.bus.post(event, payload.isEmpty() ? Json(nullptr) : jsonOf(payload));
+    m_services.bus.post(events::openWindow("add"), nullptr);
+}
+
+void AppContext::openSend()
+{
+    m_services.bus.post(events::openWindow("send"), nullptr);
+}
+
+void AppContext::openFinish(const QString& id)
+{
+    m_services.bus.post(events::openWindow("finish"), Json{{"id", id.toStdString()}});
 }
 
 QString AppContext::requestLinkText(const QString& tno) const
@@ -126,7 +137,7 @@ std::optional<TrackedRequest> AppContext::liveRequest(const std::string& id) con
 
 void AppContext::requestNameRefresh(const QString& scope)
 {
-    m_services.bus.post("cs:refresh-names", Json{{"scope", scope.toStdString()}});
+    m_services.bus.post(events::REFRESH_NAMES, Json{{"scope", scope.toStdString()}});
 }
 
 void AppContext::command(const QString& name, const QVariantMap& args)

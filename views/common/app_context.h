@@ -88,8 +88,10 @@ public:
     CommandTable& commands() const { return m_services.commands; }
     // Asks the store's owner to look the request names up again ("manual" unless given).
     Q_INVOKABLE void requestNameRefresh(const QString& scope = QStringLiteral("manual"));
-    // Sends an event to every window ("open-add", "open-send", "open-finish").
-    Q_INVOKABLE void post(const QString& event, const QVariantMap& payload = {});
+    // Opens the add window with a fresh picker, the send window, the finish window for a request.
+    Q_INVOKABLE void openAdd();
+    Q_INVOKABLE void openSend();
+    Q_INVOKABLE void openFinish(const QString& id);
     // The ticket number, a colon, an empty line and the request's web address.
     Q_INVOKABLE QString requestLinkText(const QString& tno) const;
     // Puts the text on the system clipboard; false when there is none to take it.

@@ -265,7 +265,7 @@ Rectangle {
                         padY: 8
                         color: Theme.surface2
                         textColor: Theme.text
-                        onClicked: App.post("open-add")
+                        onClicked: App.openAdd()
                     }
                     KitButton {
                         text: panel.paused ? "Pokračovat" : "Pauza"

@@ -322,7 +322,7 @@ Item {
                             tooltip: "Hotovo — odeslat a uzavřít"
                             fontPx: 10
                             onClicked: {
-                                App.post("open-finish", {id: row.modelData.id})
+                                App.openFinish(row.modelData.id)
                                 root.controller.hide()
                             }
                         }

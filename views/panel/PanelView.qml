@@ -19,11 +19,11 @@ Item {
             controller.close()
         }
         onOpenSend: {
-            App.post("open-send")
+            App.openSend()
             controller.close()
         }
         onOpenAdd: {
-            App.post("open-add")
+            App.openAdd()
             controller.close()
         }
         onTogglePin: controller.togglePin()

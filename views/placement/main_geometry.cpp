@@ -9,6 +9,7 @@
 #include "persistence.h"
 #include "placement.h"
 #include "store.h"
+#include "events.h"
 
 namespace pendra {
 
@@ -47,7 +48,7 @@ void MainGeometry::attach(QQuickItem* item)
         connect(m_window, changed, &m_save, qOverload<>(&QTimer::start));
     if (const AppContext* app = AppContext::instance())
         connect(&app->bus(), &EventBus::event, this, [this](const QString& name, const Json&) {
-            if (name == "cs:reset-positions")
+            if (name == events::RESET_POSITIONS)
                 reset();
         });
 }

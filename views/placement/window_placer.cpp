@@ -14,6 +14,7 @@
 #include "command_table.h"
 #include "event_bus.h"
 #include "settings_service.h"
+#include "events.h"
 
 namespace pendra {
 namespace {
@@ -180,7 +181,7 @@ void WindowPlacer::placeCentered(QQuickItem* content)
 
 bool isPlacementEvent(const QString& name)
 {
-    return name == "cs:reset-positions" || name == "cs:overlay-reapply" || name == "cs:displays-changed";
+    return name == events::RESET_POSITIONS || name == events::OVERLAY_REAPPLY || name == events::DISPLAYS_CHANGED;
 }
 
 void WindowPlacer::coverWorkArea(QWindow* window, int frameWidth)

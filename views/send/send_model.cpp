@@ -9,6 +9,7 @@
 #include "event_bus.h"
 #include "store.h"
 #include "time_helpers.h"
+#include "events.h"
 
 namespace pendra {
 
@@ -409,7 +410,7 @@ DialogWindow::DialogWindow(QObject* parent) : QObject(parent)
 {
     if (AppContext* app = AppContext::instance())
         connect(&app->bus(), &EventBus::event, this, [this](const QString& name, const Json& payload) {
-            if (name != "open-" + m_label)
+            if (name != events::openWindow(m_label))
                 return;
             const Json* id = payload.is_object() && payload.contains("id") ? &payload["id"] : nullptr;
             open(id && id->is_string() ? QString::fromStdString(id->get<std::string>()) : QString());

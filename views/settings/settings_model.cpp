@@ -10,6 +10,7 @@
 #include "numbers.h"
 #include "settings_service.h"
 #include "window_placer.h"
+#include "events.h"
 
 namespace pendra {
 
@@ -72,7 +73,7 @@ SettingsModel::SettingsModel(QObject* parent) : QObject(parent)
         connect(app, &AppContext::settingsChanged, this, &SettingsModel::settingsChanged);
         connect(app, &AppContext::settingsChanged, this, &SettingsModel::displaysChanged);  // the chosen one, the edges
         connect(&app->bus(), &EventBus::event, this, [this](const QString& name, const Json&) {
-            if (name == "cs:overlay-reapply" || name == "cs:displays-changed")
+            if (name == events::OVERLAY_REAPPLY || name == events::DISPLAYS_CHANGED)
                 readDisplays();
         });
     }
