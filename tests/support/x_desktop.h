@@ -21,11 +21,13 @@ public:
     explicit XDesktop(bool windowManager = true)
     {
         // The server picks a free display itself and names it when it accepts connections, so
-        // tests that run side by side never race for one.
+        // tests that run side by side never race for one. It never resets: by default it does when
+        // its last client leaves (the first `xprop`), and a client that connects meanwhile (the
+        // window manager) is refused.
         auto server = std::make_unique<QProcess>();
         server->setProgram("Xvfb");
         // A black root window: whatever a window leaves unpainted shows as pure black.
-        server->setArguments({"-displayfd", "1", "-screen", "0", "1920x1080x24", "-nolisten", "tcp", "-br"});
+        server->setArguments({"-displayfd", "1", "-noreset", "-screen", "0", "1920x1080x24", "-nolisten", "tcp", "-br"});
         server->setStandardErrorFile(QProcess::nullDevice());
         server->start();
         QDeadlineTimer ready(10000);
@@ -37,18 +39,20 @@ public:
         m_processes.push_back(std::move(server));
         if (!m_display.isEmpty() && windowManager) {
             // A window manager names its check window on the root window once it manages the
-            // screen; one that gave up (a busy machine) is started again.
+            // screen; one that gave up (a busy machine) is started again, a little later.
             const auto managed = [this] {
                 return tool("xprop", {"-root", "_NET_SUPPORTING_WM_CHECK"}).contains("window id #");
             };
             QString gaveUp;
-            for (int attempt = 0; attempt < 3 && !managed(); ++attempt) {
+            for (int attempt = 0; attempt < 10 && !managed(); ++attempt) {
                 QProcess* wm = start("openbox", {}, true, true);
                 QDeadlineTimer deadline(15000);
                 while (!deadline.hasExpired() && wm->state() == QProcess::Running && !managed())
                     QTest::qWait(50);
-                if (wm->state() != QProcess::Running)
+                if (wm->state() != QProcess::Running) {
                     gaveUp += QStringLiteral("openbox ended (%1): %2; ").arg(wm->exitCode()).arg(QString::fromUtf8(wm->readAll()).trimmed());
+                    QTest::qWait(200);
+                }
             }
             QVERIFY2(managed(), qPrintable("openbox does not manage the screen " + m_display + ": " + gaveUp +
                                            tool("xprop", {"-root", "_NET_SUPPORTING_WM_CHECK"})));
