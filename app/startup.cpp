@@ -350,7 +350,7 @@ int run(int argc, char** argv, const Servers& servers)
     TrayMenu tray(
         {
             [&windows] { windows->showRestoring("main"); },
-            [&bus] { bus.post(events::ACTION, Json{{"name", "togglePause"}, {"args", Json::object()}}); },
+            [&context] { context.tracker().togglePause(); },
             [&bus] { bus.post(events::RESET_POSITIONS, nullptr); },
             [&windows] { windows->reassertTopmost(); },
             [&windows] { windows->showRestoring("settings"); },
