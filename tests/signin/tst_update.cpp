@@ -502,10 +502,9 @@ private slots:
         main->show();
         QTRY_COMPARE(support::findAccessible(main.get(), "Nová verze v9.9.9 je k dispozici", QAccessible::StaticText).size(),
                      size_t(1));
-        // The main window takes the activation when shown; then the update window takes it back.
-        QVERIFY(QTest::qWaitForWindowActive(main.get()));
-        window->requestActivate();
-        QVERIFY(QTest::qWaitForWindowActive(window.get()));
+        // The main window takes the activation when shown, and may take it again while its view
+        // loads (late on a loaded machine): the update window asks until it holds it.
+        QTRY_VERIFY_WITH_TIMEOUT((window->requestActivate(), window->isActive()), 10000);
         QTest::keyClick(window.get(), Qt::Key_Escape);
         QCOMPARE(said, QStringList({"show_update", "hide_update"}));
         QTRY_VERIFY(support::findAccessible(window.get(), "Aktualizovat").empty());
