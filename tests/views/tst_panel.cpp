@@ -5,6 +5,7 @@
 #include "accessibility.h"
 #include "app_fixture.h"
 #include "core_support.h"
+#include "model_changes.h"
 #include "panel_model.h"
 
 using namespace pendra;
@@ -166,11 +167,14 @@ private slots:
         // The panel shows the store's rows again before the next press.
         auto* model = panel->findChild<PanelModel*>();
         QVERIFY(model);
+        const support::ModelChanges all(model->rows()), active(model->activeRows()), paused(model->pausedRows());
         const auto shownAs = [model](const QString& flags) {
             QStringList shown;
-            for (const QVariant& row : model->rows())
-                shown << (row.toMap()["active"].toBool() ? "active" : "paused");
-            return shown.join(' ') == flags;
+            for (const ShownRequest& request : model->rows()->rows())
+                shown << (request.row.active ? "active" : "paused");
+            return shown.join(' ') == flags
+                   && model->activeRows()->rowCount() == flags.count("active")
+                   && model->pausedRows()->rowCount() == flags.count("paused");
         };
         QVERIFY(press(panel.get(), "Spustit jen tento — pozastavit všechny ostatní aktivní"));
         QTRY_VERIFY(shownAs("paused active"));
@@ -194,6 +198,94 @@ private slots:
         QCOMPARE(commands.filter("show_main").size(), 1);
         QCOMPARE(commands.filter("hide_panel").size(), 4);
     }
+
+    // A new list of rows keeps the rows that stay (their delegates live on) and tells views only
+    // what changed.
+    void rowsAreDiffedByKey_data()
+    {
+        QTest::addColumn<QString>("before");
+        QTest::addColumn<QString>("after");
+        QTest::addColumn<int>("madeOrGone");  // inserts, removals and moves told
+        QTest::newRow("the same") << "a b c" << "a b c" << 0;
+        QTest::newRow("one added") << "a b" << "a b c" << 1;
+        QTest::newRow("one added first") << "a b" << "c a b" << 1;
+        QTest::newRow("a run removed") << "a b c d" << "a d" << 1;
+        QTest::newRow("moved") << "a b c" << "c a b" << 1;
+        QTest::newRow("reversed") << "a b c d" << "d c b a" << 3;
+        QTest::newRow("all new") << "a b" << "c d" << 3;
+        QTest::newRow("emptied") << "a b" << "" << 1;
+        QTest::newRow("a key twice") << "a a b" << "a b" << 2;
+    }
+    void rowsAreDiffedByKey()
+    {
+        QFETCH(QString, before);
+        QFETCH(QString, after);
+        QFETCH(int, madeOrGone);
+        const auto rows = [](const QString& keys) {
+            std::vector<ShownRequest> list;
+            for (const QString& key : keys.split(' ', Qt::SkipEmptyParts))
+                list.push_back({PanelRow{.id = key, .tno = "T" + key}, {}});
+            return list;
+        };
+        RequestRows model;
+        model.setRows(rows(before));
+        support::ModelChanges changes(&model);
+        model.setRows(rows(after));
+        QStringList shown;
+        for (int i = 0; i < model.rowCount(); ++i)
+            shown << model.index(i).data(RequestRows::RequestIdRole).toString();
+        QCOMPARE(shown.join(' '), after);
+        QCOMPARE(changes.rowsMadeOrGone, madeOrGone);
+        QCOMPARE(changes.dataChanges, 0);
+    }
+
+    // Every second the figures move; the rows stay and no delegate is made again, in the panel
+    // and in the main window (whose share sliders may be held by the pointer).
+    void aTickMovesOnlyTheFigures()
+    {
+        support::AppFixture app;
+        app.storage.entries[STATE_KEY] = serializeState(activeAndPaused());
+        app.store.start();
+        app.store.awaitLoad();
+        QSignalSpy delegatesMade(this, &PanelTest::delegateMade);
+        std::vector<std::unique_ptr<support::ModelChanges>> changes;
+        std::vector<std::unique_ptr<QQuickWindow>> windows;
+        int repeaters = 0;
+        for (const char* label : {"panel", "main"}) {
+            windows.push_back(app.window(label));
+            windows.back()->show();
+            QTRY_VERIFY(windows.back()->isExposed());
+            auto* model = windows.back()->findChild<PanelModel*>();
+            QVERIFY(model);
+            for (QAbstractItemModel* rows : {static_cast<QAbstractItemModel*>(model->rows()), model->activeRows(), model->pausedRows()})
+                changes.push_back(std::make_unique<support::ModelChanges>(rows));
+            for (QQuickItem* repeater : support::itemsUnder(windows.back()->contentItem()))
+                if (repeater->inherits("QQuickRepeater"))
+                    repeaters += bool(connect(repeater, SIGNAL(itemAdded(int, QQuickItem*)), this, SIGNAL(delegateMade())));
+        }
+        app.store.dispatch("tick");  // the first one also starts today's day of the active request
+        QTRY_VERIFY(changes.front()->dataChanges > 0);
+        for (const auto& change : changes)
+            change->clear();
+        app.store.dispatch("tick");
+        QTRY_VERIFY(changes.front()->dataChanges > 0);
+        const QSet<int> figures = {RequestRows::HeldRole, RequestRows::HeldSecondsRole, RequestRows::ShareRole,
+                                   RequestRows::SharePercentRole, RequestRows::ShareTextRole};
+        for (const auto& change : changes) {
+            QCOMPARE(change->rowsMadeOrGone, 0);
+            QVERIFY2(figures.contains(change->roles), qPrintable(QDebug::toString(change->roles)));
+        }
+        QVERIFY(changes[0]->roles.contains(RequestRows::HeldRole));
+        QVERIFY(repeaters >= 4);  // the panel's bar and rows, the main window's two sections
+        QCOMPARE(delegatesMade.size(), 0);
+        // Pausing a request moves its row to the other section: made there, once.
+        app.store.dispatch("pauseRow", {{"id", "a"}});
+        QTRY_COMPARE(app.store.state().requests[0].status, std::string("paused"));
+        QTRY_VERIFY(delegatesMade.size() > 0);
+    }
+
+signals:
+    void delegateMade();
 };
 
 QTEST_MAIN(PanelTest)

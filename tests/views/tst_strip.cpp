@@ -3,6 +3,7 @@
 
 #include "app_fixture.h"
 #include "core_support.h"
+#include "model_changes.h"
 #include "hotspot_controller.h"
 #include "shown_text.h"
 #include "strip_model.h"
@@ -103,10 +104,10 @@ private slots:
         QTRY_COMPARE(time->property("text").toString(), QString("1:01:05"));
         auto* model = strip->findChild<StripModel*>();
         QVERIFY(model);
-        QSignalSpy rowsRebuilt(model, &StripModel::rowsChanged);
+        support::ModelChanges rows(model->rows());
         app.store.dispatch("tick");
         QTRY_COMPARE(time->property("text").toString(), QString("1:01:06"));
-        QCOMPARE(rowsRebuilt.size(), 0);  // a tick changes the time, not the rows
+        QCOMPARE(rows.rowsMadeOrGone + rows.dataChanges, 0);  // a tick changes the time, not the rows
         // The strip window follows its content and sits centred at the top of the primary display.
         QTRY_VERIFY(strip->width() > 100 && strip->width() < 760);
         QTRY_COMPARE(strip->x(), (1440 - strip->width() + 1) / 2);

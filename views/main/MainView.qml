@@ -399,15 +399,16 @@ Rectangle {
 
             // The open requests: the active ones, then the paused ones.
             Repeater {
-                model: [{active: true, title: "Aktivní · sbírá čas"}, {active: false, title: "Pozastavené · čas se neloguje, lze odeslat"}]
+                model: 2
                 Column {
                     id: section
 
-                    required property var modelData
-                    readonly property int count: modelData.active ? main.activeCount : main.pausedCount
+                    required property int index
+                    readonly property bool active: index === 0
+                    readonly property int count: active ? main.activeCount : main.pausedCount
 
                     width: content.width
-                    visible: modelData.active || count > 0
+                    visible: active || count > 0
                     spacing: 5
                     bottomPadding: 18
 
@@ -416,10 +417,10 @@ Rectangle {
                         spacing: 8
                         SectionHeading {
                             Layout.fillWidth: true
-                            text: section.modelData.title
+                            text: section.active ? "Aktivní · sbírá čas" : "Pozastavené · čas se neloguje, lze odeslat"
                         }
                         KitButton {
-                            visible: section.modelData.active
+                            visible: section.active
                             Layout.preferredWidth: 24
                             Layout.preferredHeight: 24
                             text: "↻"
@@ -430,7 +431,7 @@ Rectangle {
                     }
                     Item { width: 1; height: 4 }
                     Text {
-                        visible: section.modelData.active && section.count === 0
+                        visible: section.active && section.count === 0
                         text: "Žádné aktivní požadavky."
                         Accessible.role: Accessible.StaticText
                         Accessible.name: text
@@ -438,18 +439,16 @@ Rectangle {
                         font.pointSize: Theme.pt(11)
                     }
                     Repeater {
-                        model: section.modelData.active ? panel.activeRows : panel.pausedRows
+                        model: section.active ? panel.activeRows : panel.pausedRows
                         RequestRow {
-                            required property int modelData  // the position in the panel's rows
+                            id: request
 
                             width: section.width
-                            row: panel.rows[modelData] || ({id: "", tno: "", color: "", active: false, fields: [], dayCount: 0})
-                            time: (panel.revision, panel.timeAt(modelData))
-                            editing: root.editing === row.id
-                            onToggleEditing: root.editing = root.editing === row.id ? "" : row.id
-                            onOpenCalendar: root.calendarTarget = row.id
-                            onOpenFinish: root.finishTarget = row.id
-                            onMenuRequested: (x, y) => root.rowMenu = {tno: row.tno, held: time.heldSeconds, x: x, y: y}
+                            editing: root.editing === requestId
+                            onToggleEditing: root.editing = root.editing === requestId ? "" : requestId
+                            onOpenCalendar: root.calendarTarget = requestId
+                            onOpenFinish: root.finishTarget = requestId
+                            onMenuRequested: (x, y) => root.rowMenu = {tno: request.tno, held: request.heldSeconds, x: x, y: y}
                         }
                     }
                 }

@@ -7,8 +7,16 @@ import Pendra
 Rectangle {
     id: root
 
-    required property var row    // {id, tno, color, active, fields, dayCount}
-    required property var time   // {held, heldSeconds, sharePercent, shareText}
+    required property string requestId
+    required property string tno
+    required property string dotColor
+    required property bool active
+    required property list<string> fields
+    required property int dayCount
+    required property string held
+    required property real heldSeconds
+    required property int sharePercent
+    required property string shareText
     property bool editing: false
 
     signal toggleEditing()
@@ -21,7 +29,7 @@ Rectangle {
     color: Theme.surface2
     border.color: editing ? Theme.accent : Theme.border
     border.width: editing ? 2 : 1
-    opacity: row.active ? 1 : .82
+    opacity: active ? 1 : .82
 
     MouseArea {
         anchors.fill: parent
@@ -47,12 +55,12 @@ Rectangle {
                 width: 9
                 height: 9
                 radius: 4.5
-                color: root.row.color
+                color: root.dotColor
             }
             Column {
                 Layout.fillWidth: true
                 Repeater {
-                    model: root.row.fields
+                    model: root.fields
                     Text {
                         required property string modelData
                         required property int index
@@ -68,7 +76,7 @@ Rectangle {
             OpenRequestButton {
                 Layout.preferredWidth: 22
                 Layout.preferredHeight: 22
-                tno: root.row.tno
+                tno: root.tno
             }
             Rectangle {
                 implicitWidth: tnoText.implicitWidth + 10
@@ -79,7 +87,7 @@ Rectangle {
                     id: tnoText
 
                     anchors.centerIn: parent
-                    text: root.row.tno
+                    text: root.tno
                     color: Theme.text3
                     font.family: Theme.mono
                     font.pointSize: Theme.pt(9.5)
@@ -90,21 +98,21 @@ Rectangle {
                 from: 0
                 to: 100
                 stepSize: 1
-                value: root.time.sharePercent
-                title: "Podíl " + root.row.tno
-                onMoved: Tracker.redistribute(root.row.id, value / 100)
+                value: root.sharePercent
+                title: "Podíl " + root.tno
+                onMoved: Tracker.redistribute(root.requestId, value / 100)
             }
             Text {
                 Layout.preferredWidth: 38
                 horizontalAlignment: Text.AlignRight
-                text: root.time.shareText
+                text: root.shareText
                 color: Theme.text3
                 font.pointSize: Theme.pt(11)
             }
             Text {
                 Layout.preferredWidth: 70
                 horizontalAlignment: Text.AlignRight
-                text: root.time.held
+                text: root.held
                 color: Theme.text
                 font.family: Theme.mono
                 font.pointSize: Theme.pt(13)
@@ -123,7 +131,7 @@ Rectangle {
                     stroke: Theme.text2
                 }
                 Rectangle {
-                    visible: root.row.dayCount > 1
+                    visible: root.dayCount > 1
                     x: parent.width - width + 5
                     y: -5
                     width: Math.max(14, dayBadge.implicitWidth + 6)
@@ -134,7 +142,7 @@ Rectangle {
                         id: dayBadge
 
                         anchors.centerIn: parent
-                        text: root.row.dayCount
+                        text: root.dayCount
                         color: Theme.accentFg
                         font.pointSize: Theme.pt(9)
                         font.bold: true
@@ -152,7 +160,7 @@ Rectangle {
                 onClicked: root.toggleEditing()
             }
             SplitButton {
-                visible: !root.row.active
+                visible: !root.active
                 buttonHeight: 26
                 mainWidth: 28
                 soloWidth: 17
@@ -161,17 +169,17 @@ Rectangle {
                 mainText: "▶"
                 mainTooltip: "Spustit — vrátit mezi aktivní"
                 soloTooltip: "Spustit jen tento — pozastavit všechny ostatní aktivní"
-                onMainClicked: Tracker.resumeRow(root.row.id)
-                onSoloClicked: Tracker.soloRow(root.row.id)
+                onMainClicked: Tracker.resumeRow(root.requestId)
+                onSoloClicked: Tracker.soloRow(root.requestId)
             }
             KitButton {
-                visible: root.row.active
+                visible: root.active
                 Layout.preferredWidth: 45
                 Layout.preferredHeight: 26
                 text: "❚❚"
                 tooltip: "Pozastavit — přestane sbírat čas"
                 fontPx: 10
-                onClicked: Tracker.pauseRow(root.row.id)
+                onClicked: Tracker.pauseRow(root.requestId)
             }
             KitButton {
                 text: "Hotovo"
@@ -208,11 +216,11 @@ Rectangle {
 
                         Layout.fillWidth: true
                         from: 0
-                        to: root.time.heldSeconds + 28800
+                        to: root.heldSeconds + 28800
                         stepSize: 1
                         title: "Celkový čas"
                         // The request's time when the editor opens, then the editor's own.
-                        Component.onCompleted: value = root.time.heldSeconds
+                        Component.onCompleted: value = root.heldSeconds
                     }
                     Text {
                         Layout.preferredWidth: 80
@@ -233,7 +241,7 @@ Rectangle {
                         border.width: 0
                         textColor: Theme.accentFg
                         onClicked: {
-                            Tracker.setAbsolute(root.row.id, total.value)
+                            Tracker.setAbsolute(root.requestId, total.value)
                             root.toggleEditing()
                         }
                     }

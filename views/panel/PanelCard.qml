@@ -192,12 +192,13 @@ Item {
                 Repeater {
                     model: panel.rows
                     Rectangle {
-                        required property var modelData
-                        required property int index
+                        required property string dotColor
+                        required property bool active
+                        required property real share
                         height: 8
-                        width: parent.parent.width * (panel.revision, panel.timeAt(index)).share / 100
-                        color: modelData.color
-                        opacity: modelData.active ? 1 : .4
+                        width: parent.parent.width * share / 100
+                        color: dotColor
+                        opacity: active ? 1 : .4
                     }
                 }
             }
@@ -206,7 +207,7 @@ Item {
         Column {
             width: parent.width
             spacing: 4
-            visible: panel.rows.length > 0
+            visible: panel.rows.count > 0
 
             Repeater {
                 model: panel.rows
@@ -214,9 +215,15 @@ Item {
                 Item {
                     id: row
 
-                    required property var modelData
-                    required property int index
-                    readonly property var time: (panel.revision, panel.timeAt(index))
+                    required property string requestId
+                    required property string tno
+                    required property string dotColor
+                    required property bool active
+                    required property string firstField
+                    required property string otherFields
+                    required property string fieldsTooltip
+                    required property string held
+                    required property string shareText
 
                     width: parent.width
                     height: 22
@@ -225,7 +232,7 @@ Item {
                         id: open
 
                         anchors.verticalCenter: parent.verticalCenter
-                        tno: row.modelData.tno
+                        tno: row.tno
                     }
                     Rectangle {
                         id: rowDot
@@ -236,8 +243,8 @@ Item {
                         width: 7
                         height: 7
                         radius: 3.5
-                        color: row.modelData.color
-                        opacity: row.modelData.active ? 1 : .4
+                        color: row.dotColor
+                        opacity: row.active ? 1 : .4
                     }
                     Row {
                         id: fields
@@ -253,7 +260,7 @@ Item {
                             id: first
 
                             width: Math.min(implicitWidth, fields.width)
-                            text: row.modelData.firstField
+                            text: row.firstField
                             color: Theme.text
                             font.pointSize: Theme.pt(11)
                             font.weight: Font.DemiBold
@@ -262,14 +269,14 @@ Item {
                         Text {
                             width: Math.max(0, Math.min(implicitWidth, fields.width - first.width - 4))
                             visible: text !== ""
-                            text: row.modelData.otherFields
+                            text: row.otherFields
                             color: Theme.text3
                             font.pointSize: Theme.pt(11)
                             elide: Text.ElideRight
                         }
                         HoverTip {
                             host: fields
-                            text: row.modelData.fieldsTooltip
+                            text: row.fieldsTooltip
                             shown: fieldsHover.hovered
                         }
                         HoverHandler { id: fieldsHover }
@@ -282,7 +289,7 @@ Item {
                         spacing: 8
                         Text {
                             anchors.verticalCenter: parent.verticalCenter
-                            text: row.time.held
+                            text: row.held
                             color: Theme.text2
                             font.family: Theme.mono
                             font.pointSize: Theme.pt(11)
@@ -291,29 +298,29 @@ Item {
                             anchors.verticalCenter: parent.verticalCenter
                             width: 30
                             horizontalAlignment: Text.AlignRight
-                            text: row.time.shareText
+                            text: row.shareText
                             color: Theme.text3
                             font.pointSize: Theme.pt(10)
                         }
                         KitButton {
                             anchors.verticalCenter: parent.verticalCenter
-                            visible: row.modelData.active
+                            visible: row.active
                             width: 36
                             height: 17
                             text: "❚❚"
                             tooltip: "Pozastavit"
                             fontPx: 9
-                            onClicked: Tracker.pauseRow(row.modelData.id)
+                            onClicked: Tracker.pauseRow(row.requestId)
                         }
                         SplitButton {
                             anchors.verticalCenter: parent.verticalCenter
-                            visible: !row.modelData.active
+                            visible: !row.active
                             mainText: "▶"
                             mainTooltip: "Spustit"
                             soloTooltip: "Spustit jen tento — pozastavit všechny ostatní aktivní"
                             soloFontPx: 11
-                            onMainClicked: Tracker.resumeRow(row.modelData.id)
-                            onSoloClicked: Tracker.soloRow(row.modelData.id)
+                            onMainClicked: Tracker.resumeRow(row.requestId)
+                            onSoloClicked: Tracker.soloRow(row.requestId)
                         }
                         KitButton {
                             anchors.verticalCenter: parent.verticalCenter
@@ -322,7 +329,7 @@ Item {
                             tooltip: "Hotovo — odeslat a uzavřít"
                             fontPx: 10
                             onClicked: {
-                                App.openFinish(row.modelData.id)
+                                App.openFinish(row.requestId)
                                 root.controller.hide()
                             }
                         }

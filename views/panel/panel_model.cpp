@@ -62,42 +62,59 @@ PanelModel::PanelModel(QObject* parent) : QObject(parent)
     refresh();
 }
 
-QVariantList PanelModel::rows() const
+QHash<int, QByteArray> RequestRows::roleNames() const
 {
-    QVariantList list;
-    for (const PanelRow& row : m_content.rows)
-        list << QVariantMap{{"id", row.id},
-                            {"tno", row.tno},
-                            {"color", row.color},
-                            {"active", row.active},
-                            {"firstField", row.firstField},
-                            {"otherFields", row.otherFields},
-                            {"fieldsTooltip", row.fieldsTooltip},
-                            {"fields", row.fields},
-                            {"dayCount", row.dayCount}};
-    return list;
+    return {{RequestIdRole, "requestId"},
+            {TnoRole, "tno"},
+            {DotColorRole, "dotColor"},
+            {ActiveRole, "active"},
+            {FirstFieldRole, "firstField"},
+            {OtherFieldsRole, "otherFields"},
+            {FieldsTooltipRole, "fieldsTooltip"},
+            {FieldsRole, "fields"},
+            {DayCountRole, "dayCount"},
+            {HeldRole, "held"},
+            {HeldSecondsRole, "heldSeconds"},
+            {ShareRole, "share"},
+            {SharePercentRole, "sharePercent"},
+            {ShareTextRole, "shareText"}};
 }
 
-QList<int> PanelModel::rowPositions(bool active) const
+QVariant RequestRows::value(const ShownRequest& request, int role) const
 {
-    QList<int> positions;
-    for (int i = 0; i < int(m_content.rows.size()); ++i)
-        if (m_content.rows[std::size_t(i)].active == active)
-            positions << i;
-    return positions;
+    const PanelRow& row = request.row;
+    const int percent = saturatingCast<int>(std::round(request.time.share));
+    switch (role) {
+    case RequestIdRole: return row.id;
+    case TnoRole: return row.tno;
+    case DotColorRole: return row.color;
+    case ActiveRole: return row.active;
+    case FirstFieldRole: return row.firstField;
+    case OtherFieldsRole: return row.otherFields;
+    case FieldsTooltipRole: return row.fieldsTooltip;
+    case FieldsRole: return row.fields;
+    case DayCountRole: return row.dayCount;
+    case HeldRole: return request.time.held;
+    case HeldSecondsRole: return request.time.heldSeconds;
+    case ShareRole: return request.time.share;
+    case SharePercentRole: return percent;
+    case ShareTextRole: return QString::number(percent) + "%";
+    default: return {};
+    }
 }
 
-QVariantMap PanelModel::timeAt(int index) const
+RequestFilter::RequestFilter(RequestRows* rows, bool active, QObject* parent)
+    : QSortFilterProxyModel(parent), m_active(active)
 {
-    if (index < 0 || index >= int(m_content.times.size()))
-        return {{"held", QString()}, {"heldSeconds", 0}, {"share", 0}, {"sharePercent", 0}, {"shareText", QString()}};
-    const PanelRowTime& time = m_content.times[std::size_t(index)];
-    const int percent = saturatingCast<int>(std::round(time.share));
-    return {{"held", time.held},
-            {"heldSeconds", time.heldSeconds},
-            {"share", time.share},
-            {"sharePercent", percent},
-            {"shareText", QString::number(percent) + "%"}};
+    // Naming the role lets a change of other roles pass without filtering again.
+    setFilterRole(RequestRows::ActiveRole);
+    setSourceModel(rows);
+}
+
+bool RequestFilter::filterAcceptsRow(int sourceRow, const QModelIndex& sourceParent) const
+{
+    const QModelIndex index = sourceModel()->index(sourceRow, 0, sourceParent);
+    return index.data(RequestRows::ActiveRole).toBool() == m_active;
 }
 
 QList<int> PanelModel::snoozeChoices() const
@@ -110,17 +127,16 @@ void PanelModel::refresh()
     const AppContext* app = AppContext::instance();
     if (!app)
         return;
-    PanelContent next = panelContent(app->store().state(), app->settings().current(), nowMs());
-    const bool rowsDiffer = next.rows != m_content.rows;
-    m_content = std::move(next);
-    ++m_revision;
+    m_content = panelContent(app->store().state(), app->settings().current(), nowMs());
+    std::vector<ShownRequest> shown;
+    for (std::size_t i = 0; i < m_content.rows.size(); ++i)
+        shown.push_back({m_content.rows[i], m_content.times[i]});
+    m_rows.setRows(std::move(shown));
     if (m_content.snoozeCountdown && !m_countdown.isActive())
         m_countdown.start();
     else if (!m_content.snoozeCountdown)
         m_countdown.stop();
     emit contentChanged();
-    if (rowsDiffer)
-        emit rowsChanged();
 }
 
 PanelController::PanelController(QObject* parent) : QObject(parent)

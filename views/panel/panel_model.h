@@ -4,13 +4,13 @@
 
 #include <QObject>
 #include <QQmlEngine>
-#include <QTimer>
+#include <QSortFilterProxyModel>
 #include <QStringList>
-#include <QVariantList>
-#include <QVariantMap>
+#include <QTimer>
 #include <functional>
 #include <optional>
 
+#include "row_list.h"
 #include "settings.h"
 #include "state.h"
 #include "time_helpers.h"
@@ -52,6 +52,61 @@ struct PanelContent {
 
 PanelContent panelContent(const TrackerState& state, const Settings& settings, EpochMs now);
 
+// An open request as the lists show it: the row and its figures of the moment.
+struct ShownRequest {
+    PanelRow row;
+    PanelRowTime time;
+};
+
+// The open requests in list order (the panel, the main window).
+class RequestRows : public RowList<ShownRequest> {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("a panel model holds it")
+
+public:
+    enum Role {
+        RequestIdRole = Qt::UserRole + 1,
+        TnoRole,
+        DotColorRole,
+        ActiveRole,
+        FirstFieldRole,
+        OtherFieldsRole,
+        FieldsTooltipRole,
+        FieldsRole,
+        DayCountRole,
+        // The figures below change with every second.
+        HeldRole,
+        HeldSecondsRole,
+        ShareRole,
+        SharePercentRole,
+        ShareTextRole,
+    };
+    Q_ENUM(Role)
+
+    using RowList::RowList;
+    QHash<int, QByteArray> roleNames() const override;
+
+protected:
+    QVariant value(const ShownRequest& request, int role) const override;
+    QString key(const ShownRequest& request) const override { return request.row.id; }
+};
+
+// The active or the paused ones of the open requests, for views that list them apart.
+class RequestFilter : public QSortFilterProxyModel {
+    Q_OBJECT
+    QML_ANONYMOUS
+
+public:
+    RequestFilter(RequestRows* rows, bool active, QObject* parent = nullptr);
+
+protected:
+    bool filterAcceptsRow(int sourceRow, const QModelIndex& sourceParent) const override;
+
+private:
+    bool m_active;
+};
+
 class PanelModel : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -62,13 +117,9 @@ class PanelModel : public QObject {
     Q_PROPERTY(QString statusLabel READ statusLabel NOTIFY contentChanged)
     Q_PROPERTY(QString statusColor READ statusColor NOTIFY contentChanged)
     Q_PROPERTY(QString snoozeCountdown READ snoozeCountdown NOTIFY contentChanged)
-    Q_PROPERTY(QVariantList rows READ rows NOTIFY rowsChanged)
-    // Positions in `rows` of the active and of the paused requests, for views that list them apart.
-    Q_PROPERTY(QList<int> activeRows READ activeRows NOTIFY rowsChanged)
-    Q_PROPERTY(QList<int> pausedRows READ pausedRows NOTIFY rowsChanged)
-    // Changes with every content change: a binding that reads it and then `timeAt` follows one row's
-    // figures without converting the whole list each second.
-    Q_PROPERTY(int revision READ revision NOTIFY contentChanged)
+    Q_PROPERTY(RequestRows* rows READ rows CONSTANT)
+    Q_PROPERTY(QAbstractItemModel* activeRows READ activeRows CONSTANT)
+    Q_PROPERTY(QAbstractItemModel* pausedRows READ pausedRows CONSTANT)
     Q_PROPERTY(QList<int> snoozeChoices READ snoozeChoices CONSTANT)
 
 public:
@@ -81,23 +132,21 @@ public:
     QString statusLabel() const { return m_content.statusLabel; }
     QString statusColor() const { return m_content.statusColor; }
     QString snoozeCountdown() const { return m_content.snoozeCountdown.value_or(QString()); }
-    QVariantList rows() const;
-    QList<int> activeRows() const { return rowPositions(true); }
-    QList<int> pausedRows() const { return rowPositions(false); }
-    int revision() const { return m_revision; }
-    Q_INVOKABLE QVariantMap timeAt(int index) const;
+    RequestRows* rows() { return &m_rows; }
+    QAbstractItemModel* activeRows() { return &m_activeRows; }
+    QAbstractItemModel* pausedRows() { return &m_pausedRows; }
     QList<int> snoozeChoices() const;
 
 signals:
     void contentChanged();
-    void rowsChanged();
 
 private:
     void refresh();
-    QList<int> rowPositions(bool active) const;
 
     PanelContent m_content;
-    int m_revision = 0;
+    RequestRows m_rows;
+    RequestFilter m_activeRows{&m_rows, true};
+    RequestFilter m_pausedRows{&m_rows, false};
     QTimer m_countdown;  // the snooze countdown ticks even when the state does not
 };
 

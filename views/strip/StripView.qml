@@ -13,7 +13,7 @@ Item {
     // request texts share what is left and end in an ellipsis; the time always stays whole.
     property int widthLimit: 0
     readonly property real requestTextLimit: {
-        const count = strip.rows.length
+        const count = strip.rows.count
         if (widthLimit <= 0 || count === 0)
             return Number.POSITIVE_INFINITY
         const fixed = row.leftPadding + row.rightPadding + timeGroup.width + separator.width + 2 * row.spacing
@@ -82,7 +82,8 @@ Item {
                 Row {
                     id: request
 
-                    required property var modelData
+                    required property string dotColor
+                    required property string text
 
                     spacing: 4
                     anchors.verticalCenter: parent.verticalCenter
@@ -92,11 +93,11 @@ Item {
                         width: 5
                         height: 5
                         radius: 2.5
-                        color: request.modelData.color
+                        color: request.dotColor
                     }
                     StripText {
                         visible: text.length > 0
-                        text: request.modelData.text
+                        text: request.text
                         color: Theme.text2
                         width: Math.min(implicitWidth, root.requestTextLimit)
                         elide: Text.ElideRight
@@ -104,7 +105,7 @@ Item {
                 }
             }
             StripText {
-                visible: strip.rows.length === 0
+                visible: strip.rows.count === 0
                 text: strip.emptyText
                 color: Theme.text3
             }

@@ -26,7 +26,7 @@ StripContent stripContent(const TrackerState& state, const Settings& settings)
         QStringList texts;
         for (const std::string& text : fieldTexts(r, settings.stripFields))
             texts << shownText(text);
-        content.rows.push_back({QString::fromUtf8(requestColor(int(i)).data()), texts.join(" | ")});
+        content.rows.push_back({QString::fromStdString(r.id), QString::fromUtf8(requestColor(int(i)).data()), texts.join(" | ")});
     }
     return content;
 }
@@ -40,12 +40,13 @@ StripModel::StripModel(QObject* parent) : QObject(parent)
     refresh();
 }
 
-QVariantList StripModel::rows() const
+QVariant StripRows::value(const StripRow& row, int role) const
 {
-    QVariantList list;
-    for (const StripRow& row : m_content.rows)
-        list << QVariantMap{{"color", row.color}, {"text", row.text}};
-    return list;
+    switch (role) {
+    case DotColorRole: return row.color;
+    case TextRole: return row.text;
+    default: return {};
+    }
 }
 
 void StripModel::refresh()
@@ -53,12 +54,9 @@ void StripModel::refresh()
     const AppContext* app = AppContext::instance();
     if (!app)
         return;
-    StripContent next = stripContent(app->store().state(), app->settings().current());
-    const bool rowsDiffer = next.rows != m_content.rows;
-    m_content = std::move(next);
+    m_content = stripContent(app->store().state(), app->settings().current());
+    m_rows.setRows(m_content.rows);
     emit contentChanged();
-    if (rowsDiffer)
-        emit rowsChanged();
 }
 
 }  // namespace pendra

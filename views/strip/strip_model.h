@@ -3,14 +3,15 @@
 
 #include <QObject>
 #include <QQmlEngine>
-#include <QVariantList>
 
+#include "row_list.h"
 #include "settings.h"
 #include "state.h"
 
 namespace pendra {
 
 struct StripRow {
+    QString id;
     QString color;
     QString text;
     bool operator==(const StripRow&) const = default;
@@ -25,13 +26,30 @@ struct StripContent {
 
 StripContent stripContent(const TrackerState& state, const Settings& settings);
 
+class StripRows : public RowList<StripRow> {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("the strip's model holds it")
+
+public:
+    enum Role { DotColorRole = Qt::UserRole + 1, TextRole };
+    Q_ENUM(Role)
+
+    using RowList::RowList;
+    QHash<int, QByteArray> roleNames() const override { return {{DotColorRole, "dotColor"}, {TextRole, "text"}}; }
+
+protected:
+    QVariant value(const StripRow& row, int role) const override;
+    QString key(const StripRow& row) const override { return row.id; }
+};
+
 class StripModel : public QObject {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(QString time READ time NOTIFY contentChanged)
     Q_PROPERTY(QString timeTooltip READ timeTooltip NOTIFY contentChanged)
     Q_PROPERTY(bool stopped READ stopped NOTIFY contentChanged)
-    Q_PROPERTY(QVariantList rows READ rows NOTIFY rowsChanged)
+    Q_PROPERTY(StripRows* rows READ rows CONSTANT)
     Q_PROPERTY(QString emptyText READ emptyText CONSTANT)
 
 public:
@@ -40,19 +58,18 @@ public:
     QString time() const { return m_content.time; }
     QString timeTooltip() const { return m_content.timeTooltip; }
     bool stopped() const { return m_content.stopped; }
-    QVariantList rows() const;
+    StripRows* rows() { return &m_rows; }
     QString emptyText() const { return QStringLiteral("žádný aktivní požadavek"); }
 
 signals:
-    // The time changes every second; the rows only when they do, so the strip lays out its
-    // requests again only then.
     void contentChanged();
-    void rowsChanged();
 
 private:
     void refresh();
 
     StripContent m_content;
+    // Told only of the rows that change, so the strip lays out its requests again only then.
+    StripRows m_rows;
 };
 
 }  // namespace pendra
