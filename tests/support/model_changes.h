@@ -47,4 +47,14 @@ inline QList<QQuickItem*> itemsUnder(QQuickItem* root)
     return items;
 }
 
+// The first object of this type held by an item under `root`.
+template <class T>
+T* objectUnder(QQuickItem* root)
+{
+    for (QQuickItem* item : QList<QQuickItem*>{root} + itemsUnder(root))
+        if (T* found = item->findChild<T*>(QString(), Qt::FindDirectChildrenOnly))
+            return found;
+    return nullptr;
+}
+
 }  // namespace support

@@ -4,6 +4,7 @@
 #include "accessibility.h"
 #include "app_fixture.h"
 #include "core_support.h"
+#include "model_changes.h"
 #include "send_model.h"
 #include "time_helpers.h"
 
@@ -136,10 +137,25 @@ private slots:
                 support::findAccessible(window.get(), "Odeslat z Projekt a", QAccessible::Slider)[0]->object()};
         };
         const auto before = controls();
-        const double held = app.store.state().requests[0].held;
-        QTRY_VERIFY(app.store.state().requests[0].held > held);  // the store's own tick
-        QCoreApplication::processEvents();
+        auto* rows = support::objectUnder<SendModel>(window->contentItem())->rows();
+        auto* segments = support::objectUnder<SplitBarModel>(window->contentItem())->segments();
+        support::ModelChanges rowChanges(rows), segmentChanges(segments);
+        // The store's own ticks; the first one also starts today's days.
+        for (int tick = 0; tick < 2; ++tick) {
+            rowChanges.clear();
+            segmentChanges.clear();
+            const double held = app.store.state().requests[0].held;
+            QTRY_VERIFY(app.store.state().requests[0].held > held);
+            QCoreApplication::processEvents();
+        }
         QCOMPARE(controls(), before);
+        QCOMPARE(rowChanges.rowsMadeOrGone + segmentChanges.rowsMadeOrGone, 0);
+        QVERIFY(QSet<int>({SendRows::HeldRole, SendRows::HeldTextRole, SendRows::AmountRole, SendRows::AmountTextRole,
+                           SendRows::DiscardedTextRole})
+                    .contains(rowChanges.roles));
+        QVERIFY(QSet<int>({SplitSegments::StartRole, SplitSegments::ShareRole, SplitSegments::ShareTextRole})
+                    .contains(segmentChanges.roles));
+        QVERIFY(rowChanges.roles.contains(SendRows::HeldRole));
     }
 };
 

@@ -98,21 +98,31 @@ ModalFrame {
                 spacing: 6
 
                 Repeater {
-                    // By count: a tick changes the rows' figures, never their delegates (a slider
-                    // being dragged stays).
-                    model: send.rows.length
+                    // A tick changes the rows' figures, never their delegates (a slider being
+                    // dragged stays).
+                    model: send.rows
                     Rectangle {
                         id: row
 
-                        required property int index
-                        readonly property var modelData: send.rows[index]
+                        required property string requestId
+                        required property string project
+                        required property string desc
+                        required property string dotColor
+                        required property bool active
+                        required property int dayCount
+                        required property real held
+                        required property string heldText
+                        required property real amount
+                        required property string amountText
+                        required property string discardedText
+                        required property bool include
 
                         width: parent.width
                         implicitHeight: lines.implicitHeight + 18
                         radius: Theme.radiusSm
                         color: Theme.surface2
                         border.color: Theme.border
-                        opacity: modelData.include ? 1 : .5
+                        opacity: include ? 1 : .5
 
                         Column {
                             id: lines
@@ -128,23 +138,23 @@ ModalFrame {
 
                                 KitCheckBox {
                                     anchors.verticalCenter: parent.verticalCenter
-                                    checked: row.modelData.include
-                                    name: "Zahrnout " + row.modelData.project
-                                    onClicked: send.setIncluded(row.modelData.id, !row.modelData.include)
+                                    checked: row.include
+                                    name: "Zahrnout " + row.project
+                                    onClicked: send.setIncluded(row.requestId, !row.include)
                                 }
                                 Rectangle {
                                     anchors.verticalCenter: parent.verticalCenter
                                     width: 9
                                     height: 9
                                     radius: 4.5
-                                    color: row.modelData.color
+                                    color: row.dotColor
                                 }
                                 Column {
                                     anchors.verticalCenter: parent.verticalCenter
                                     width: parent.width - x - rowEnd.width - parent.spacing
                                     Text {
                                         width: parent.width
-                                        text: row.modelData.project
+                                        text: row.project
                                         color: Theme.text
                                         font.pointSize: Theme.pt(12)
                                         font.weight: Font.DemiBold
@@ -152,7 +162,7 @@ ModalFrame {
                                     }
                                     Text {
                                         width: parent.width
-                                        text: row.modelData.desc
+                                        text: row.desc
                                         color: Theme.text2
                                         font.pointSize: Theme.pt(10.5)
                                         elide: Text.ElideRight
@@ -168,21 +178,21 @@ ModalFrame {
                                         anchors.verticalCenter: parent.verticalCenter
                                         textFormat: Text.StyledText
                                         text: "celkem <font face=\"" + Theme.mono + "\" color=\""
-                                              + (row.modelData.active ? Theme.text : Theme.text3) + "\">"
-                                              + row.modelData.heldText + "</font>"
+                                              + (row.active ? Theme.text : Theme.text3) + "\">"
+                                              + row.heldText + "</font>"
                                         color: Theme.text3
                                         font.pointSize: Theme.pt(10)
                                     }
                                     DayButton {
                                         anchors.verticalCenter: parent.verticalCenter
-                                        dayCount: row.modelData.dayCount
-                                        onClicked: root.openCalendar(row.modelData.id)
+                                        dayCount: row.dayCount
+                                        onClicked: root.openCalendar(row.requestId)
                                     }
                                     Text {
                                         anchors.verticalCenter: parent.verticalCenter
                                         width: 70
                                         horizontalAlignment: Text.AlignRight
-                                        text: row.modelData.amountText
+                                        text: row.amountText
                                         color: Theme.accent
                                         font.family: Theme.mono
                                         font.pointSize: Theme.pt(14)
@@ -195,18 +205,18 @@ ModalFrame {
                                             padX: 10
                                             padY: 4
                                             fontPx: 10.5
-                                            enabled: row.modelData.include && !send.runner.sending
-                                            disabledOpacity: row.modelData.include ? .45 : .5
-                                            onClicked: send.sendRow(row.modelData.id, false, note.text)
+                                            enabled: row.include && !send.runner.sending
+                                            disabledOpacity: row.include ? .45 : .5
+                                            onClicked: send.sendRow(row.requestId, false, note.text)
                                         }
                                         KitButton {
                                             text: "Odeslat & Archivovat"
                                             padX: 10
                                             padY: 4
                                             fontPx: 10.5
-                                            enabled: row.modelData.include && !send.runner.sending
-                                            disabledOpacity: row.modelData.include ? .45 : .5
-                                            onClicked: send.sendRow(row.modelData.id, true, note.text)
+                                            enabled: row.include && !send.runner.sending
+                                            disabledOpacity: row.include ? .45 : .5
+                                            onClicked: send.sendRow(row.requestId, true, note.text)
                                         }
                                     }
                                 }
@@ -217,18 +227,18 @@ ModalFrame {
                                 ThemedSlider {
                                     anchors.verticalCenter: parent.verticalCenter
                                     width: parent.width - 90 - parent.spacing
-                                    title: "Odeslat z " + row.modelData.project
+                                    title: "Odeslat z " + row.project
                                     from: 0
-                                    to: row.modelData.held
-                                    value: row.modelData.amount
-                                    enabled: row.modelData.include
-                                    onMoved: send.choose(row.modelData.id, value)
+                                    to: row.held
+                                    value: row.amount
+                                    enabled: row.include
+                                    onMoved: send.choose(row.requestId, value)
                                 }
                                 Text {
                                     anchors.verticalCenter: parent.verticalCenter
                                     width: 90
                                     horizontalAlignment: Text.AlignRight
-                                    text: "zahodí " + row.modelData.discardedText
+                                    text: "zahodí " + row.discardedText
                                     color: Theme.danger
                                     font.pointSize: Theme.pt(9.5)
                                 }

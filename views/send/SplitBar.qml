@@ -6,7 +6,7 @@ import Pendra
 Column {
     id: root
 
-    visible: bar.segments.length > 0
+    visible: bar.segments.count > 0
 
     SplitBarModel { id: bar }
 
@@ -37,24 +37,28 @@ Column {
             clip: true
 
             Repeater {
-                // By count, like the dividers: a tick moves the segments, never rebuilds them.
-                model: bar.segments.length
+                // A tick moves the segments, never rebuilds them.
+                model: bar.segments
                 Rectangle {
                     id: segment
 
-                    required property int index
-                    readonly property var modelData: bar.segments[index]
+                    required property real start
+                    required property real share
+                    required property string shareText
+                    required property string dotColor
+                    required property bool active
+                    required property string tooltip
 
-                    x: strip.width * modelData.start / 100
-                    width: strip.width * modelData.share / 100
+                    x: strip.width * start / 100
+                    width: strip.width * share / 100
                     height: strip.height
-                    color: modelData.color
-                    opacity: modelData.active ? 1 : .4
+                    color: dotColor
+                    opacity: active ? 1 : .4
 
                     Text {
                         anchors.centerIn: parent
-                        visible: segment.modelData.share >= 7
-                        text: segment.modelData.shareText
+                        visible: segment.share >= 7
+                        text: segment.shareText
                         color: Qt.rgba(0, 0, 0, .6)
                         font.family: Theme.mono
                         font.pointSize: Theme.pt(10)
@@ -63,22 +67,26 @@ Column {
                     HoverHandler { id: segmentHover }
                     HoverTip {
                         host: segment
-                        text: modelData.tooltip
+                        text: segment.tooltip
                         shown: segmentHover.hovered
                     }
                 }
             }
         }
-        // Dividers lie above the segments, reaching 3 px beyond the bar.
+        // Dividers lie above the segments, reaching 3 px beyond the bar: one after every
+        // segment but the last.
         Repeater {
-            model: Math.max(0, bar.segments.length - 1)
+            model: bar.segments
             Item {
                 id: divider
 
                 required property int index
-                readonly property var after: bar.segments[index]
+                required property real start
+                required property real share
+                required property bool last
 
-                x: strip.width * (after.start + after.share) / 100 - width / 2
+                visible: !last
+                x: strip.width * (start + share) / 100 - width / 2
                 y: -3
                 width: 12
                 height: strip.height + 6

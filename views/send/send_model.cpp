@@ -231,35 +231,51 @@ void SendModel::refresh()
 {
     const AppContext* app = AppContext::instance();
     m_figures = app ? sendFigures(app->store().state().requests, m_choices) : SendFigures{};
-    m_shownRows = shownRows();
+    m_rows.setRows(shownRows());
     emit changed();
 }
 
-QVariantList SendModel::shownRows() const
+std::vector<ShownSendRow> SendModel::shownRows() const
 {
     const AppContext* app = AppContext::instance();
-    QVariantList list;
+    std::vector<ShownSendRow> list;
     if (!app)
         return list;
     const auto& requests = app->store().state().requests;
     for (const SendRow& row : m_figures.rows) {
         const auto at = std::find_if(requests.begin(), requests.end(), [&](const TrackedRequest& r) { return r.id == row.id; });
-        QVariantMap shown;
-        shown["id"] = QString::fromStdString(row.id);
-        shown["project"] = QString::fromStdString(at->project);
-        shown["desc"] = QString::fromStdString(at->desc);
-        shown["color"] = QString::fromUtf8(requestColor(int(at - requests.begin())).data());
-        shown["active"] = at->isActive();
-        shown["dayCount"] = int(at->days.size());
-        shown["held"] = row.held;
-        shown["heldText"] = clock(row.held);
-        shown["amount"] = row.amount;
-        shown["amountText"] = clock(row.amount);
-        shown["discardedText"] = clock(row.held - row.amount);
-        shown["include"] = row.include;
-        list << shown;
+        list.push_back({row, QString::fromStdString(at->project), QString::fromStdString(at->desc),
+                        QString::fromUtf8(requestColor(int(at - requests.begin())).data()), at->isActive(),
+                        int(at->days.size())});
     }
     return list;
+}
+
+QHash<int, QByteArray> SendRows::roleNames() const
+{
+    return {{RequestIdRole, "requestId"}, {ProjectRole, "project"},       {DescRole, "desc"},
+            {DotColorRole, "dotColor"},   {ActiveRole, "active"},         {DayCountRole, "dayCount"},
+            {HeldRole, "held"},           {HeldTextRole, "heldText"},     {AmountRole, "amount"},
+            {AmountTextRole, "amountText"}, {DiscardedTextRole, "discardedText"}, {IncludeRole, "include"}};
+}
+
+QVariant SendRows::value(const ShownSendRow& shown, int role) const
+{
+    switch (role) {
+    case RequestIdRole: return QString::fromStdString(shown.row.id);
+    case ProjectRole: return shown.project;
+    case DescRole: return shown.desc;
+    case DotColorRole: return shown.color;
+    case ActiveRole: return shown.active;
+    case DayCountRole: return shown.dayCount;
+    case HeldRole: return shown.row.held;
+    case HeldTextRole: return clock(shown.row.held);
+    case AmountRole: return shown.row.amount;
+    case AmountTextRole: return clock(shown.row.amount);
+    case DiscardedTextRole: return clock(shown.row.held - shown.row.amount);
+    case IncludeRole: return shown.row.include;
+    default: return {};
+    }
 }
 
 QString SendModel::toSend() const
@@ -356,44 +372,58 @@ SplitBarModel::SplitBarModel(QObject* parent) : QObject(parent)
 // there is nothing to share.
 void SplitBarModel::refresh()
 {
-    m_segments.clear();
     const AppContext* app = AppContext::instance();
-    if (!app)
-        return emit changed();
-    const auto& requests = app->store().state().requests;
-    double total = 0;
-    for (const TrackedRequest& r : requests)
-        if (!r.isHistorical())
-            total += r.held;
-    double start = 0;
-    for (std::size_t i = 0; i < requests.size() && total > 0; ++i) {
-        const TrackedRequest& r = requests[i];
-        if (r.isHistorical())
-            continue;
-        const double share = r.held / total * 100;
-        QVariantMap segment;
-        segment["id"] = QString::fromStdString(r.id);
-        segment["start"] = start;
-        segment["share"] = share;
-        segment["shareText"] = QString::number(std::lround(share)) + " %";
-        segment["color"] = QString::fromUtf8(requestColor(int(i)).data());
-        segment["active"] = r.isActive();
-        segment["tooltip"] = QString::fromStdString(r.project + " - " + r.tno + " - " + r.desc);
-        segment["total"] = total;
-        m_segments << segment;
-        start += share;
+    std::vector<SplitSegment> segments;
+    m_total = 0;
+    if (app) {
+        const auto& requests = app->store().state().requests;
+        for (const TrackedRequest& r : requests)
+            if (!r.isHistorical())
+                m_total += r.held;
+        double start = 0;
+        for (std::size_t i = 0; i < requests.size() && m_total > 0; ++i) {
+            const TrackedRequest& r = requests[i];
+            if (r.isHistorical())
+                continue;
+            const double share = r.held / m_total * 100;
+            segments.push_back({QString::fromStdString(r.id), start, share, QString::fromUtf8(requestColor(int(i)).data()),
+                                r.isActive(), QString::fromStdString(r.project + " - " + r.tno + " - " + r.desc)});
+            start += share;
+        }
     }
-    emit changed();
+    if (!segments.empty())
+        segments.back().last = true;
+    m_segments.setRows(std::move(segments));
+}
+
+QHash<int, QByteArray> SplitSegments::roleNames() const
+{
+    return {{StartRole, "start"},       {ShareRole, "share"},   {ShareTextRole, "shareText"}, {DotColorRole, "dotColor"},
+            {ActiveRole, "active"},     {TooltipRole, "tooltip"}, {LastRole, "last"}};
+}
+
+QVariant SplitSegments::value(const SplitSegment& segment, int role) const
+{
+    switch (role) {
+    case StartRole: return segment.start;
+    case ShareRole: return segment.share;
+    case ShareTextRole: return QString::number(std::lround(segment.share)) + " %";
+    case DotColorRole: return segment.color;
+    case ActiveRole: return segment.active;
+    case TooltipRole: return segment.tooltip;
+    case LastRole: return segment.last;
+    default: return {};
+    }
 }
 
 void SplitBarModel::beginDrag(int index, double width)
 {
-    if (index < 0 || index + 1 >= m_segments.size())
+    const auto& segments = m_segments.rows();
+    if (index < 0 || std::size_t(index) + 1 >= segments.size())
         return;
-    const QVariantMap a = m_segments[index].toMap();
-    const QVariantMap b = m_segments[index + 1].toMap();
-    m_drag = Drag{a["id"].toString().toStdString(), b["id"].toString().toStdString(), a["share"].toDouble(),
-                  a["share"].toDouble() + b["share"].toDouble(), a["total"].toDouble(), width > 0 ? width : 500};
+    const SplitSegment& a = segments[std::size_t(index)];
+    const SplitSegment& b = segments[std::size_t(index) + 1];
+    m_drag = Drag{a.id.toStdString(), b.id.toStdString(), a.share, a.share + b.share, m_total, width > 0 ? width : 500};
 }
 
 void SplitBarModel::drag(double dx)

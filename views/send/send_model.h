@@ -4,8 +4,6 @@
 
 #include <QObject>
 #include <QQmlEngine>
-#include <QVariantList>
-#include <QVariantMap>
 #include <functional>
 #include <map>
 #include <utility>
@@ -16,6 +14,7 @@
 #include <QCoro/QCoroTask>
 
 #include "backend.h"
+#include "row_list.h"
 #include "state.h"
 
 namespace pendra {
@@ -156,10 +155,50 @@ SendFigures sendFigures(const std::vector<TrackedRequest>& requests, const std::
 // share s stays as it was; the two rows' held times for a total T.
 std::pair<double, double> draggedPair(double share, double pairShare, double movedPercent, double total);
 
+// A send row as the dialog shows it.
+struct ShownSendRow {
+    SendRow row;
+    QString project;
+    QString desc;
+    QString color;
+    bool active = false;
+    int dayCount = 0;
+};
+
+class SendRows : public RowList<ShownSendRow> {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("the send dialog's model holds it")
+
+public:
+    enum Role {
+        RequestIdRole = Qt::UserRole + 1,
+        ProjectRole,
+        DescRole,
+        DotColorRole,
+        ActiveRole,
+        DayCountRole,
+        HeldRole,
+        HeldTextRole,
+        AmountRole,
+        AmountTextRole,
+        DiscardedTextRole,
+        IncludeRole,
+    };
+    Q_ENUM(Role)
+
+    using RowList::RowList;
+    QHash<int, QByteArray> roleNames() const override;
+
+protected:
+    QVariant value(const ShownSendRow& shown, int role) const override;
+    QString key(const ShownSendRow& shown) const override { return QString::fromStdString(shown.row.id); }
+};
+
 class SendModel : public QObject {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(QVariantList rows READ rows NOTIFY changed)
+    Q_PROPERTY(SendRows* rows READ rows CONSTANT)
     Q_PROPERTY(QString toSend READ toSend NOTIFY changed)
     Q_PROPERTY(QString discarded READ discarded NOTIFY changed)
     Q_PROPERTY(int included READ included NOTIFY changed)
@@ -169,7 +208,7 @@ class SendModel : public QObject {
 public:
     explicit SendModel(QObject* parent = nullptr);
 
-    QVariantList rows() const { return m_shownRows; }
+    SendRows* rows() { return &m_rows; }
     QString toSend() const;
     QString discarded() const;
     int included() const { return m_figures.included; }
@@ -194,32 +233,57 @@ signals:
 private:
     void refresh();
     void send(std::vector<SendRow> rows, bool finish, const QString& note, bool closeAfter);
-    QVariantList shownRows() const;
+    std::vector<ShownSendRow> shownRows() const;
 
     std::map<std::string, SendRowChoice> m_choices;
     SendFigures m_figures;
-    QVariantList m_shownRows;  // built once per change: every row reads it
+    SendRows m_rows;
     SendRunner m_runner;
+};
+
+// A request's part of the share bar, in percent of the bar.
+struct SplitSegment {
+    QString id;
+    double start = 0;
+    double share = 0;
+    QString color;
+    bool active = false;
+    QString tooltip;
+    bool last = false;  // no divider after it
+};
+
+class SplitSegments : public RowList<SplitSegment> {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("the share bar's model holds it")
+
+public:
+    enum Role { StartRole = Qt::UserRole + 1, ShareRole, ShareTextRole, DotColorRole, ActiveRole, TooltipRole, LastRole };
+    Q_ENUM(Role)
+
+    using RowList::RowList;
+    QHash<int, QByteArray> roleNames() const override;
+
+protected:
+    QVariant value(const SplitSegment& segment, int role) const override;
+    QString key(const SplitSegment& segment) const override { return segment.id; }
 };
 
 // The share bar of the open requests, with a divider between neighbours to move collected time.
 class SplitBarModel : public QObject {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(QVariantList segments READ segments NOTIFY changed)
+    Q_PROPERTY(SplitSegments* segments READ segments CONSTANT)
 
 public:
     explicit SplitBarModel(QObject* parent = nullptr);
 
-    QVariantList segments() const { return m_segments; }
+    SplitSegments* segments() { return &m_segments; }
 
     // A press on the divider after segment `index`, on a bar `width` pixels wide.
     Q_INVOKABLE void beginDrag(int index, double width);
     // The pointer `dx` pixels from where the drag began.
     Q_INVOKABLE void drag(double dx);
-
-signals:
-    void changed();
 
 private:
     void refresh();
@@ -232,7 +296,8 @@ private:
         double total = 0;
         double width = 500;
     };
-    QVariantList m_segments;
+    SplitSegments m_segments;
+    double m_total = 0;  // the held time the shares are of
     std::optional<Drag> m_drag;
 };
 
