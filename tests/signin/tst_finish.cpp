@@ -228,8 +228,8 @@ private slots:
         PickerModel picker;
         picker.fetch();
         QTRY_COMPARE(picker.planCount(), 1);
-        const QVariantMap item = picker.plan()[0].toMap()["rows"].toList()[0].toMap();
-        picker.activate(item["tno"].toString(), item["project"].toString(), item["desc"].toString(), false);
+        const PickerRow item = picker.plan()->rows()[0].rows[0];
+        picker.activate(item.tno, item.project, item.desc, false);
         picker.addByNumber("viz T124720");
         QTRY_COMPARE(app.store.state().requests.size(), std::size_t(2));
         QCOMPARE(app.store.state().requests[1].project, std::string("Portál"));

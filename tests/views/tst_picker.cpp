@@ -5,6 +5,7 @@
 
 #include "accessibility.h"
 #include "app_fixture.h"
+#include "model_changes.h"
 #include "backend.h"
 #include "core_support.h"
 #include "deep_links.h"
@@ -133,7 +134,7 @@ private slots:
         QCOMPARE(picker.numberIn("abc"), QString());
 
         picker.fetch();
-        QTRY_VERIFY(!picker.plan().isEmpty());
+        QTRY_VERIFY(picker.plan()->rowCount() > 0);
         QVERIFY(!picker.focusDateText().isEmpty());
     }
 
@@ -159,8 +160,22 @@ private slots:
         app.context.openAdd();
         QTRY_COMPARE(commands, QStringList{"show_add"});
         QTRY_VERIFY(support::findAccessible(window.get(), "Aktivovat").size() > 3);  // the demo lists arrived
+        // Activating changes what the rows show; the lists keep their rows (and delegates).
+        PickerModel* picker = support::objectUnder<PickerModel>(window->contentItem());
+        QVERIFY(picker);
+        support::ModelChanges plan(picker->plan()), helpdesk(picker->helpdesk());
+        std::vector<std::unique_ptr<support::ModelChanges>> days;
+        for (int i = 0; i < picker->plan()->rowCount(); ++i)
+            days.push_back(std::make_unique<support::ModelChanges>(
+                picker->plan()->index(i).data(PlanDays::RowsRole).value<PickerRows*>()));
         QVERIFY(support::press(window.get(), "Aktivovat"));
         QTRY_COMPARE(app.store.state().requests.size(), std::size_t(1));
+        QTRY_VERIFY(std::any_of(days.begin(), days.end(), [](const auto& day) { return day->dataChanges > 0; }));
+        QCOMPARE(plan.rowsMadeOrGone + plan.dataChanges, 0);
+        for (const auto& day : days) {
+            QCOMPARE(day->rowsMadeOrGone, 0);
+            QVERIFY(QSet<int>({PickerRows::TrackedIdRole, PickerRows::TrackedStatusRole}).contains(day->roles));
+        }
 
         // Pasting text with a number in it gives the number alone; other text is pasted as it is.
         const auto entry = support::findAccessible(window.get(), "Znám číslo", QAccessible::EditableText);

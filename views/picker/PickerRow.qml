@@ -6,7 +6,16 @@ import Pendra
 Rectangle {
     id: root
 
-    required property var item
+    required property string tno
+    required property string project
+    required property string desc
+    required property list<string> fields
+    required property bool resolved
+    required property string estimate
+    required property string priorityLabel
+    required property string priorityColor
+    required property string trackedId
+    required property string trackedStatus
     property bool planRow: false
     property PickerModel actions
 
@@ -25,15 +34,15 @@ Rectangle {
 
         OpenRequestButton {
             anchors.verticalCenter: parent.verticalCenter
-            tno: root.item.tno
+            tno: root.tno
             width: 26
             height: 26
             color: Theme.surface3
-            tooltip: "Otevřít " + root.item.tno + " v Kvarnu (prostřední tlačítko: zkopírovat odkaz)"
+            tooltip: "Otevřít " + root.tno + " v Kvarnu (prostřední tlačítko: zkopírovat odkaz)"
         }
         LineIcon {
             anchors.verticalCenter: parent.verticalCenter
-            visible: root.item.resolved
+            visible: root.resolved
             width: 14
             height: 14
             name: "check"
@@ -51,7 +60,7 @@ Rectangle {
         anchors.rightMargin: 10
         anchors.verticalCenter: parent.verticalCenter
         Repeater {
-            model: root.item.fields
+            model: root.fields
             Text {
                 required property string modelData
                 required property int index
@@ -84,11 +93,11 @@ Rectangle {
                     width: 6
                     height: 6
                     radius: 3
-                    color: root.item.priorityColor
+                    color: root.priorityColor
                 }
                 Text {
-                    text: root.item.priorityLabel.toUpperCase()
-                    color: root.item.priorityColor
+                    text: root.priorityLabel.toUpperCase()
+                    color: root.priorityColor
                     font.pointSize: Theme.pt(9)
                     font.bold: true
                     font.letterSpacing: 9 * .04
@@ -96,8 +105,8 @@ Rectangle {
             }
             Text {
                 anchors.right: parent.right
-                visible: root.planRow && root.item.estimate !== ""
-                text: "≈" + root.item.estimate
+                visible: root.planRow && root.estimate !== ""
+                text: "≈" + root.estimate
                 color: Theme.text2
                 font.family: Theme.mono
                 font.pointSize: Theme.pt(13)
@@ -105,7 +114,7 @@ Rectangle {
             }
             Text {
                 anchors.right: parent.right
-                text: root.item.tno
+                text: root.tno
                 color: Theme.text3
                 font.family: Theme.mono
                 font.pointSize: Theme.pt(9.5)
@@ -114,16 +123,16 @@ Rectangle {
         // The control follows the tracked state.
         KitButton {
             anchors.verticalCenter: parent.verticalCenter
-            visible: root.item.trackedStatus === "active"
+            visible: root.trackedStatus === "active"
             width: 45
             height: 26
             tooltip: "Pozastavit"
-            onClicked: root.actions.pause(root.item.trackedId)
+            onClicked: root.actions.pause(root.trackedId)
             LineIcon { anchors.centerIn: parent; width: 12; height: 12; name: "pause"; stroke: Theme.text2 }
         }
         SplitButton {
             anchors.verticalCenter: parent.verticalCenter
-            visible: root.item.trackedStatus === "paused"
+            visible: root.trackedStatus === "paused"
             buttonHeight: 26
             mainText: "▶"
             mainWidth: 28
@@ -131,12 +140,12 @@ Rectangle {
             fontPx: 11
             mainTooltip: "Spustit"
             soloTooltip: "Spustit jen tento — pozastavit všechny ostatní aktivní"
-            onMainClicked: root.actions.resume(root.item.trackedId, false)
-            onSoloClicked: root.actions.resume(root.item.trackedId, true)
+            onMainClicked: root.actions.resume(root.trackedId, false)
+            onSoloClicked: root.actions.resume(root.trackedId, true)
         }
         SplitButton {
             anchors.verticalCenter: parent.verticalCenter
-            visible: root.item.trackedStatus === ""
+            visible: root.trackedStatus === ""
             buttonHeight: 26
             mainText: "Aktivovat"
             mainWidth: Theme.activateWidth + 22
@@ -144,8 +153,8 @@ Rectangle {
             fontPx: 10.5
             mainTooltip: "Aktivovat — začne přijímat logovaný čas"
             soloTooltip: "Aktivovat jen tento — pozastavit všechny ostatní aktivní"
-            onMainClicked: root.actions.activate(root.item.tno, root.item.project, root.item.desc, false)
-            onSoloClicked: root.actions.activate(root.item.tno, root.item.project, root.item.desc, true)
+            onMainClicked: root.actions.activate(root.tno, root.project, root.desc, false)
+            onSoloClicked: root.actions.activate(root.tno, root.project, root.desc, true)
         }
     }
 }

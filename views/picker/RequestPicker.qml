@@ -323,16 +323,19 @@ ModalFrame {
                     Repeater {
                         id: groupRepeater
 
-                        // By count, here and in the rows: a state broadcast refreshes what the rows
-                        // show without building them again.
-                        model: picker.plan.length
+                        // A state broadcast refreshes what the rows show without building them
+                        // again.
+                        model: picker.plan
                         Column {
                             id: group
 
-                            required property int index
-                            readonly property var modelData: picker.plan[index]
-                            readonly property string date: modelData.date
-                            readonly property bool marked: modelData.today || modelData.edge
+                            required property string date
+                            required property string label
+                            required property string relative
+                            required property bool today
+                            required property bool edge
+                            required property PickerRows rows
+                            readonly property bool marked: today || edge
 
                             width: groups.width
                             spacing: 5
@@ -343,7 +346,7 @@ ModalFrame {
                                 bottomPadding: 1
                                 Rectangle {
                                     anchors.verticalCenter: parent.verticalCenter
-                                    visible: group.modelData.today
+                                    visible: group.today
                                     width: 7
                                     height: 7
                                     radius: 3.5
@@ -352,17 +355,17 @@ ModalFrame {
                                 Text {
                                     id: dayLabel
 
-                                    text: group.modelData.label
+                                    text: group.label
                                     color: group.marked ? Theme.accent : Theme.text
                                     font.pointSize: Theme.pt(11.5)
                                     font.bold: true
                                 }
                                 Text {
                                     anchors.baseline: dayLabel.baseline
-                                    text: group.modelData.relative
-                                    color: group.modelData.today ? Theme.accent : group.modelData.edge ? Theme.text2 : Theme.text3
+                                    text: group.relative
+                                    color: group.today ? Theme.accent : group.edge ? Theme.text2 : Theme.text3
                                     font.pointSize: Theme.pt(10)
-                                    font.bold: group.modelData.today
+                                    font.bold: group.today
                                 }
                                 Rectangle {
                                     anchors.verticalCenter: parent.verticalCenter
@@ -372,11 +375,9 @@ ModalFrame {
                                 }
                             }
                             Repeater {
-                                model: group.modelData.rows.length
+                                model: group.rows
                                 PickerRow {
-                                    required property int index
                                     width: group.width
-                                    item: group.modelData.rows[index]
                                     planRow: true
                                     actions: picker
                                 }
@@ -419,11 +420,9 @@ ModalFrame {
                     Repeater {
                         id: helpdeskRepeater
 
-                        model: picker.helpdesk.length
+                        model: picker.helpdesk
                         PickerRow {
-                            required property int index
                             width: helpdeskRows.width
-                            item: picker.helpdesk[index]
                             actions: picker
                         }
                     }

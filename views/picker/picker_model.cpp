@@ -1,6 +1,5 @@
 #include "picker_model.h"
 
-#include <QVariantMap>
 #include <algorithm>
 #include <map>
 
@@ -32,21 +31,6 @@ QStringList fieldsOf(const std::string& tno, const std::string& project, const s
 bool passes(const std::string& project, const std::string& desc, const std::string& tno, const QString& query)
 {
     return query.isEmpty() || text(project + " " + desc + " " + tno).toLower().contains(query);
-}
-
-QVariantMap shown(const PickerRow& row)
-{
-    const PriorityStyle priority = priorityStyle(row.priority.toStdString());
-    return {{"tno", row.tno},
-            {"project", row.project},
-            {"desc", row.desc},
-            {"fields", row.fields},
-            {"resolved", row.resolved},
-            {"estimate", row.estimate},
-            {"priorityLabel", row.priority.isEmpty() ? QString() : priority.label},
-            {"priorityColor", priority.color},
-            {"trackedId", row.trackedId},
-            {"trackedStatus", row.trackedStatus}};
 }
 
 }  // namespace
@@ -149,30 +133,81 @@ void PickerModel::refresh()
     if (!app)
         return;
     m_content = pickerContent(m_lists, app->store().state(), app->settings().current(), m_search, todayKey(nowMs()));
-    m_shownPlan = shownPlan();
-    m_shownHelpdesk = shownHelpdesk();
+    m_plan.setDays(m_content.plan);
+    m_helpdesk.setRows(m_content.helpdesk);
     emit contentChanged();
 }
 
-QVariantList PickerModel::shownPlan() const
+QHash<int, QByteArray> PickerRows::roleNames() const
 {
-    QVariantList groups;
-    for (const PlanGroup& group : m_content.plan) {
-        QVariantList rows;
-        for (const PickerRow& row : group.rows)
-            rows << shown(row);
-        groups << QVariantMap{{"date", group.date},         {"label", group.label}, {"relative", group.relative},
-                              {"today", group.today},       {"edge", group.edge},   {"rows", rows}};
-    }
-    return groups;
+    return {{TnoRole, "tno"},
+            {ProjectRole, "project"},
+            {DescRole, "desc"},
+            {FieldsRole, "fields"},
+            {ResolvedRole, "resolved"},
+            {EstimateRole, "estimate"},
+            {PriorityLabelRole, "priorityLabel"},
+            {PriorityColorRole, "priorityColor"},
+            {TrackedIdRole, "trackedId"},
+            {TrackedStatusRole, "trackedStatus"}};
 }
 
-QVariantList PickerModel::shownHelpdesk() const
+QVariant PickerRows::value(const PickerRow& row, int role) const
 {
-    QVariantList rows;
-    for (const PickerRow& row : m_content.helpdesk)
-        rows << shown(row);
+    switch (role) {
+    case TnoRole: return row.tno;
+    case ProjectRole: return row.project;
+    case DescRole: return row.desc;
+    case FieldsRole: return row.fields;
+    case ResolvedRole: return row.resolved;
+    case EstimateRole: return row.estimate;
+    case PriorityLabelRole: return row.priority.isEmpty() ? QString() : priorityStyle(row.priority.toStdString()).label;
+    case PriorityColorRole: return priorityStyle(row.priority.toStdString()).color;
+    case TrackedIdRole: return row.trackedId;
+    case TrackedStatusRole: return row.trackedStatus;
+    default: return {};
+    }
+}
+
+QHash<int, QByteArray> PlanDays::roleNames() const
+{
+    return {{DateRole, "date"}, {LabelRole, "label"}, {RelativeRole, "relative"},
+            {TodayRole, "today"}, {EdgeRole, "edge"},   {RowsRole, "rows"}};
+}
+
+QVariant PlanDays::value(const PlanGroup& day, int role) const
+{
+    switch (role) {
+    case DateRole: return day.date;
+    case LabelRole: return day.label;
+    case RelativeRole: return day.relative;
+    case TodayRole: return day.today;
+    case EdgeRole: return day.edge;
+    case RowsRole: return QVariant::fromValue(rowsOf(day.date));
+    default: return {};
+    }
+}
+
+PickerRows* PlanDays::rowsOf(const QString& date) const
+{
+    PickerRows*& rows = m_rowsOf[date];
+    if (!rows)
+        rows = new PickerRows(const_cast<PlanDays*>(this));
     return rows;
+}
+
+void PlanDays::setDays(std::vector<PlanGroup> days)
+{
+    // The rows first, so that a day shown anew comes with them.
+    for (const PlanGroup& day : days)
+        rowsOf(day.date)->setRows(day.rows);
+    setRows(days);
+    std::erase_if(m_rowsOf, [&days](const auto& entry) {
+        if (std::any_of(days.begin(), days.end(), [&entry](const PlanGroup& day) { return day.date == entry.first; }))
+            return false;
+        entry.second->deleteLater();  // its delegates may go after this
+        return true;
+    });
 }
 
 void PickerModel::fetch()

@@ -5,7 +5,7 @@
 #include <QObject>
 #include <QQmlEngine>
 #include <QStringList>
-#include <QVariantList>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -13,6 +13,7 @@
 #include <QCoro/QCoroTask>
 
 #include "backend.h"
+#include "row_list.h"
 #include "settings.h"
 #include "state.h"
 
@@ -28,6 +29,7 @@ struct PickerRow {
     QString priority;        // helpdesk rows: the priority's key
     QString trackedId;       // a plan row's request in the state, when active or paused
     QString trackedStatus;   // "active", "paused" or empty
+    bool operator==(const PickerRow&) const = default;
 };
 
 struct PlanGroup {
@@ -57,12 +59,66 @@ struct PriorityStyle {
 };
 PriorityStyle priorityStyle(const std::string& priority);
 
+// The rows of one of the picker's lists (a plan day, the helpdesk).
+class PickerRows : public RowList<PickerRow> {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("the picker's model holds it")
+
+public:
+    enum Role {
+        TnoRole = Qt::UserRole + 1,
+        ProjectRole,
+        DescRole,
+        FieldsRole,
+        ResolvedRole,
+        EstimateRole,
+        PriorityLabelRole,
+        PriorityColorRole,
+        TrackedIdRole,
+        TrackedStatusRole,
+    };
+    Q_ENUM(Role)
+
+    using RowList::RowList;
+    QHash<int, QByteArray> roleNames() const override;
+
+protected:
+    QVariant value(const PickerRow& row, int role) const override;
+    QString key(const PickerRow& row) const override { return row.tno; }
+};
+
+// The plan's days, each with its rows as a list of their own.
+class PlanDays : public RowList<PlanGroup> {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("the picker's model holds it")
+
+public:
+    enum Role { DateRole = Qt::UserRole + 1, LabelRole, RelativeRole, TodayRole, EdgeRole, RowsRole };
+    Q_ENUM(Role)
+
+    using RowList::RowList;
+    QHash<int, QByteArray> roleNames() const override;
+    // The days and their rows; a day's list lives as long as the day is shown.
+    void setDays(std::vector<PlanGroup> days);
+
+protected:
+    QVariant value(const PlanGroup& day, int role) const override;
+    QString key(const PlanGroup& day) const override { return day.date; }
+
+private:
+    PickerRows* rowsOf(const QString& date) const;
+
+    mutable std::map<QString, PickerRows*> m_rowsOf;  // children of this
+};
+
 class PickerModel : public QObject {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(QString search READ search WRITE setSearch NOTIFY searchChanged)
-    Q_PROPERTY(QVariantList plan READ plan NOTIFY contentChanged)
-    Q_PROPERTY(QVariantList helpdesk READ helpdesk NOTIFY contentChanged)
+    Q_PROPERTY(PlanDays* plan READ plan CONSTANT)
+    Q_PROPERTY(PickerRows* helpdesk READ helpdesk CONSTANT)
     Q_PROPERTY(int planCount READ planCount NOTIFY contentChanged)
     Q_PROPERTY(QString focusDate READ focusDateText NOTIFY listsArrived)
     Q_PROPERTY(bool loading READ loading NOTIFY entryChanged)
@@ -73,8 +129,8 @@ public:
 
     QString search() const { return m_search; }
     void setSearch(const QString& search);
-    QVariantList plan() const { return m_shownPlan; }
-    QVariantList helpdesk() const { return m_shownHelpdesk; }
+    PlanDays* plan() { return &m_plan; }
+    PickerRows* helpdesk() { return &m_helpdesk; }
     int planCount() const { return m_content.planCount; }
     QString focusDateText() const { return m_focus; }
     bool loading() const { return m_loading; }
@@ -102,15 +158,13 @@ signals:
 
 private:
     void refresh();
-    QVariantList shownPlan() const;
-    QVariantList shownHelpdesk() const;
 
     AssignableLists m_lists;
     QString m_search;
     QString m_focus;
     PickerContent m_content;
-    QVariantList m_shownPlan;  // built once per change: every row reads them
-    QVariantList m_shownHelpdesk;
+    PlanDays m_plan;
+    PickerRows m_helpdesk;
     bool m_loading = false;
     QString m_error;
 };
