@@ -2,6 +2,7 @@
 
 #include "accessibility.h"
 #include "app_fixture.h"
+#include "model_changes.h"
 #include "calendar_model.h"
 #include "core_support.h"
 #include "time_helpers.h"
@@ -134,6 +135,7 @@ private slots:
         calendar.setRequestId("a");
         QVERIFY(calendar.exists());
         QCOMPARE(calendar.dayCount(), 1);
+        support::ModelChanges cells(calendar.cells());
 
         calendar.click(QString::fromStdString(today));
         QCOMPARE(calendar.statusText(), QString("Musí zůstat aspoň jeden den"));
@@ -142,6 +144,8 @@ private slots:
         calendar.click(QString::fromStdString(yesterday));
         QTRY_COMPARE(calendar.dayCount(), 2);
         QCOMPARE(calendar.statusText(), QString("Nejvíce 5h za den"));
+        QCOMPARE(cells.rowsMadeOrGone, 0);  // the grid's cells stay; what they show changes
+        QVERIFY(QSet<int>({CalendarCells::ChosenRole, CalendarCells::OverRole, CalendarCells::AmountRole}).contains(cells.roles));
 
         const auto weightOf = [&](const std::string& date) {
             for (const DayWeight& day : app.store.state().requests[0].days)
@@ -170,7 +174,7 @@ private slots:
 
         calendar.setRequestId("gone");
         QVERIFY(!calendar.exists());
-        QVERIFY(calendar.cells().isEmpty());
+        QCOMPARE(calendar.cells()->rowCount(), 0);
     }
 
     // The view as accessibility tools reach it: days are check boxes named by their dates, the

@@ -148,27 +148,32 @@ ModalFrame {
             bottomPadding: 11
 
             Repeater {
-                // By count: the cells keep their delegates while the running time fills them.
-                model: calendar.cells.length
+                // The cells keep their delegates while the running time fills them.
+                model: calendar.cells
                 Rectangle {
                     id: cell
 
-                    required property int index
-                    readonly property var modelData: calendar.cells[index]
+                    required property string date
+                    required property int day
+                    required property bool inMonth
+                    required property bool future
+                    required property bool chosen
+                    required property bool over
+                    required property string amount
 
                     width: grid.parent.cellWidth
                     height: 42
                     radius: Theme.radiusSm
-                    color: modelData.chosen ? Theme.accentDim : Theme.surface2
+                    color: chosen ? Theme.accentDim : Theme.surface2
                     border.width: 1
-                    border.color: modelData.over ? Theme.danger : modelData.chosen ? Theme.accent : Theme.border
-                    opacity: modelData.future ? .3 : modelData.inMonth ? 1 : .45
+                    border.color: over ? Theme.danger : chosen ? Theme.accent : Theme.border
+                    opacity: future ? .3 : inMonth ? 1 : .45
 
                     Text {
                         x: 5
                         y: 3
-                        text: cell.modelData.day
-                        color: cell.modelData.chosen ? "#fff" : cell.modelData.inMonth ? Theme.text2 : Theme.text3
+                        text: cell.day
+                        color: cell.chosen ? "#fff" : cell.inMonth ? Theme.text2 : Theme.text3
                         font.pointSize: Theme.pt(11)
                         font.weight: Font.DemiBold
                     }
@@ -177,30 +182,30 @@ ModalFrame {
                         anchors.bottom: parent.bottom
                         anchors.bottomMargin: 3
                         visible: text !== ""
-                        text: cell.modelData.amount
-                        color: cell.modelData.over ? Theme.danger : Theme.accent
+                        text: cell.amount
+                        color: cell.over ? Theme.danger : Theme.accent
                         font.family: Theme.mono
                         font.pointSize: Theme.pt(9.5)
                         font.weight: Font.DemiBold
                     }
                     HoverHandler {
-                        cursorShape: cell.modelData.future ? Qt.ForbiddenCursor : Qt.PointingHandCursor
+                        cursorShape: cell.future ? Qt.ForbiddenCursor : Qt.PointingHandCursor
                     }
                     TapHandler {
-                        onTapped: calendar.click(cell.modelData.date)
+                        onTapped: calendar.click(cell.date)
                     }
                     WheelHandler {
-                        onWheel: (event) => calendar.wheel(cell.modelData.date, event.angleDelta.y > 0)
+                        onWheel: (event) => calendar.wheel(cell.date, event.angleDelta.y > 0)
                     }
 
                     Accessible.role: Accessible.CheckBox
-                    Accessible.name: cell.modelData.date + (cell.modelData.amount ? " " + cell.modelData.amount : "")
-                    Accessible.checkable: !cell.modelData.future
-                    Accessible.checked: cell.modelData.chosen
-                    Accessible.onPressAction: calendar.click(cell.modelData.date)
-                    Accessible.onToggleAction: calendar.click(cell.modelData.date)
-                    Accessible.onIncreaseAction: calendar.wheel(cell.modelData.date, true)
-                    Accessible.onDecreaseAction: calendar.wheel(cell.modelData.date, false)
+                    Accessible.name: cell.date + (cell.amount ? " " + cell.amount : "")
+                    Accessible.checkable: !cell.future
+                    Accessible.checked: cell.chosen
+                    Accessible.onPressAction: calendar.click(cell.date)
+                    Accessible.onToggleAction: calendar.click(cell.date)
+                    Accessible.onIncreaseAction: calendar.wheel(cell.date, true)
+                    Accessible.onDecreaseAction: calendar.wheel(cell.date, false)
                 }
             }
         }

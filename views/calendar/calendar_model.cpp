@@ -117,23 +117,25 @@ QString DayCalendarModel::monthTitle() const
     return QString::fromUtf8(MONTH_NAMES[m_month - 1]) + ' ' + QString::number(m_year);
 }
 
-QVariantList DayCalendarModel::shownCells() const
+QHash<int, QByteArray> CalendarCells::roleNames() const
 {
-    QVariantList list;
-    for (const CalendarCell& cell : m_cells) {
-        const QString amount =
-            cell.chosen && cell.seconds > 0 ? QString::fromStdString(formatDuration(cell.seconds)) : QString();
-        QVariantMap shown;
-        shown["date"] = QString::fromStdString(cell.date);
-        shown["day"] = cell.day;
-        shown["inMonth"] = cell.inMonth;
-        shown["future"] = cell.future;
-        shown["chosen"] = cell.chosen;
-        shown["over"] = cell.chosen && cell.seconds > RED_ABOVE_SECONDS;
-        shown["amount"] = amount;
-        list << shown;
+    return {{DateRole, "date"},     {DayRole, "day"},   {InMonthRole, "inMonth"}, {FutureRole, "future"},
+            {ChosenRole, "chosen"}, {OverRole, "over"}, {AmountRole, "amount"}};
+}
+
+QVariant CalendarCells::value(const CalendarCell& cell, int role) const
+{
+    switch (role) {
+    case DateRole: return QString::fromStdString(cell.date);
+    case DayRole: return cell.day;
+    case InMonthRole: return cell.inMonth;
+    case FutureRole: return cell.future;
+    case ChosenRole: return cell.chosen;
+    case OverRole: return cell.chosen && cell.seconds > RED_ABOVE_SECONDS;
+    case AmountRole:
+        return cell.chosen && cell.seconds > 0 ? QString::fromStdString(formatDuration(cell.seconds)) : QString();
+    default: return {};
     }
-    return list;
 }
 
 QStringList DayCalendarModel::weekdays() const
@@ -193,9 +195,8 @@ void DayCalendarModel::refresh()
     const AppContext* app = AppContext::instance();
     m_request = app ? app->liveRequest(m_id.toStdString()) : std::nullopt;
     const std::string today = todayKey(nowMs());
-    m_cells = m_request ? calendarCells(m_year, m_month, *m_request, today) : std::vector<CalendarCell>{};
+    m_cells.setRows(m_request ? calendarCells(m_year, m_month, *m_request, today) : std::vector<CalendarCell>{});
     m_status = m_request ? calendarStatus(*m_request, m_warning) : CalendarStatus{};
-    m_shownCells = shownCells();
     emit contentChanged();
 }
 

@@ -4,12 +4,11 @@
 
 #include <QObject>
 #include <QQmlEngine>
-#include <QVariantList>
-#include <QVariantMap>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "row_list.h"
 #include "state.h"
 
 namespace pendra {
@@ -38,6 +37,23 @@ CalendarStatus calendarStatus(const TrackedRequest& request, bool warning);
 enum class DayClick { Ignored, Warn, Toggle };
 DayClick dayClick(const TrackedRequest& request, const std::string& date, const std::string& today);
 
+class CalendarCells : public RowList<CalendarCell> {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("the calendar's model holds it")
+
+public:
+    enum Role { DateRole = Qt::UserRole + 1, DayRole, InMonthRole, FutureRole, ChosenRole, OverRole, AmountRole };
+    Q_ENUM(Role)
+
+    using RowList::RowList;
+    QHash<int, QByteArray> roleNames() const override;
+
+protected:
+    QVariant value(const CalendarCell& cell, int role) const override;
+    QString key(const CalendarCell& cell) const override { return QString::fromStdString(cell.date); }
+};
+
 class DayCalendarModel : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -48,7 +64,7 @@ class DayCalendarModel : public QObject {
     Q_PROPERTY(QString held READ held NOTIFY contentChanged)
     Q_PROPERTY(int dayCount READ dayCount NOTIFY contentChanged)
     Q_PROPERTY(QString monthTitle READ monthTitle NOTIFY contentChanged)
-    Q_PROPERTY(QVariantList cells READ cells NOTIFY contentChanged)
+    Q_PROPERTY(CalendarCells* cells READ cells CONSTANT)
     Q_PROPERTY(QString statusText READ statusText NOTIFY contentChanged)
     Q_PROPERTY(bool statusDanger READ statusDanger NOTIFY contentChanged)
     Q_PROPERTY(QStringList weekdays READ weekdays CONSTANT)
@@ -64,7 +80,7 @@ public:
     QString held() const;
     int dayCount() const { return m_request ? int(m_request->days.size()) : 0; }
     QString monthTitle() const;
-    QVariantList cells() const { return m_shownCells; }
+    CalendarCells* cells() { return &m_cells; }
     QString statusText() const { return m_status.text; }
     bool statusDanger() const { return m_status.danger; }
     QStringList weekdays() const;
@@ -82,15 +98,13 @@ signals:
 
 private:
     void refresh();
-    QVariantList shownCells() const;
 
     QString m_id;
     int m_year = 0;
     int m_month = 0;
     bool m_warning = false;
     std::optional<TrackedRequest> m_request;
-    std::vector<CalendarCell> m_cells;
-    QVariantList m_shownCells;  // built once per change: every cell reads it
+    CalendarCells m_cells;  // the running time fills them without making them again
     CalendarStatus m_status;
 };
 
