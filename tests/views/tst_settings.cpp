@@ -3,6 +3,7 @@
 
 #include "accessibility.h"
 #include "app_fixture.h"
+#include "model_changes.h"
 #include "core_support.h"
 #include "settings_model.h"
 
@@ -153,10 +154,14 @@ private slots:
         QVERIFY(support::press(settings.w(), "Panel otevřít i najetím na celý strip", 0, QAccessible::CheckBox));
         QTRY_VERIFY(settings.settings().hotspotFullWidth);
 
-        // The strip's editor comes first: its first field down, then hidden.
+        // The strip's editor comes first: its first field down (its row moves), then hidden.
+        auto* model = support::objectUnder<SettingsModel>(qobject_cast<QQuickWindow*>(settings.w())->contentItem());
+        QVERIFY(model);
+        support::ModelChanges stripFields(model->stripFields()), displays(model->displays());
         const QStringList before = names(settings.settings().stripFields);
         QVERIFY(support::press(settings.w(), "Posunout dolů", 0));
         QTRY_COMPARE(names(settings.settings().stripFields)[1], before[0]);
+        QCOMPARE(stripFields.rowsMadeOrGone, 1);
         QVERIFY(support::press(settings.w(), "Skrýt", 0, QAccessible::CheckBox));
         QTRY_COMPARE(names(settings.settings().stripFields)[0], before[1] + "-");
         QCOMPARE(names(settings.settings().appFields), names(defaultFields()));

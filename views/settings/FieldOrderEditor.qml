@@ -6,21 +6,20 @@ import Pendra
 Column {
     id: root
 
-    required property var fields  // [{label, show, main}]
+    required property FieldRows fields
     property bool highlightFirst: false
-
-    signal moved(int index, int delta)
-    signal toggled(int index)
 
     spacing: 5
 
     Repeater {
-        model: root.fields.length
+        model: root.fields
         Rectangle {
             id: row
 
             required property int index
-            readonly property var modelData: root.fields[index] || ({label: "", show: false, main: false})
+            required property string label
+            required property bool show
+            required property bool main
 
             width: root.width
             height: 30
@@ -35,13 +34,13 @@ Column {
                 anchors.rightMargin: 8
                 spacing: 8
                 Text {
-                    text: row.modelData.label
-                    color: row.modelData.show ? Theme.text : Theme.text3
+                    text: row.label
+                    color: row.show ? Theme.text : Theme.text3
                     font.pointSize: Theme.pt(12)
                     font.weight: Font.DemiBold
                 }
                 Rectangle {
-                    visible: root.highlightFirst && row.modelData.main
+                    visible: root.highlightFirst && row.main
                     implicitWidth: mainBadge.implicitWidth + 8
                     implicitHeight: mainBadge.implicitHeight + 2
                     radius: 4
@@ -61,33 +60,41 @@ Column {
                     }
                 }
                 Item { Layout.fillWidth: true }
-                Repeater {
-                    model: [{delta: -1, tooltip: "Posunout nahoru", icon: "up"}, {delta: 1, tooltip: "Posunout dolů", icon: "down"}]
-                    KitButton {
-                        required property var modelData
-                        Layout.preferredWidth: 22
-                        Layout.preferredHeight: 17
-                        radius: 5
-                        tooltip: modelData.tooltip
-                        enabled: modelData.delta < 0 ? row.index > 0 : row.index < root.fields.length - 1
-                        disabledOpacity: .3
-                        onClicked: root.moved(row.index, modelData.delta)
-                        LineIcon {
-                            anchors.centerIn: parent
-                            width: 10
-                            height: 10
-                            name: parent.modelData.icon
-                            stroke: Theme.text2
-                        }
-                    }
+                MoveButton {
+                    icon: "up"
+                    tooltip: "Posunout nahoru"
+                    enabled: row.index > 0
+                    onClicked: root.fields.move(row.index, -1)
+                }
+                MoveButton {
+                    icon: "down"
+                    tooltip: "Posunout dolů"
+                    enabled: row.index < root.fields.count - 1
+                    onClicked: root.fields.move(row.index, 1)
                 }
                 ToggleSwitch {
                     size: "sm"
-                    on: row.modelData.show
-                    title: row.modelData.show ? "Skrýt" : "Zobrazit"
-                    onChanged: root.toggled(row.index)
+                    on: row.show
+                    title: row.show ? "Skrýt" : "Zobrazit"
+                    onChanged: root.fields.toggle(row.index)
                 }
             }
+        }
+    }
+
+    component MoveButton: KitButton {
+        required property string icon
+
+        Layout.preferredWidth: 22
+        Layout.preferredHeight: 17
+        radius: 5
+        disabledOpacity: .3
+        LineIcon {
+            anchors.centerIn: parent
+            width: 10
+            height: 10
+            name: parent.icon
+            stroke: Theme.text2
         }
     }
 }

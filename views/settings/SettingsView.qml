@@ -115,18 +115,22 @@ Item {
                             onChoose: settings.chooseDisplay("")
                         }
                         Repeater {
-                            model: settings.displays.length
+                            model: settings.displays
                             DisplayOption {
-                                required property int index
-                                readonly property var display: settings.displays[index] || ({name: "", label: "", nameText: "", named: false, chosen: false, anchor: "top"})
+                                id: display
+
+                                required property string name
+                                required property string label
+                                required property string nameText
+                                required property bool named
+                                required chosen
+                                required anchor  // empty on a display without a name
 
                                 width: parent.width
-                                chosen: display.chosen
-                                selectable: display.named
-                                title: display.label
-                                description: display.nameText
+                                selectable: named
+                                title: label
+                                description: nameText
                                 small: true
-                                anchor: display.named ? display.anchor : ""
                                 onChoose: settings.chooseDisplay(display.name)
                                 onAnchorChosen: (value) => settings.setAnchor(display.name, value)
                             }
@@ -272,8 +276,6 @@ Item {
                         FieldOrderEditor {
                             width: parent.width
                             fields: settings.stripFields
-                            onMoved: (index, delta) => settings.moveField("stripFields", index, delta)
-                            onToggled: (index) => settings.toggleField("stripFields", index)
                         }
                     }
 
@@ -288,8 +290,6 @@ Item {
                             width: parent.width
                             fields: settings.appFields
                             highlightFirst: true
-                            onMoved: (index, delta) => settings.moveField("appFields", index, delta)
-                            onToggled: (index) => settings.toggleField("appFields", index)
                         }
                         Text {
                             width: parent.width

@@ -67,18 +67,29 @@ Json fieldsJson(const std::vector<FieldPref>& fields)
 
 }  // namespace
 
-SettingsModel::SettingsModel(QObject* parent) : QObject(parent)
+SettingsModel::SettingsModel(QObject* parent)
+    : QObject(parent),
+      m_stripFields(false, [this](const std::vector<FieldPref>& fields) { update({{"stripFields", fieldsJson(fields)}}); }),
+      m_appFields(true, [this](const std::vector<FieldPref>& fields) { update({{"appFields", fieldsJson(fields)}}); })
 {
     if (AppContext* app = AppContext::instance()) {
-        connect(app, &AppContext::settingsChanged, this, &SettingsModel::settingsChanged);
-        connect(app, &AppContext::settingsChanged, this, &SettingsModel::displaysChanged);  // the chosen one, the edges
+        connect(app, &AppContext::settingsChanged, this, &SettingsModel::showSettings);
         connect(&app->bus(), &EventBus::event, this, [this](const QString& name, const Json&) {
             if (name == events::OVERLAY_REAPPLY || name == events::DISPLAYS_CHANGED)
                 readDisplays();
         });
     }
     readDisplays();
+    showSettings();
     readAutostart();
+}
+
+void SettingsModel::showSettings()
+{
+    m_stripFields.setFields(current().stripFields);
+    m_appFields.setFields(current().appFields);
+    showDisplays();  // the chosen one, the edges
+    emit settingsChanged();
 }
 
 const Settings& SettingsModel::current() const
@@ -88,21 +99,36 @@ const Settings& SettingsModel::current() const
     return app ? app->settings().current() : defaults;
 }
 
-QVariantList SettingsModel::displays() const
+void SettingsModel::showDisplays()
 {
-    QVariantList list;
     const Settings& s = current();
+    std::vector<ShownDisplay> shown;
     for (std::size_t i = 0; i < m_displays.size(); ++i) {
         const placement::Display& d = m_displays[i];
-        const bool named = !d.name.isEmpty();
-        list << QVariantMap{{"name", d.name},
-                            {"label", displayLabel(d, int(i), m_primaryName)},
-                            {"nameText", named ? d.name : QStringLiteral("neznámý název")},
-                            {"named", named},
-                            {"chosen", named && s.preferredDisplay && *s.preferredDisplay == d.name.toStdString()},
-                            {"anchor", QString::fromStdString(anchorFor(s, d.name.toStdString()))}};
+        shown.push_back({d.name, displayLabel(d, int(i), m_primaryName),
+                         !d.name.isEmpty() && s.preferredDisplay && *s.preferredDisplay == d.name.toStdString(),
+                         QString::fromStdString(anchorFor(s, d.name.toStdString()))});
     }
-    return list;
+    m_displayRows.setRows(std::move(shown));
+}
+
+QHash<int, QByteArray> DisplayRows::roleNames() const
+{
+    return {{NameRole, "name"},   {LabelRole, "label"},   {NameTextRole, "nameText"},
+            {NamedRole, "named"}, {ChosenRole, "chosen"}, {AnchorRole, "anchor"}};
+}
+
+QVariant DisplayRows::value(const ShownDisplay& display, int role) const
+{
+    switch (role) {
+    case NameRole: return display.name;
+    case LabelRole: return display.label;
+    case NameTextRole: return display.name.isEmpty() ? QStringLiteral("neznámý název") : display.name;
+    case NamedRole: return !display.name.isEmpty();
+    case ChosenRole: return display.chosen;
+    case AnchorRole: return display.name.isEmpty() ? QString() : display.anchor;
+    default: return {};
+    }
 }
 
 void SettingsModel::readDisplays()
@@ -110,7 +136,7 @@ void SettingsModel::readDisplays()
     int primary = -1;
     m_displays = WindowPlacer::displays(&primary);
     m_primaryName = primary >= 0 ? m_displays[std::size_t(primary)].name : QString();
-    emit displaysChanged();
+    showDisplays();
 }
 
 void SettingsModel::chooseDisplay(const QString& name)
@@ -146,28 +172,48 @@ void SettingsModel::set(const QString& key, const QVariant& value)
         update({{key.toStdString(), value.toString().toStdString()}});
 }
 
-void SettingsModel::moveField(const QString& list, int index, int delta)
+FieldRows::FieldRows(bool markFirst, std::function<void(const std::vector<FieldPref>&)> commit)
+    : m_markFirst(markFirst), m_commit(std::move(commit))
 {
-    const std::vector<FieldPref>& fields = list == "stripFields" ? current().stripFields : current().appFields;
-    update({{list.toStdString(), fieldsJson(movedField(fields, index, delta))}});
 }
 
-void SettingsModel::toggleField(const QString& list, int index)
+QHash<int, QByteArray> FieldRows::roleNames() const
 {
-    const std::vector<FieldPref>& fields = list == "stripFields" ? current().stripFields : current().appFields;
-    update({{list.toStdString(), fieldsJson(toggledField(fields, index))}});
+    return {{LabelRole, "label"}, {ShowRole, "show"}, {MainRole, "main"}};
 }
 
-QVariantList SettingsModel::fieldList(const std::vector<FieldPref>& fields, bool markFirst)
+QVariant FieldRows::value(const ShownField& field, int role) const
 {
-    QVariantList list;
-    bool marked = !markFirst;
+    switch (role) {
+    case LabelRole: return field.label;
+    case ShowRole: return field.show;
+    case MainRole: return field.main;
+    default: return {};
+    }
+}
+
+void FieldRows::setFields(const std::vector<FieldPref>& fields)
+{
+    m_fields = fields;
+    std::vector<ShownField> shown;
+    bool marked = !m_markFirst;
     for (const FieldPref& f : fields) {
         const bool first = !marked && f.show;
         marked = marked || first;
-        list << QVariantMap{{"label", FIELD_LABELS.value(QString::fromStdString(f.field))}, {"show", f.show}, {"main", first}};
+        const QString field = QString::fromStdString(f.field);
+        shown.push_back({field, FIELD_LABELS.value(field), f.show, first});
     }
-    return list;
+    setRows(std::move(shown));
+}
+
+void FieldRows::move(int index, int delta)
+{
+    m_commit(movedField(m_fields, index, delta));
+}
+
+void FieldRows::toggle(int index)
+{
+    m_commit(toggledField(m_fields, index));
 }
 
 void SettingsModel::update(const Json& patch)
