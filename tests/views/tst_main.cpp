@@ -3,6 +3,7 @@
 
 #include "accessibility.h"
 #include "app_fixture.h"
+#include "model_changes.h"
 #include "core_support.h"
 #include "main_model.h"
 #include "time_helpers.h"
@@ -284,8 +285,12 @@ private slots:
         QTRY_VERIFY(main.has("Nezapočítat", QAccessible::Button));
         QVERIFY(support::press(main.w(), "Rozdělení po dnech — upravit nebo smazat"));
         QTRY_VERIFY(main.has("Smazat tento den", QAccessible::Button));
+        auto* editor = support::objectUnder<DayAmountsModel>(main.window->contentItem());
+        QVERIFY(editor);
+        support::ModelChanges days(editor->rows());
         QVERIFY(support::press(main.w(), "Smazat tento den"));
         QTRY_VERIFY(main.has("Žádné dny — vše smazáno."));
+        QCOMPARE(days.rowsMadeOrGone, 1);
         QVERIFY(support::press(main.w(), "Potvrdit"));
         QTRY_VERIFY(main.app.store.state().awayDays.empty());
         QTRY_VERIFY(!main.has("Nezapočítat", QAccessible::Button));

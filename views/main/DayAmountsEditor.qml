@@ -85,7 +85,7 @@ ModalFrame {
             spacing: 6
 
             Text {
-                visible: days.count === 0
+                visible: days.rows.count === 0
                 width: parent.width
                 topPadding: 16
                 bottomPadding: 16
@@ -97,12 +97,16 @@ ModalFrame {
                 font.pointSize: Theme.pt(11)
             }
             Repeater {
-                model: days.count
+                model: days.rows
                 Rectangle {
                     id: row
 
-                    required property int index
-                    readonly property var modelData: days.rows[index] || ({date: "", dayLabel: "", daysAgo: "", value: 0, valueText: "", max: 1})
+                    required property string date
+                    required property string dayLabel
+                    required property string daysAgo
+                    required property real value
+                    required property string valueText
+                    required property real max
 
                     width: list.width
                     height: 44
@@ -119,13 +123,13 @@ ModalFrame {
                         Column {
                             Layout.preferredWidth: 92
                             Text {
-                                text: row.modelData.dayLabel
+                                text: row.dayLabel
                                 color: Theme.text
                                 font.pointSize: Theme.pt(11.5)
                                 font.weight: Font.DemiBold
                             }
                             Text {
-                                text: row.modelData.daysAgo
+                                text: row.daysAgo
                                 color: Theme.text3
                                 font.pointSize: Theme.pt(9.5)
                             }
@@ -133,15 +137,15 @@ ModalFrame {
                         ThemedSlider {
                             Layout.fillWidth: true
                             from: 0
-                            to: row.modelData.max
-                            value: row.modelData.value
-                            title: row.modelData.dayLabel
-                            onMoved: days.setValue(row.modelData.date, value)
+                            to: row.max
+                            value: row.value
+                            title: row.dayLabel
+                            onMoved: days.setValue(row.date, value)
                         }
                         Text {
                             Layout.preferredWidth: 64
                             horizontalAlignment: Text.AlignRight
-                            text: row.modelData.valueText
+                            text: row.valueText
                             color: root.tint
                             font.family: Theme.mono
                             font.pointSize: Theme.pt(12)
@@ -150,7 +154,7 @@ ModalFrame {
                             Layout.preferredWidth: 24
                             Layout.preferredHeight: 24
                             tooltip: "Smazat tento den"
-                            onClicked: days.remove(row.modelData.date)
+                            onClicked: days.remove(row.date)
                             LineIcon {
                                 anchors.centerIn: parent
                                 width: 12

@@ -225,10 +225,30 @@ void HistoryRows::setRows(std::vector<Row> rows)
     endResetModel();
 }
 
+QHash<int, QByteArray> DayAmountRows::roleNames() const
+{
+    return {{DateRole, "date"},   {DayLabelRole, "dayLabel"},   {DaysAgoRole, "daysAgo"},
+            {ValueRole, "value"}, {ValueTextRole, "valueText"}, {MaxRole, "max"}};
+}
+
+QVariant DayAmountRows::value(const ShownDayAmount& day, int role) const
+{
+    switch (role) {
+    case DateRole: return QString::fromStdString(day.row.date);
+    case DayLabelRole: return day.dayLabel;
+    case DaysAgoRole: return day.daysAgo;
+    case ValueRole: return day.row.value;
+    case ValueTextRole: return clockText(day.row.value);
+    case MaxRole: return day.row.max;
+    default: return {};
+    }
+}
+
 DayAmountsModel::DayAmountsModel(QObject* parent) : QObject(parent)
 {
+    // The limits follow the live tally while the editor is open.
     if (AppContext* app = AppContext::instance())
-        connect(app, &AppContext::stateChanged, this, &DayAmountsModel::refreshLimits);
+        connect(app, &AppContext::stateChanged, this, &DayAmountsModel::showRows);
 }
 
 void DayAmountsModel::setKind(const QString& kind)
@@ -237,7 +257,7 @@ void DayAmountsModel::setKind(const QString& kind)
     const std::optional<ActivityKind> named = kindNamed(kind);
     m_kind = kind;
     m_copy = app && named ? activityDays(app->store().state(), *named, todayKey()) : DaySeconds{};
-    rebuild();
+    copyEdited();
 }
 
 QString DayAmountsModel::sum() const
@@ -250,17 +270,18 @@ QString DayAmountsModel::sum() const
 
 void DayAmountsModel::setValue(const QString& date, double seconds)
 {
-    const auto row = std::find_if(m_rows.begin(), m_rows.end(), [&date](const DayAmountRow& r) { return r.date == date.toStdString(); });
-    if (row == m_rows.end())
+    const auto& rows = m_rows.rows();
+    const auto row = std::find_if(rows.begin(), rows.end(), [&date](const ShownDayAmount& r) { return r.row.date == date.toStdString(); });
+    if (row == rows.end())
         return;
-    m_copy[row->date] = std::clamp(roundHalfUp(seconds), 0.0, row->max);
-    rebuild();
+    m_copy[row->row.date] = std::clamp(roundHalfUp(seconds), 0.0, row->row.max);
+    copyEdited();
 }
 
 void DayAmountsModel::remove(const QString& date)
 {
     m_copy.erase(date.toStdString());
-    rebuild();
+    copyEdited();
 }
 
 void DayAmountsModel::confirm()
@@ -276,43 +297,22 @@ void DayAmountsModel::confirm()
         app->tracker().commitPauseDays(m_copy);
 }
 
-// The limits follow the live tally while the editor is open.
-void DayAmountsModel::refreshLimits()
+void DayAmountsModel::copyEdited()
 {
-    const std::vector<DayAmountRow> previous = m_rows;
-    rebuildRows();
-    const bool same = std::equal(previous.begin(), previous.end(), m_rows.begin(), m_rows.end(),
-                                 [](const DayAmountRow& a, const DayAmountRow& b) { return a.max == b.max; });
-    if (!same)
-        showRows();
-}
-
-void DayAmountsModel::rebuild()
-{
-    rebuildRows();
     showRows();
-}
-
-void DayAmountsModel::rebuildRows()
-{
-    const AppContext* app = AppContext::instance();
-    const std::optional<ActivityKind> named = kindNamed(m_kind);
-    const DaySeconds current = app && named ? activityDays(app->store().state(), *named, todayKey()) : DaySeconds{};
-    m_rows = dayAmountRows(m_copy, current);
+    emit copyChanged();
 }
 
 void DayAmountsModel::showRows()
 {
+    const AppContext* app = AppContext::instance();
+    const std::optional<ActivityKind> named = kindNamed(m_kind);
+    const DaySeconds current = app && named ? activityDays(app->store().state(), *named, todayKey()) : DaySeconds{};
     const std::string today = todayKey();
-    m_shownRows.clear();
-    for (const DayAmountRow& row : m_rows)
-        m_shownRows << QVariantMap{{"date", QString::fromStdString(row.date)},
-                                   {"dayLabel", QString::fromStdString(dayLabel(row.date, today))},
-                                   {"daysAgo", QString::fromStdString(daysAgoLabel(row.date, today))},
-                                   {"value", row.value},
-                                   {"valueText", clockText(row.value)},
-                                   {"max", row.max}};
-    emit rowsChanged();
+    std::vector<ShownDayAmount> shown;
+    for (const DayAmountRow& row : dayAmountRows(m_copy, current))
+        shown.push_back({row, QString::fromStdString(dayLabel(row.date, today)), QString::fromStdString(daysAgoLabel(row.date, today))});
+    m_rows.setRows(std::move(shown));
 }
 
 }  // namespace pendra

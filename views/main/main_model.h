@@ -8,11 +8,11 @@
 #include <QPointF>
 #include <QQmlEngine>
 #include <QSizeF>
-#include <QVariantList>
 #include <QVariantMap>
 #include <string>
 #include <vector>
 
+#include "row_list.h"
 #include "settings.h"
 #include "state.h"
 
@@ -140,22 +140,43 @@ private:
     QVariantMap m_cards[3];
 };
 
+struct ShownDayAmount {
+    DayAmountRow row;
+    QString dayLabel;
+    QString daysAgo;
+};
+
+class DayAmountRows : public RowList<ShownDayAmount> {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("the day editor's model holds it")
+
+public:
+    enum Role { DateRole = Qt::UserRole + 1, DayLabelRole, DaysAgoRole, ValueRole, ValueTextRole, MaxRole };
+    Q_ENUM(Role)
+
+    using RowList::RowList;
+    QHash<int, QByteArray> roleNames() const override;
+
+protected:
+    QVariant value(const ShownDayAmount& day, int role) const override;
+    QString key(const ShownDayAmount& day) const override { return QString::fromStdString(day.row.date); }
+};
+
 // The per-day editor of idle, away or pause time: a copy of the days, edited, then committed.
 class DayAmountsModel : public QObject {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(QString kind READ kind WRITE setKind NOTIFY rowsChanged)
-    Q_PROPERTY(int count READ count NOTIFY rowsChanged)
-    Q_PROPERTY(QVariantList rows READ rows NOTIFY rowsChanged)
-    Q_PROPERTY(QString sum READ sum NOTIFY rowsChanged)
+    Q_PROPERTY(QString kind READ kind WRITE setKind NOTIFY copyChanged)
+    Q_PROPERTY(DayAmountRows* rows READ rows CONSTANT)
+    Q_PROPERTY(QString sum READ sum NOTIFY copyChanged)
 
 public:
     explicit DayAmountsModel(QObject* parent = nullptr);
 
     QString kind() const { return m_kind; }
     void setKind(const QString& kind);
-    int count() const { return static_cast<int>(m_rows.size()); }
-    QVariantList rows() const { return m_shownRows; }
+    DayAmountRows* rows() { return &m_rows; }
     QString sum() const;
 
     Q_INVOKABLE void setValue(const QString& date, double seconds);
@@ -164,18 +185,16 @@ public:
     Q_INVOKABLE void confirm();
 
 signals:
-    void rowsChanged();
+    void copyChanged();
 
 private:
-    void refreshLimits();
-    void rebuild();
-    void rebuildRows();  // the rows from the copy and the current tally
-    void showRows();     // what the view reads, from the rows
+    void copyEdited();
+    // The rows from the copy, each limited by the live tally.
+    void showRows();
 
     QString m_kind;
     DaySeconds m_copy;
-    std::vector<DayAmountRow> m_rows;
-    QVariantList m_shownRows;
+    DayAmountRows m_rows;
 };
 
 }  // namespace pendra
