@@ -11,6 +11,7 @@
 #include <QQuickWindow>
 #include <QRasterWindow>
 #include <QScreen>
+#include <QStandardItemModel>
 #include <algorithm>
 #include <map>
 
@@ -131,11 +132,17 @@ const std::vector<TrayItem>& trayItems()
     return items;
 }
 
-QVariantList trayMenuModel()
+QStandardItemModel* trayMenuModel(QObject* parent)
 {
-    QVariantList model;
-    for (const TrayItem& item : trayItems())
-        model << QVariantMap{{"id", item.id}, {"text", item.text}};
+    enum Role { ItemIdRole = Qt::UserRole + 1, TextRole };
+    auto* model = new QStandardItemModel(parent);
+    model->setItemRoleNames({{ItemIdRole, "itemId"}, {TextRole, "text"}});
+    for (const TrayItem& item : trayItems()) {
+        auto* row = new QStandardItem;
+        row->setData(item.id, ItemIdRole);
+        row->setData(item.text, TextRole);
+        model->appendRow(row);
+    }
     return model;
 }
 
@@ -199,7 +206,7 @@ void TrayMenu::popup(const QPoint& at)
             qWarning("the tray's menu cannot be built: %s", qPrintable(component.errorString()));
             return;
         }
-        m_menu->setProperty("items", trayMenuModel());
+        m_menu->setProperty("items", QVariant::fromValue(trayMenuModel(m_menu.get())));
         connect(m_menu.get(), SIGNAL(chosen(QString)), this, SLOT(choose(QString)));
         m_menu->installEventFilter(this);
     }

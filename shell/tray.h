@@ -9,12 +9,12 @@
 #include <QString>
 #include <QTimer>
 #include <QUrl>
-#include <QVariantList>
 #include <functional>
 #include <memory>
 #include <vector>
 
 class QQmlEngine;
+class QStandardItemModel;
 class QQuickWindow;
 class QWindow;
 
@@ -27,8 +27,8 @@ struct TrayItem {
 
 // The menu from top to bottom; an empty id is the separator.
 const std::vector<TrayItem>& trayItems();
-// The same as the menu's view takes it: a list of {id, text}.
-QVariantList trayMenuModel();
+// The same as the menu's view takes it: a list model with the roles itemId and text.
+QStandardItemModel* trayMenuModel(QObject* parent);
 
 class TrayMenu : public QObject {
     Q_OBJECT

@@ -1,13 +1,13 @@
 import QtQuick
 import Pendra
 
-// The tray's menu: its items from top to bottom ({id, text}; an empty id is the separator),
+// The tray's menu: its items from top to bottom (itemId, text; an empty id is the separator),
 // chosen with the mouse, or with the arrow keys and Enter; Escape leaves it. `chosen` gives the
 // item's id, or "" when the menu was left.
 Window {
     id: root
 
-    property var items: []
+    property QtObject items  // a list model
     property int current: -1  // the item under the pointer or the keyboard
 
     signal chosen(string id)
@@ -22,11 +22,11 @@ Window {
 
     // The next item in that direction, past the separators; the first or the last from none.
     function step(direction: int) {
-        const count = items.length
+        const count = entries.count
         let i = current
         for (let tries = 0; tries < count; ++tries) {
             i = i < 0 ? (direction > 0 ? 0 : count - 1) : (i + direction + count) % count
-            if (items[i].id !== "") {
+            if (!entries.itemAt(i).separator) {
                 current = i
                 return
             }
@@ -51,19 +51,22 @@ Window {
 
         Keys.onDownPressed: root.step(1)
         Keys.onUpPressed: root.step(-1)
-        Keys.onReturnPressed: if (root.current >= 0) root.chosen(root.items[root.current].id)
-        Keys.onEnterPressed: if (root.current >= 0) root.chosen(root.items[root.current].id)
+        Keys.onReturnPressed: if (root.current >= 0) root.chosen(entries.itemAt(root.current).itemId)
+        Keys.onEnterPressed: if (root.current >= 0) root.chosen(entries.itemAt(root.current).itemId)
         Keys.onEscapePressed: root.chosen("")
 
         Repeater {
+            id: entries
+
             model: root.items
 
             Item {
                 id: entry
 
-                required property var modelData
+                required property string itemId
+                required property string text
                 required property int index
-                readonly property bool separator: modelData.id === ""
+                readonly property bool separator: itemId === ""
 
                 width: Math.max(root.width - 2, label.implicitWidth + 32)
                 implicitWidth: label.implicitWidth + 32
@@ -91,7 +94,7 @@ Window {
                     visible: !entry.separator
                     x: 16
                     anchors.verticalCenter: parent.verticalCenter
-                    text: entry.modelData.text
+                    text: entry.text
                     color: Theme.text
                     font.pointSize: Theme.pt(13)
                 }
@@ -100,12 +103,12 @@ Window {
                     enabled: !entry.separator
                     hoverEnabled: true
                     onEntered: root.current = entry.index
-                    onClicked: root.chosen(entry.modelData.id)
+                    onClicked: root.chosen(entry.itemId)
                 }
 
                 Accessible.role: entry.separator ? Accessible.Separator : Accessible.MenuItem
-                Accessible.name: entry.modelData.text
-                Accessible.onPressAction: if (!entry.separator) root.chosen(entry.modelData.id)
+                Accessible.name: entry.text
+                Accessible.onPressAction: if (!entry.separator) root.chosen(entry.itemId)
             }
         }
     }

@@ -532,77 +532,43 @@ Rectangle {
             y: 5
             width: parent.width - 10
 
-            Repeater {
-                model: [
-                    {text: "Aktualizovat názvy z Kvarnu", icon: "up", action: "refresh",
-                     tooltip: "Obnoví informace o požadavcích z Kvarnu (projekt, požadavek, úkol). Automaticky probíhá každých 5 minut."},
-                    {text: "Nastavení", icon: "menu", action: "settings", tooltip: "Otevřít nastavení (displej, motiv, spouštění…)"},
-                    {separator: true},
-                    {text: "Zaregistrovat pendra://", icon: "check", action: "scheme",
-                     tooltip: "Nasměrovat odkazy pendra:// na tuto aplikaci (přepíše stávající registraci — dev i produkční)"},
-                    {text: "Otevřít log", icon: "open", action: "log", tooltip: "Otevřít soubor s logem aplikace (Pendra.log)"},
-                    {separator: true},
-                    {text: "Odhlásit se", icon: "person", action: "logout", tooltip: ""},
-                    {separator: true},
-                    {text: "Ukončit aplikaci", icon: "warning", action: "quit", tooltip: "", danger: true}
-                ]
-                delegate: Loader {
-                    required property var modelData
-
-                    width: items.width
-                    sourceComponent: modelData.separator ? separator : item
-                    Component {
-                        id: separator
-
-                        Item {
-                            implicitHeight: 9
-                            Rectangle {
-                                x: 6
-                                y: 4
-                                width: parent.width - 12
-                                height: 1
-                                color: Theme.border
-                            }
-                        }
-                    }
-                    Component {
-                        id: item
-
-                        KitButton {
-                            id: entry
-
-                            implicitHeight: entryRow.implicitHeight + 16
-                            text: ""
-                            tooltip: modelData.tooltip
-                            border.width: 0
-                            radius: Theme.radiusSm - 3
-                            color: entryHover.hovered ? (modelData.danger ? Qt.rgba(1, 93 / 255, 93 / 255, .14) : Theme.surface3) : "transparent"
-                            Accessible.name: modelData.text
-                            onClicked: root.menuAction(modelData.action)
-                            HoverHandler { id: entryHover }
-                            Row {
-                                id: entryRow
-
-                                x: 11
-                                anchors.verticalCenter: parent.verticalCenter
-                                spacing: 9
-                                LineIcon {
-                                    anchors.verticalCenter: parent.verticalCenter
-                                    width: 13
-                                    height: 13
-                                    name: modelData.icon
-                                    stroke: modelData.danger ? Theme.danger : Theme.text2
-                                }
-                                Text {
-                                    text: modelData.text
-                                    color: modelData.danger ? Theme.danger : Theme.text2
-                                    font.pointSize: Theme.pt(12)
-                                    font.weight: Font.DemiBold
-                                }
-                            }
-                        }
-                    }
-                }
+            MenuEntry {
+                label: "Aktualizovat názvy z Kvarnu"
+                icon: "up"
+                tooltip: "Obnoví informace o požadavcích z Kvarnu (projekt, požadavek, úkol). Automaticky probíhá každých 5 minut."
+                onTriggered: root.fromMenu(() => App.requestNameRefresh("manual"))
+            }
+            MenuEntry {
+                label: "Nastavení"
+                icon: "menu"
+                tooltip: "Otevřít nastavení (displej, motiv, spouštění…)"
+                onTriggered: root.fromMenu(() => App.command("show_settings"))
+            }
+            MenuLine {}
+            MenuEntry {
+                label: "Zaregistrovat pendra://"
+                icon: "check"
+                tooltip: "Nasměrovat odkazy pendra:// na tuto aplikaci (přepíše stávající registraci — dev i produkční)"
+                onTriggered: root.fromMenu(() => App.ask("register_url_scheme", {}, (ok, text) => root.showToast(text !== "" ? text : "Registrace se nezdařila.")))
+            }
+            MenuEntry {
+                label: "Otevřít log"
+                icon: "open"
+                tooltip: "Otevřít soubor s logem aplikace (Pendra.log)"
+                onTriggered: root.fromMenu(() => App.ask("open_log", {}, (ok, text) => { if (!ok) root.showToast(text !== "" ? text : "Log se nepodařilo otevřít.") }))
+            }
+            MenuLine {}
+            MenuEntry {
+                label: "Odhlásit se"
+                icon: "person"
+                onTriggered: root.fromMenu(() => session.logout())
+            }
+            MenuLine {}
+            MenuEntry {
+                label: "Ukončit aplikaci"
+                icon: "warning"
+                danger: true
+                onTriggered: root.fromMenu(() => App.command("quit_app"))
             }
         }
     }
@@ -635,20 +601,9 @@ Rectangle {
         }
     }
 
-    function menuAction(action: string): void {
+    function fromMenu(run: var): void {
         root.menuOpen = false
-        switch (action) {
-        case "refresh": App.requestNameRefresh("manual"); break
-        case "settings": App.command("show_settings"); break
-        case "scheme":
-            App.ask("register_url_scheme", {}, (ok, text) => root.showToast(text !== "" ? text : "Registrace se nezdařila."))
-            break
-        case "log":
-            App.ask("open_log", {}, (ok, text) => { if (!ok) root.showToast(text !== "" ? text : "Log se nepodařilo otevřít.") })
-            break
-        case "logout": session.logout(); break
-        case "quit": App.command("quit_app"); break
-        }
+        run()
     }
 
     // Overlays, each above the ones before it.
@@ -714,4 +669,57 @@ Rectangle {
         else root.menuOpen = false
     }
     focus: true
+
+    // An entry of the "⋮" menu, as wide as the menu.
+    component MenuEntry: KitButton {
+        id: entry
+
+        required property string label
+        required property string icon
+        property bool danger: false
+
+        signal triggered()
+
+        width: parent ? parent.width : 0
+        implicitHeight: entryRow.implicitHeight + 16
+        text: ""
+        border.width: 0
+        radius: Theme.radiusSm - 3
+        color: entryHover.hovered ? (danger ? Qt.rgba(1, 93 / 255, 93 / 255, .14) : Theme.surface3) : "transparent"
+        Accessible.name: label
+        onClicked: triggered()
+        HoverHandler { id: entryHover }
+        Row {
+            id: entryRow
+
+            x: 11
+            anchors.verticalCenter: parent.verticalCenter
+            spacing: 9
+            LineIcon {
+                anchors.verticalCenter: parent.verticalCenter
+                width: 13
+                height: 13
+                name: entry.icon
+                stroke: entry.danger ? Theme.danger : Theme.text2
+            }
+            Text {
+                text: entry.label
+                color: entry.danger ? Theme.danger : Theme.text2
+                font.pointSize: Theme.pt(12)
+                font.weight: Font.DemiBold
+            }
+        }
+    }
+
+    component MenuLine: Item {
+        width: parent ? parent.width : 0
+        implicitHeight: 9
+        Rectangle {
+            x: 6
+            y: 4
+            width: parent.width - 12
+            height: 1
+            color: Theme.border
+        }
+    }
 }
