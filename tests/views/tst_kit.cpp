@@ -22,7 +22,10 @@ Window {
         SegmentedControl {
             title: "Motiv"
             value: "dark"
-            options: [{value: "dark", label: "Tmavý"}, {value: "light", label: "Světlý"}]
+            options: ListModel {
+                ListElement { value: "dark"; label: "Tmavý" }
+                ListElement { value: "light"; label: "Světlý" }
+            }
             onChanged: (value) => said = "theme " + value
         }
         SplitButton {

@@ -56,7 +56,11 @@ Window {
             }
             SegmentedControl {
                 value: "dark"
-                options: [{value: "dark", label: "Tmavý"}, {value: "light", label: "Světlý"}, {value: "x", label: "Třetí"}]
+                options: ListModel {
+                    ListElement { value: "dark"; label: "Tmavý" }
+                    ListElement { value: "light"; label: "Světlý" }
+                    ListElement { value: "x"; label: "Třetí" }
+                }
             }
             Row {
                 spacing: 10

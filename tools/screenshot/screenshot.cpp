@@ -18,6 +18,7 @@
 #include <QtQml/qqmlextensionplugin.h>
 
 #include <QNetworkAccessManager>
+#include <QStandardItemModel>
 
 #include "app_context.h"
 #include "auth_service.h"

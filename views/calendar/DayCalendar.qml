@@ -127,10 +127,11 @@ ModalFrame {
             Repeater {
                 model: calendar.weekdays
                 Text {
-                    required property string modelData
+                    required property int index
+                    readonly property string weekday: calendar.weekdays[index]
                     width: parent.parent.cellWidth
                     horizontalAlignment: Text.AlignHCenter
-                    text: modelData
+                    text: weekday
                     color: Theme.text3
                     font.pointSize: Theme.pt(9)
                     font.bold: true

@@ -6,7 +6,7 @@ Rectangle {
     id: root
 
     property string value
-    property var options: []  // [{value, label}]
+    property ListModel options  // of elements with a value and a label
     property string title  // what is being chosen, for accessibility tools
 
     signal changed(string value)
@@ -32,9 +32,10 @@ Rectangle {
             Row {
                 id: segment
 
-                required property var modelData
+                required property string value
+                required property string label
                 required property int index
-                readonly property bool selected: modelData.value === root.value
+                readonly property bool selected: value === root.value
 
                 Rectangle {
                     visible: segment.index > 0
@@ -55,14 +56,14 @@ Rectangle {
                         fillColor: Theme.accent
                         radius: Theme.radiusSm - 1
                         roundLeft: segment.index === 0
-                        roundRight: segment.index === root.options.length - 1
+                        roundRight: segment.index === root.options.count - 1
                     }
 
                     Text {
                         id: label
 
                         anchors.centerIn: parent
-                        text: segment.modelData.label
+                        text: segment.label
                         color: segment.selected ? Theme.accentFg : Theme.text2
                         font.pointSize: Theme.pt(11.5)
                         font.weight: Font.DemiBold
@@ -71,13 +72,13 @@ Rectangle {
                         cursorShape: Qt.PointingHandCursor
                     }
                     TapHandler {
-                        onTapped: root.changed(segment.modelData.value)
+                        onTapped: root.changed(segment.value)
                     }
                     Accessible.role: Accessible.RadioButton
-                    Accessible.name: segment.modelData.label
+                    Accessible.name: segment.label
                     Accessible.checkable: true
                     Accessible.checked: segment.selected
-                    Accessible.onPressAction: root.changed(segment.modelData.value)
+                    Accessible.onPressAction: root.changed(segment.value)
                 }
             }
         }

@@ -130,10 +130,10 @@ Item {
                 Repeater {
                     model: root.fields
                     Text {
-                        required property string modelData
                         required property int index
+                        readonly property string field: root.fields[index]
                         width: parent.width
-                        text: modelData
+                        text: field
                         elide: Text.ElideRight
                         color: index === 0 ? Theme.text : index === 1 ? Theme.text2 : Theme.text3
                         font.pointSize: Theme.pt(index === 0 ? 12 : index === 1 ? 10.5 : 9.5)

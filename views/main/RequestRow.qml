@@ -62,10 +62,10 @@ Rectangle {
                 Repeater {
                     model: root.fields
                     Text {
-                        required property string modelData
                         required property int index
+                        readonly property string field: root.fields[index]
                         width: parent.width
-                        text: modelData
+                        text: field
                         elide: Text.ElideRight
                         color: index === 0 ? Theme.text : index === 1 ? Theme.text2 : Theme.text3
                         font.pointSize: Theme.pt(index === 0 ? 12.5 : index === 1 ? 11 : 10)

@@ -72,13 +72,14 @@ Rectangle {
             Repeater {
                 model: root.choices
                 KitButton {
-                    required property int modelData
-                    text: modelData + "m"
+                    required property int index
+                    readonly property int minutes: root.choices[index]
+                    text: minutes + "m"
                     fontPx: 11
                     padX: 10
                     padY: 5
                     color: Theme.surface2
-                    onClicked: Tracker.snooze(modelData)
+                    onClicked: Tracker.snooze(minutes)
                 }
             }
         }

@@ -379,13 +379,14 @@ Item {
                 Repeater {
                     model: panel.snoozeChoices
                     KitButton {
-                        required property int modelData
-                        text: modelData + "m"
+                        required property int index
+                        readonly property int minutes: panel.snoozeChoices[index]
+                        text: minutes + "m"
                         fontPx: 10
                         padX: 8
                         padY: 3
                         color: Theme.surface2
-                        onClicked: Tracker.snooze(modelData)
+                        onClicked: Tracker.snooze(minutes)
                     }
                 }
             }

@@ -62,10 +62,10 @@ Rectangle {
         Repeater {
             model: root.fields
             Text {
-                required property string modelData
                 required property int index
+                readonly property string field: root.fields[index]
                 width: texts.width
-                text: modelData
+                text: field
                 color: index === 0 ? Theme.text : Theme.text2
                 font.pointSize: Theme.pt(index === 0 ? 12 : 10.5)
                 font.weight: index === 0 ? Font.DemiBold : Font.Normal

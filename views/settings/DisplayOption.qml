@@ -81,7 +81,10 @@ Rectangle {
             visible: root.anchor !== ""
             title: "Okraj — " + root.title
             value: root.anchor
-            options: [{value: "top", label: "Nahoře"}, {value: "bottom", label: "Dole"}]
+            options: ListModel {
+                ListElement { value: "top"; label: "Nahoře" }
+                ListElement { value: "bottom"; label: "Dole" }
+            }
             onChanged: (value) => root.anchorChosen(value)
         }
     }

@@ -196,7 +196,10 @@ Item {
                             SegmentedControl {
                                 title: "Odkaz pendra://"
                                 value: settings.deepLinkMode
-                                options: [{value: "add", label: "Přidat k aktivním"}, {value: "solo", label: "Jen tento"}]
+                                options: ListModel {
+                                    ListElement { value: "add"; label: "Přidat k aktivním" }
+                                    ListElement { value: "solo"; label: "Jen tento" }
+                                }
                                 onChanged: (value) => settings.set("deepLinkMode", value)
                             }
                         }
@@ -249,7 +252,10 @@ Item {
                             SegmentedControl {
                                 title: "Motiv"
                                 value: settings.theme
-                                options: [{value: "dark", label: "Tmavý"}, {value: "light", label: "Světlý"}]
+                                options: ListModel {
+                                    ListElement { value: "dark"; label: "Tmavý" }
+                                    ListElement { value: "light"; label: "Světlý" }
+                                }
                                 onChanged: (value) => settings.set("theme", value)
                             }
                         }
@@ -269,7 +275,10 @@ Item {
                             SegmentedControl {
                                 title: "Čas ve stripu"
                                 value: settings.stripTimeScope
-                                options: [{value: "total", label: "Celkem"}, {value: "active", label: "Jen aktivní"}]
+                                options: ListModel {
+                                    ListElement { value: "total"; label: "Celkem" }
+                                    ListElement { value: "active"; label: "Jen aktivní" }
+                                }
                                 onChanged: (value) => settings.set("stripTimeScope", value)
                             }
                         }
