@@ -7,7 +7,7 @@ import Pendra
 Rectangle {
     id: root
 
-    required property var card         // {total, totalText, dayCount, live}
+    required property activityCard card
     required property color tint       // the kind's colour
     required property string title     // "Nečinnost", "Mimo PC", "Pauza"
     required property string subtitle

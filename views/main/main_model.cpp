@@ -96,16 +96,12 @@ QString clockText(double seconds)
     return QString::fromStdString(formatClock(seconds));
 }
 
-QVariantMap cardMap(const ActivityCard& card)
-{
-    return {{"shown", card.shown},
-            {"total", card.total},
-            {"totalText", clockText(card.total)},
-            {"dayCount", card.dayCount},
-            {"live", card.live}};
-}
-
 }  // namespace
+
+QString ActivityCard::totalText() const
+{
+    return clockText(total);
+}
 
 MainModel::MainModel(QObject* parent) : QObject(parent)
 {
@@ -154,7 +150,7 @@ void MainModel::refresh()
     const ActivityKind kinds[] = {ActivityKind::Idle, ActivityKind::Away, ActivityKind::Pause};
     bool cardsDiffer = false;
     for (int i = 0; i < 3; ++i) {
-        const QVariantMap card = cardMap(activityCard(state, kinds[i], today));
+        const ActivityCard card = activityCard(state, kinds[i], today);
         cardsDiffer = cardsDiffer || card != m_cards[i];
         m_cards[i] = card;
     }

@@ -8,7 +8,6 @@
 #include <QPointF>
 #include <QQmlEngine>
 #include <QSizeF>
-#include <QVariantMap>
 #include <string>
 #include <vector>
 
@@ -35,10 +34,22 @@ QPointF rowMenuPosition(QPointF pointer, QSizeF window);
 enum class ActivityKind { Idle, Away, Pause };
 
 struct ActivityCard {
+    Q_GADGET
+    QML_VALUE_TYPE(activityCard)
+    Q_PROPERTY(double total MEMBER total)
+    Q_PROPERTY(QString totalText READ totalText)
+    Q_PROPERTY(int dayCount MEMBER dayCount)
+    Q_PROPERTY(bool live MEMBER live)
+    Q_PROPERTY(bool shown MEMBER shown)
+
+public:
     double total = 0;
     int dayCount = 0;   // days of the counted map holding seconds
     bool live = false;  // the pause card while the tracker is paused
     bool shown = false;
+
+    QString totalText() const;
+    bool operator==(const ActivityCard&) const = default;
 };
 // The days a card counts and its editor starts from.
 DaySeconds activityDays(const TrackerState& state, ActivityKind kind, const std::string& today);
@@ -96,9 +107,9 @@ class MainModel : public QObject {
     Q_PROPERTY(HistoryRows* history READ history CONSTANT)
     Q_PROPERTY(bool historyEmpty READ historyEmpty NOTIFY historyChanged)
     Q_PROPERTY(bool moreHistory READ moreHistory NOTIFY historyChanged)
-    Q_PROPERTY(QVariantMap pauseCard READ pauseCard NOTIFY cardsChanged)
-    Q_PROPERTY(QVariantMap idleCard READ idleCard NOTIFY cardsChanged)
-    Q_PROPERTY(QVariantMap awayCard READ awayCard NOTIFY cardsChanged)
+    Q_PROPERTY(ActivityCard pauseCard READ pauseCard NOTIFY cardsChanged)
+    Q_PROPERTY(ActivityCard idleCard READ idleCard NOTIFY cardsChanged)
+    Q_PROPERTY(ActivityCard awayCard READ awayCard NOTIFY cardsChanged)
     Q_PROPERTY(bool hasActive READ hasActiveRequest NOTIFY countsChanged)
     Q_PROPERTY(QString version READ version CONSTANT)
 
@@ -111,9 +122,9 @@ public:
     HistoryRows* history() { return &m_rows; }
     bool historyEmpty() const { return m_history.empty(); }
     bool moreHistory() const { return m_moreHistory; }
-    QVariantMap pauseCard() const { return m_cards[2]; }
-    QVariantMap idleCard() const { return m_cards[0]; }
-    QVariantMap awayCard() const { return m_cards[1]; }
+    ActivityCard pauseCard() const { return m_cards[2]; }
+    ActivityCard idleCard() const { return m_cards[0]; }
+    ActivityCard awayCard() const { return m_cards[1]; }
     QString version() const;
 
     Q_INVOKABLE void showMoreHistory();
@@ -137,7 +148,7 @@ private:
     std::vector<FieldPref> m_historyFields;
     HistoryRows m_rows;
     bool m_moreHistory = false;
-    QVariantMap m_cards[3];
+    ActivityCard m_cards[3];
 };
 
 struct ShownDayAmount {
