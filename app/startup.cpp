@@ -18,6 +18,7 @@
 #include <string>
 #include <unistd.h>
 
+#include "command_names.h"
 #include "activity_monitor.h"
 #include "app_context.h"
 #include "auth_service.h"
@@ -267,7 +268,7 @@ int run(int argc, char** argv, const Servers& servers)
     SettingsService settings(storage, &bus);
     std::unique_ptr<NameRefresher> names;
     const auto showNotice = [&commands](const RecoveryNotice& notice) {
-        commands.invoke("show_error_dialog", {{"title", notice.title}, {"message", notice.message}});
+        commands.invoke(commands::SHOW_ERROR_DIALOG, {{"title", notice.title}, {"message", notice.message}});
     };
     const QString serverBase = trimmedBaseUrl(servers.serverBaseUrl);
     std::unique_ptr<Updater> updater;

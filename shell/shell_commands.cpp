@@ -5,6 +5,7 @@
 #include <QPromise>
 #include <QTimer>
 
+#include "command_names.h"
 #include "log.h"
 #include "state_file.h"
 #include "windows.h"
@@ -34,35 +35,35 @@ void registerShellCommands(CommandTable& table, ShellServices s)
         const QString label = traits.label;
         switch (traits.show) {
         case ShowSteps::None: break;
-        case ShowSteps::Panel: windowCommand("show_" + label, [&windows] { windows.showPanel(); }); break;
-        case ShowSteps::Dialog: windowCommand("show_" + label, [&windows, label] { windows.showDialog(label); }); break;
-        case ShowSteps::Add: windowCommand("show_" + label, [&windows] { windows.showAdd(); }); break;
+        case ShowSteps::Panel: windowCommand(commands::show(label), [&windows] { windows.showPanel(); }); break;
+        case ShowSteps::Dialog: windowCommand(commands::show(label), [&windows, label] { windows.showDialog(label); }); break;
+        case ShowSteps::Add: windowCommand(commands::show(label), [&windows] { windows.showAdd(); }); break;
         case ShowSteps::Restoring:
-            windowCommand("show_" + label, [&windows, label] { windows.showRestoring(label); });
+            windowCommand(commands::show(label), [&windows, label] { windows.showRestoring(label); });
             break;
         }
         if (traits.hideCommand)
-            windowCommand("hide_" + label, [&windows, label] { windows.hide(label); });
+            windowCommand(commands::hide(label), [&windows, label] { windows.hide(label); });
     }
 
-    table.addSync("monitor_work_area", [](const CommandArgs& args) {
+    table.addSync(commands::MONITOR_WORK_AREA, [](const CommandArgs& args) {
         const qint32 x = args.int32("x");
         const qint32 y = args.int32("y");
         return CommandResult::ok(workAreaJson(workAreaAt({x, y})));
     });
-    table.addSync("primary_work_area", [](const CommandArgs&) { return CommandResult::ok(workAreaJson(primaryWorkArea())); });
+    table.addSync(commands::PRIMARY_WORK_AREA, [](const CommandArgs&) { return CommandResult::ok(workAreaJson(primaryWorkArea())); });
 
     const auto openUrl = s.openUrl;
-    table.addSync("open_request", [openUrl](const CommandArgs& args) {
+    table.addSync(commands::OPEN_REQUEST, [openUrl](const CommandArgs& args) {
         // The ticket number goes to the work-log application exactly as it is given.
         openUrl("kvarn://" + args.text("tno"));
         return CommandResult::ok();
     });
-    table.addSync("open_external", [openUrl](const CommandArgs& args) {
+    table.addSync(commands::OPEN_EXTERNAL, [openUrl](const CommandArgs& args) {
         openUrl(args.text("url"));
         return CommandResult::ok();
     });
-    table.addSync("open_log", [openUrl, logDir = s.logDir](const CommandArgs&) {
+    table.addSync(commands::OPEN_LOG, [openUrl, logDir = s.logDir](const CommandArgs&) {
         if (logDir.isEmpty())
             return CommandResult::fail("the log directory is unknown");
         QString target = logDir + "/Pendra.log";
@@ -74,18 +75,18 @@ void registerShellCommands(CommandTable& table, ShellServices s)
             return CommandResult::fail(QStringLiteral("cannot open %1").arg(target));
         return CommandResult::ok();
     });
-    table.addSync("quit_app", [quit = s.quit](const CommandArgs&) {
+    table.addSync(commands::QUIT_APP, [quit = s.quit](const CommandArgs&) {
         QTimer::singleShot(0, quit);
         return CommandResult::ok();
     });
     Log& log = s.log;
-    table.addSync("show_error_dialog", [&log](const CommandArgs& args) {
+    table.addSync(commands::SHOW_ERROR_DIALOG, [&log](const CommandArgs& args) {
         const QString title = args.text("title");
         const QString message = args.text("message");
         log.warn(title + ": " + message);
         return CommandResult::ok();
     });
-    table.add("register_url_scheme", [home = s.urlScheme](const CommandArgs&) {
+    table.add(commands::REGISTER_URL_SCHEME, [home = s.urlScheme](const CommandArgs&) {
         auto promise = std::make_shared<QPromise<CommandResult>>();
         promise->start();
         registerUrlScheme(home, [promise](const QString& error) {
@@ -95,13 +96,13 @@ void registerShellCommands(CommandTable& table, ShellServices s)
         });
         return promise->future();
     });
-    table.addSync("is_url_scheme_registered",
+    table.addSync(commands::IS_URL_SCHEME_REGISTERED,
                   [home = s.urlScheme](const CommandArgs&) { return CommandResult::ok(isUrlSchemeRegistered(home)); });
 
     const Autostart& autostart = s.autostart;
-    table.addSync("autostart_is_enabled", [&autostart](const CommandArgs&) { return CommandResult::ok(autostart.isEnabled()); });
+    table.addSync(commands::AUTOSTART_IS_ENABLED, [&autostart](const CommandArgs&) { return CommandResult::ok(autostart.isEnabled()); });
     for (const bool on : {true, false}) {
-        table.addSync(on ? "autostart_enable" : "autostart_disable", [&autostart, on](const CommandArgs&) {
+        table.addSync(on ? commands::AUTOSTART_ENABLE : commands::AUTOSTART_DISABLE, [&autostart, on](const CommandArgs&) {
             const QString error = on ? autostart.enable() : autostart.disable();
             return error.isEmpty() ? CommandResult::ok()
                                    : CommandResult::fail("Spuštění po přihlášení se nepodařilo změnit: " + error);
@@ -109,13 +110,13 @@ void registerShellCommands(CommandTable& table, ShellServices s)
     }
 
     StateFileStore& stateFile = s.stateFile;
-    table.addSync("state_file_read", [&stateFile](const CommandArgs&) {
+    table.addSync(commands::STATE_FILE_READ, [&stateFile](const CommandArgs&) {
         const FileReadResult read = stateFile.read();
         if (!read.error.isEmpty())
             return CommandResult::fail(read.error);
         return CommandResult::ok(read.text ? Json(read.text->toStdString()) : Json(nullptr));
     });
-    table.add("state_file_write", [&stateFile](const CommandArgs& args) {
+    table.add(commands::STATE_FILE_WRITE, [&stateFile](const CommandArgs& args) {
         const QString json = args.text("json");
         auto promise = std::make_shared<QPromise<CommandResult>>();
         promise->start();

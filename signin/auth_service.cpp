@@ -4,6 +4,7 @@
 #include <QDateTime>
 #include <QNetworkReply>
 
+#include "command_names.h"
 #include "credential_request.h"
 #include <QUrl>
 
@@ -186,7 +187,7 @@ QCoro::Task<> AuthService::runSilent(std::shared_ptr<QPromise<std::optional<QStr
 void AuthService::cancel()
 {
     if (m_lastPort)
-        m_commands.invoke("oauth_cancel", {{"port", *m_lastPort}});
+        m_commands.invoke(commands::OAUTH_CANCEL, {{"port", *m_lastPort}});
     m_acquisition.reset();
 }
 
@@ -196,7 +197,7 @@ QCoro::Task<> AuthService::logout()
     m_expiryMs = 0;
     setUser(std::nullopt);
     const Json args = {{"key", REFRESH_TOKEN_KEY}};
-    co_await m_commands.invoke("secret_delete", args);
+    co_await m_commands.invoke(commands::SECRET_DELETE, args);
 }
 
 QCoro::Task<Json> AuthService::command(QString name, Json args)
@@ -213,7 +214,7 @@ QCoro::Task<Json> AuthService::tokenRelay(std::map<QString, QString> form)
     for (const auto& [name, value] : form)
         fields[name.toStdString()] = value.toStdString();
     const Json args = {{"tokenUrl", m_config.tokenEndpoint.toStdString()}, {"form", fields}};
-    const Json body = co_await command("oauth_token_request", args);
+    const Json body = co_await command(commands::OAUTH_TOKEN_REQUEST, args);
     const Json parsed = parseJsonText<Json>(body.is_string() ? body.get<std::string>() : std::string());
     if (!parsed.is_object())
         throw std::runtime_error("the token endpoint did not answer JSON");
@@ -223,7 +224,7 @@ QCoro::Task<Json> AuthService::tokenRelay(std::map<QString, QString> form)
 QCoro::Task<std::optional<QString>> AuthService::refresh()
 {
     const Json key = {{"key", REFRESH_TOKEN_KEY}};
-    const CommandResult stored = co_await m_commands.invoke("secret_get", key);
+    const CommandResult stored = co_await m_commands.invoke(commands::SECRET_GET, key);
     const std::string refreshToken = stored.succeeded() && stored.value.is_string() ? stored.value.get<std::string>() : "";
     if (refreshToken.empty())
         co_return std::nullopt;
@@ -233,12 +234,12 @@ QCoro::Task<std::optional<QString>> AuthService::refresh()
                                        {"grant_type", "refresh_token"}};
     const Json answer = co_await tokenRelay(std::move(form));
     if (has(answer, "error") || !has(answer, "id_token")) {
-        co_await m_commands.invoke("secret_delete", key);
+        co_await m_commands.invoke(commands::SECRET_DELETE, key);
         co_return std::nullopt;
     }
     if (has(answer, "refresh_token")) {
         const Json stored = {{"key", REFRESH_TOKEN_KEY}, {"value", text(answer, "refresh_token")}};
-        co_await m_commands.invoke("secret_set", stored);
+        co_await m_commands.invoke(commands::SECRET_SET, stored);
     }
     co_return co_await exchange(QString::fromStdString(text(answer, "id_token")));
 }
@@ -249,7 +250,7 @@ QCoro::Task<QString> AuthService::interactiveSignIn()
     const QString challenge = base64Url(QCryptographicHash::hash(verifier.toUtf8(), QCryptographicHash::Sha256));
     const QString state = base64Url(randomBytes(16));
 
-    const Json port = co_await command("oauth_listen", Json::object());
+    const Json port = co_await command(commands::OAUTH_LISTEN, Json::object());
     m_lastPort = port.get<quint16>();
     const QString redirectUri = QStringLiteral("http://127.0.0.1:%1/callback").arg(*m_lastPort);
     const QByteArray query = queryOf({{"client_id", m_config.clientId},
@@ -264,9 +265,9 @@ QCoro::Task<QString> AuthService::interactiveSignIn()
                                       {"hd", m_config.domain}});
     // The wait starts before the browser opens, so that the redirect cannot come too early.
     const Json waitArgs = {{"port", *m_lastPort}};
-    QFuture<CommandResult> redirect = m_commands.invoke("oauth_redirect", waitArgs);
+    QFuture<CommandResult> redirect = m_commands.invoke(commands::OAUTH_REDIRECT, waitArgs);
     const Json openArgs = {{"url", (m_config.authorizationEndpoint + "?" + query).toStdString()}};
-    co_await command("open_external", openArgs);
+    co_await command(commands::OPEN_EXTERNAL, openArgs);
     const CommandResult redirected = co_await redirect;
     if (redirected.error)
         throw NativeError(redirected.error->toStdString());
@@ -297,7 +298,7 @@ QCoro::Task<QString> AuthService::interactiveSignIn()
     }
     if (has(answer, "refresh_token")) {
         const Json stored = {{"key", REFRESH_TOKEN_KEY}, {"value", text(answer, "refresh_token")}};
-        co_await m_commands.invoke("secret_set", stored);
+        co_await m_commands.invoke(commands::SECRET_SET, stored);
     }
     if (!has(answer, "id_token"))
         throw AuthError("Google nevrátil id_token.");

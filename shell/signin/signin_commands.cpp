@@ -6,6 +6,7 @@
 #include <QStringDecoder>
 #include <QtConcurrent/QtConcurrentRun>
 
+#include "command_names.h"
 #include "credential_request.h"
 #include "oauth_receiver.h"
 
@@ -52,22 +53,22 @@ QByteArray formEncode(const std::map<QString, QString>& form)
 
 void registerSigninCommands(CommandTable& table, OauthState& oauth, QNetworkAccessManager& network)
 {
-    table.addSync("oauth_listen", [&oauth](const CommandArgs&) {
+    table.addSync(commands::OAUTH_LISTEN, [&oauth](const CommandArgs&) {
         const auto [port, error] = oauth.listen();
         return error.isEmpty() ? CommandResult::ok(port) : CommandResult::fail(error);
     });
-    table.add("oauth_redirect", [&oauth](const CommandArgs& args) {
+    table.add(commands::OAUTH_REDIRECT, [&oauth](const CommandArgs& args) {
         const quint16 port = args.uint16("port");
         return QtConcurrent::run([&oauth, port] {
             const WaitResult result = oauth.redirect(port);
             return result.target ? CommandResult::ok(result.target->toStdString()) : CommandResult::fail(result.error);
         });
     });
-    table.addSync("oauth_cancel", [&oauth](const CommandArgs& args) {
+    table.addSync(commands::OAUTH_CANCEL, [&oauth](const CommandArgs& args) {
         oauth.cancel(args.uint16("port"));
         return CommandResult::ok();
     });
-    table.add("oauth_token_request", [&network](const CommandArgs& args) {
+    table.add(commands::OAUTH_TOKEN_REQUEST, [&network](const CommandArgs& args) {
         const QUrl url(args.text("tokenUrl"), QUrl::StrictMode);
         const auto form = args.textObject("form");
         // The relay carries client secrets and codes: only to an https address.
@@ -76,16 +77,16 @@ void registerSigninCommands(CommandTable& table, OauthState& oauth, QNetworkAcce
         return relay(network, url, form);
     });
     // No secure storage here: nothing is kept, and the value goes nowhere.
-    table.addSync("secret_set", [](const CommandArgs& args) {
+    table.addSync(commands::SECRET_SET, [](const CommandArgs& args) {
         args.text("key");
         args.text("value");
         return CommandResult::fail(SECRET_STORE_UNSUPPORTED);
     });
-    table.addSync("secret_get", [](const CommandArgs& args) {
+    table.addSync(commands::SECRET_GET, [](const CommandArgs& args) {
         args.text("key");
         return CommandResult::ok();
     });
-    table.addSync("secret_delete", [](const CommandArgs& args) {
+    table.addSync(commands::SECRET_DELETE, [](const CommandArgs& args) {
         args.text("key");
         return CommandResult::ok();
     });

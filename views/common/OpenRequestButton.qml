@@ -11,7 +11,7 @@ KitButton {
     implicitHeight: 20
     radius: 6
     tooltip: "Otevřít požadavek v Kvarnu (prostřední tlačítko: zkopírovat odkaz)"
-    onClicked: App.command("open_request", {tno: root.tno})
+    onClicked: App.openRequest(root.tno)
 
     LineIcon {
         anchors.centerIn: parent

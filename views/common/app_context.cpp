@@ -5,12 +5,10 @@
 #include <algorithm>
 #include <QFont>
 #include <QGuiApplication>
-#include <QJsonDocument>
-#include <QJsonObject>
 
+#include "command_names.h"
 #include "command_table.h"
 #include "event_bus.h"
-#include "json_text.h"
 #include "numbers.h"
 #include "settings_service.h"
 #include "store.h"
@@ -21,13 +19,6 @@ namespace pendra {
 namespace {
 
 AppContext* current = nullptr;
-
-Json jsonOf(const QVariantMap& args)
-{
-    const Json parsed = parseJsonText<Json>(
-        QJsonDocument(QJsonObject::fromVariantMap(args)).toJson(QJsonDocument::Compact).toStdString());
-    return parsed.is_discarded() ? Json::object() : parsed;
-}
 
 }  // namespace
 
@@ -140,14 +131,44 @@ void AppContext::requestNameRefresh(const QString& scope)
     m_services.bus.post(events::REFRESH_NAMES, Json{{"scope", scope.toStdString()}});
 }
 
-void AppContext::command(const QString& name, const QVariantMap& args)
+void AppContext::command(const QString& name, const Json& args)
 {
-    m_services.commands.invoke(name, jsonOf(args));
+    m_services.commands.invoke(name, args);
 }
 
-void AppContext::ask(const QString& name, const QVariantMap& args, const QJSValue& answered)
+void AppContext::showWindow(const QString& label)
 {
-    m_services.commands.invoke(name, jsonOf(args)).then(this, [answered](const CommandResult& result) mutable {
+    command(commands::show(label));
+}
+
+void AppContext::hideWindow(const QString& label)
+{
+    command(commands::hide(label));
+}
+
+void AppContext::openRequest(const QString& tno)
+{
+    command(commands::OPEN_REQUEST, {{"tno", tno.toStdString()}});
+}
+
+void AppContext::quit()
+{
+    command(commands::QUIT_APP);
+}
+
+void AppContext::registerUrlScheme(const QJSValue& answered)
+{
+    ask(commands::REGISTER_URL_SCHEME, answered);
+}
+
+void AppContext::openLog(const QJSValue& answered)
+{
+    ask(commands::OPEN_LOG, answered);
+}
+
+void AppContext::ask(const QString& name, const QJSValue& answered)
+{
+    m_services.commands.invoke(name, Json::object()).then(this, [answered](const CommandResult& result) mutable {
         const QString text = result.error ? *result.error
                              : result.value.is_string() ? QString::fromStdString(result.value.get<std::string>())
                                                         : QString();

@@ -81,11 +81,17 @@ public:
     int hotspotShowDelayMs() const;
 
     // Runs a native command; its answer is not awaited.
-    Q_INVOKABLE void command(const QString& name, const QVariantMap& args = {});
-    // Runs a native command and calls `answered` with whether it succeeded and its answer or its
-    // failure's text.
-    Q_INVOKABLE void ask(const QString& name, const QVariantMap& args, const QJSValue& answered);
+    void command(const QString& name, const Json& args = Json::object());
     CommandTable& commands() const { return m_services.commands; }
+    // The window commands of the table of windows, by the window's label.
+    Q_INVOKABLE void showWindow(const QString& label);
+    Q_INVOKABLE void hideWindow(const QString& label);
+    // The request in the work-log application.
+    Q_INVOKABLE void openRequest(const QString& tno);
+    Q_INVOKABLE void quit();
+    // These call `answered` with whether they succeeded and the answer or the failure's text.
+    Q_INVOKABLE void registerUrlScheme(const QJSValue& answered);
+    Q_INVOKABLE void openLog(const QJSValue& answered);
     // Asks the store's owner to look the request names up again ("manual" unless given).
     Q_INVOKABLE void requestNameRefresh(const QString& scope = QStringLiteral("manual"));
     // Opens the add window with a fresh picker, the send window, the finish window for a request.
@@ -112,6 +118,8 @@ signals:
     void stateChanged();
 
 private:
+    void ask(const QString& name, const QJSValue& answered);
+
     Services m_services;
     TrackerActions m_tracker{m_services.store};
 };

@@ -542,20 +542,20 @@ Rectangle {
                 label: "Nastavení"
                 icon: "menu"
                 tooltip: "Otevřít nastavení (displej, motiv, spouštění…)"
-                onTriggered: root.fromMenu(() => App.command("show_settings"))
+                onTriggered: root.fromMenu(() => App.showWindow("settings"))
             }
             MenuLine {}
             MenuEntry {
                 label: "Zaregistrovat pendra://"
                 icon: "check"
                 tooltip: "Nasměrovat odkazy pendra:// na tuto aplikaci (přepíše stávající registraci — dev i produkční)"
-                onTriggered: root.fromMenu(() => App.ask("register_url_scheme", {}, (ok, text) => root.showToast(text !== "" ? text : "Registrace se nezdařila.")))
+                onTriggered: root.fromMenu(() => App.registerUrlScheme((ok, text) => root.showToast(text !== "" ? text : "Registrace se nezdařila.")))
             }
             MenuEntry {
                 label: "Otevřít log"
                 icon: "open"
                 tooltip: "Otevřít soubor s logem aplikace (Pendra.log)"
-                onTriggered: root.fromMenu(() => App.ask("open_log", {}, (ok, text) => { if (!ok) root.showToast(text !== "" ? text : "Log se nepodařilo otevřít.") }))
+                onTriggered: root.fromMenu(() => App.openLog((ok, text) => { if (!ok) root.showToast(text !== "" ? text : "Log se nepodařilo otevřít.") }))
             }
             MenuLine {}
             MenuEntry {
@@ -568,7 +568,7 @@ Rectangle {
                 label: "Ukončit aplikaci"
                 icon: "warning"
                 danger: true
-                onTriggered: root.fromMenu(() => App.command("quit_app"))
+                onTriggered: root.fromMenu(() => App.quit())
             }
         }
     }

@@ -15,7 +15,7 @@ Item {
 
         controller: controller
         onOpenApp: {
-            App.command("show_main")
+            App.showWindow("main")
             controller.close()
         }
         onOpenSend: {

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "command_names.h"
 #include "accounting.h"
 #include "app_context.h"
 #include "command_table.h"
@@ -148,13 +149,13 @@ PanelController::PanelController(QObject* parent) : QObject(parent)
     });
     hidePanel = [] {
         if (AppContext* app = AppContext::instance())
-            app->command("hide_panel");
+            app->hideWindow("panel");
     };
     isSchemeRegistered = []() -> std::optional<bool> {
         const AppContext* app = AppContext::instance();
         if (!app || !app->insideShell())
             return true;  // outside the program the scheme counts as registered
-        auto answer = app->commands().invoke("is_url_scheme_registered", Json::object());
+        auto answer = app->commands().invoke(commands::IS_URL_SCHEME_REGISTERED, Json::object());
         if (!answer.isFinished() || !answer.result().succeeded() || !answer.result().value.is_boolean())
             return std::nullopt;
         return answer.result().value.get<bool>();
@@ -170,7 +171,7 @@ PanelController::PanelController(QObject* parent) : QObject(parent)
             const QString error = result.error.value_or(QString());
             done(result.succeeded() ? QString() : error.isEmpty() ? QStringLiteral("Registrace se nezdařila.") : error);
         });
-        watcher->setFuture(app->commands().invoke("register_url_scheme", Json::object()));
+        watcher->setFuture(app->commands().invoke(commands::REGISTER_URL_SCHEME, Json::object()));
     };
 }
 

@@ -11,7 +11,7 @@ FocusScope {
 
         label: "add"
         onChanged: if (shown) {
-            App.command("show_add")
+            App.showWindow("add")
             root.forceActiveFocus()
         }
     }

@@ -65,7 +65,7 @@ void MainGeometry::reset()
         m_window->setGeometry(QRect(g.position, g.size));
     }
     if (AppContext* app = AppContext::instance())
-        app->command("show_main");
+        app->showWindow("main");
     m_window->requestActivate();
 }
 

@@ -7,6 +7,7 @@
 #include <QWindow>
 #include <cmath>
 
+#include "command_names.h"
 #include "app_context.h"
 #include "laid_out.h"
 #include "numbers.h"
@@ -27,7 +28,7 @@ QRect reportedWorkArea(const Display& display)
     if (!app)
         return {};
     const QPoint probe = placement::workAreaProbe(display);
-    auto answer = app->commands().invoke("monitor_work_area", {{"x", probe.x()}, {"y", probe.y()}});
+    auto answer = app->commands().invoke(commands::MONITOR_WORK_AREA, {{"x", probe.x()}, {"y", probe.y()}});
     if (!answer.isFinished() || !answer.result().succeeded())
         return {};
     const Json& area = answer.result().value;

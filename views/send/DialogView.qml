@@ -69,7 +69,7 @@ FocusScope {
         if (!window.shown)
             return
         Placement.placeCentered(content)
-        App.command("show_" + root.label)
+        App.showWindow(root.label)
         root.forceActiveFocus()
     }
 }

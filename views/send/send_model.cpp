@@ -486,7 +486,7 @@ void DialogWindow::close()
     m_calendarId.clear();
     emit changed();
     if (AppContext* app = AppContext::instance())
-        app->command("hide_" + m_label);
+        app->hideWindow(m_label);
 }
 
 }  // namespace pendra

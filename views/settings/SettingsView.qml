@@ -12,7 +12,7 @@ Item {
     SettingsModel { id: settings }
 
     function close(): void {
-        App.command("hide_settings")
+        App.hideWindow("settings")
     }
     function place(): void {
         Qt.callLater(() => Placement.placeCentered(card))

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "command_names.h"
 #include "app_context.h"
 #include "command_table.h"
 #include "event_bus.h"
@@ -227,7 +228,7 @@ void SettingsModel::readAutostart()
     AppContext* app = AppContext::instance();
     if (!app || !app->insideShell())
         return;
-    app->commands().invoke("autostart_is_enabled", Json::object()).then(this, [this](const CommandResult& result) {
+    app->commands().invoke(commands::AUTOSTART_IS_ENABLED, Json::object()).then(this, [this](const CommandResult& result) {
         if (result.succeeded() && result.value.is_boolean()) {
             m_autostart = result.value.get<bool>();
             emit autostartChanged();
@@ -245,7 +246,7 @@ void SettingsModel::setAutostart(bool on)
         return;
     }
     emit autostartChanged();
-    app->commands().invoke(on ? "autostart_enable" : "autostart_disable", Json::object()).then(this, [this](const CommandResult& result) {
+    app->commands().invoke(on ? commands::AUTOSTART_ENABLE : commands::AUTOSTART_DISABLE, Json::object()).then(this, [this](const CommandResult& result) {
         if (!result.succeeded())
             m_autostartError = *result.error;
         readAutostart();

@@ -13,7 +13,7 @@ HotspotController::HotspotController(QObject* parent) : QObject(parent)
     clockMs = [] { return monotonic.elapsed(); };
     showPanel = [] {
         if (AppContext* app = AppContext::instance())
-            app->command("show_panel");
+            app->showWindow("panel");
     };
     pointerInside = [this] { return cursorInWindow(m_area); };
     m_timer.setSingleShot(true);

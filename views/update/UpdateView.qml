@@ -16,14 +16,14 @@ Item {
 
     function offerArrived(): void {
         Placement.placeCentered(content)
-        App.command("show_update")
+        App.showWindow("update")
         root.forceActiveFocus()
     }
     function recentre(): void {
         Placement.placeCentered(content)
     }
     function close(): void {
-        App.command("hide_update")
+        App.hideWindow("update")
         watcher.dismiss()
     }
 
