@@ -257,9 +257,14 @@ private slots:
         MainWindow main(mainState(20));
         main.window->resize(900, 2400);
         QTRY_COMPARE(support::findAccessible(main.w(), "Aktivovat").size(), std::size_t(7));
+        // More days are added after the shown ones: nothing shown is made again.
+        auto* model = support::objectUnder<MainModel>(main.window->contentItem());
+        QVERIFY(model);
+        support::ModelChanges history(model->history());
         QVERIFY(support::press(main.w(), "Zobrazit více · další měsíc"));
         QTRY_COMPARE(support::findAccessible(main.w(), "Aktivovat").size(), std::size_t(20));
         QVERIFY(!main.has("Zobrazit více · další měsíc", QAccessible::Button));
+        QCOMPARE(history.dataChanges, 0);
     }
 
     // Idle time fed as the activity monitor reports it: its card, half of it subtracted; away time

@@ -11,12 +11,15 @@ Item {
     required property string daysAgo
     required property bool firstDay
     required property string tno
-    required property var fields
+    required property list<string> fields
     required property string logged
 
     signal menuRequested(string tno, real x, real y)
 
     implicitHeight: part.item ? part.item.height + part.y : 0
+    // A row the list keeps for reuse is out of sight, and out of reach of accessibility tools.
+    ListView.onPooled: visible = false
+    ListView.onReused: visible = true
 
     Loader {
         id: part

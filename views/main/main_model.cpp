@@ -170,16 +170,18 @@ void MainModel::refresh()
 void MainModel::rebuildHistory()
 {
     bool more = false;
-    std::vector<HistoryRows::Row> rows;
+    std::vector<HistoryListRow> rows;
     for (const HistoryGroup& group : historyGroups(m_history, m_shownGroups, &more)) {
-        rows.push_back({true, QString::fromStdString(dayLabel(group.date, m_historyDay)),
+        const QString date = QString::fromStdString(group.date);
+        rows.push_back({date, true, QString::fromStdString(dayLabel(group.date, m_historyDay)),
                         QString::fromStdString(daysAgoLabel(group.date, m_historyDay)), rows.empty()});
         for (std::size_t i : group.entries) {
             const HistoryEntry& entry = m_history[i];
             QStringList texts;
             for (const std::string& text : fieldTexts(entry, m_historyFields))
                 texts << shownText(text);
-            rows.push_back({false, {}, {}, false, QString::fromStdString(entry.tno), texts, clockText(entry.logged)});
+            const QString tno = QString::fromStdString(entry.tno);
+            rows.push_back({date + ' ' + tno, false, {}, {}, false, tno, texts, clockText(entry.logged)});
         }
     }
     m_rows.setRows(std::move(rows));
@@ -187,11 +189,8 @@ void MainModel::rebuildHistory()
     emit historyChanged();
 }
 
-QVariant HistoryRows::data(const QModelIndex& index, int role) const
+QVariant HistoryRows::value(const HistoryListRow& row, int role) const
 {
-    if (!index.isValid() || index.row() >= int(m_rows.size()))
-        return {};
-    const Row& row = m_rows[std::size_t(index.row())];
     switch (role) {
     case DayRole: return row.day;
     case DayLabelRole: return row.dayLabel;
@@ -208,17 +207,6 @@ QHash<int, QByteArray> HistoryRows::roleNames() const
 {
     return {{DayRole, "day"},   {DayLabelRole, "dayLabel"}, {DaysAgoRole, "daysAgo"}, {FirstDayRole, "firstDay"},
             {TnoRole, "tno"},   {FieldsRole, "fields"},     {LoggedRole, "logged"}};
-}
-
-// The history changes rarely (a request finished, archived, removed or brought back, a name
-// refreshed): the rows are made anew, but only when they differ.
-void HistoryRows::setRows(std::vector<Row> rows)
-{
-    if (rows == m_rows)
-        return;
-    beginResetModel();
-    m_rows = std::move(rows);
-    endResetModel();
 }
 
 QHash<int, QByteArray> DayAmountRows::roleNames() const

@@ -65,9 +65,21 @@ struct DayAmountRow {
 // The editor's rows: the copy's days, newest first, each limited by its current value.
 std::vector<DayAmountRow> dayAmountRows(const DaySeconds& copy, const DaySeconds& current);
 
+// A row of the history as the main window lists it: a day's heading or an entry.
+struct HistoryListRow {
+    QString key;       // the day, or the day and the request's number
+    bool day = false;  // a day's heading; otherwise an entry
+    QString dayLabel;
+    QString daysAgo;
+    bool firstDay = false;
+    QString tno;
+    QStringList fields;
+    QString logged;
+};
+
 // The history as the main window lists it: the shown groups, each a day's heading row followed by
 // its entries' rows. A list view makes rows only for what is in view.
-class HistoryRows : public QAbstractListModel {
+class HistoryRows : public RowList<HistoryListRow> {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("the main window's model holds it")
@@ -76,27 +88,12 @@ public:
     enum Role { DayRole = Qt::UserRole + 1, DayLabelRole, DaysAgoRole, FirstDayRole, TnoRole, FieldsRole, LoggedRole };
     Q_ENUM(Role)
 
-    struct Row {
-        bool day = false;  // a day's heading; otherwise an entry
-        QString dayLabel;
-        QString daysAgo;
-        bool firstDay = false;
-        QString tno;
-        QStringList fields;
-        QString logged;
-        bool operator==(const Row&) const = default;
-    };
-
-    using QAbstractListModel::QAbstractListModel;
-
-    int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : int(m_rows.size()); }
-    QVariant data(const QModelIndex& index, int role) const override;
+    using RowList::RowList;
     QHash<int, QByteArray> roleNames() const override;
 
-    void setRows(std::vector<Row> rows);
-
-private:
-    std::vector<Row> m_rows;
+protected:
+    QVariant value(const HistoryListRow& row, int role) const override;
+    QString key(const HistoryListRow& row) const override { return row.key; }
 };
 
 class MainModel : public QObject {
