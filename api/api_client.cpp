@@ -23,7 +23,9 @@ ApiError apiErrorOf(int status, const QByteArray& body)
 }
 
 ApiClient::ApiClient(AuthService& auth, QNetworkAccessManager& network, QString baseUrl)
-    : m_auth(auth), m_network(network), m_baseUrl(trimmedBaseUrl(std::move(baseUrl)))
+    : m_auth(auth)
+    , m_network(network)
+    , m_baseUrl(trimmedBaseUrl(std::move(baseUrl)))
 {
 }
 

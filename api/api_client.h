@@ -19,7 +19,9 @@ struct ApiError : std::runtime_error {
     int status = 0;
     std::optional<QString> code;
     ApiError(int httpStatus, const QString& message, std::optional<QString> errorCode)
-        : std::runtime_error(message.toStdString()), status(httpStatus), code(std::move(errorCode))
+        : std::runtime_error(message.toStdString())
+        , status(httpStatus)
+        , code(std::move(errorCode))
     {
     }
 };

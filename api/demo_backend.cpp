@@ -83,7 +83,8 @@ QCoro::Task<SubRequirement> DemoBackend::lookupSubRequirement(QString tno)
 
 Json toJson(const WorklogEntry& entry)
 {
-    return {{"tno", entry.tno}, {"perDay", toJson(entry.perDay)}, {"total", jsonNumber(entry.total)}, {"note", entry.note}};
+    return {
+        {"tno", entry.tno}, {"perDay", toJson(entry.perDay)}, {"total", jsonNumber(entry.total)}, {"note", entry.note}};
 }
 
 }  // namespace pendra

@@ -8,7 +8,10 @@ namespace pendra {
 
 class LiveBackend : public Backend {
 public:
-    explicit LiveBackend(ApiClient& api) : m_api(api) {}
+    explicit LiveBackend(ApiClient& api)
+        : m_api(api)
+    {
+    }
 
     QCoro::Task<AssignableLists> fetchAssignable() override;
     QCoro::Task<> submit(std::vector<WorklogEntry> entries) override;

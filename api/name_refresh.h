@@ -14,7 +14,12 @@ class Store;
 
 class NameRefresher {
 public:
-    NameRefresher(Store& store, Backend& backend, AuthService& auth) : m_store(store), m_backend(backend), m_auth(auth) {}
+    NameRefresher(Store& store, Backend& backend, AuthService& auth)
+        : m_store(store)
+        , m_backend(backend)
+        , m_auth(auth)
+    {
+    }
 
     // Scope "auto": the tracked requests; "manual" adds history finished in the last 14 days.
     QCoro::Task<> refreshNames(QString scope);

@@ -149,8 +149,9 @@ UpdateAnswer readUpdateAnswer(int status, const QByteArray& body, const UpdateTa
                 if (!platform && platforms.contains(key.toStdString()))
                     platform = &platforms[key.toStdString()];
             if (!platform)
-                return UpdateFailure{QStringLiteral("the platform `%1` or `%2` was not found on the response `platforms` object")
-                                         .arg(withKind, plain)};
+                return UpdateFailure{
+                    QStringLiteral("the platform `%1` or `%2` was not found on the response `platforms` object")
+                        .arg(withKind, plain)};
             if (!platform->is_object())
                 throw Unreadable{QStringLiteral("invalid type for a platform, expected an object")};
             url = optionalText(*platform, "url");

@@ -24,9 +24,9 @@ int compareSemVer(const SemVer& a, const SemVer& b);
 
 // What the running program is: the values of the endpoint's placeholders.
 struct UpdateTarget {
-    QString target;       // the operating system: "linux"
-    QString arch;         // the processor: "x86_64", "aarch64"
-    QString bundleType;   // the kind of installed package
+    QString target;      // the operating system: "linux"
+    QString arch;        // the processor: "x86_64", "aarch64"
+    QString bundleType;  // the kind of installed package
     QString currentVersion;
 };
 

@@ -27,7 +27,10 @@ bool secure(const QUrl& url)
 }  // namespace
 
 Updater::Updater(QNetworkAccessManager& network, Settings settings, Install install, Note note)
-    : m_network(network), m_settings(std::move(settings)), m_install(std::move(install)), m_note(std::move(note))
+    : m_network(network)
+    , m_settings(std::move(settings))
+    , m_install(std::move(install))
+    , m_note(std::move(note))
 {
 }
 
@@ -92,7 +95,8 @@ QCoro::Task<> Updater::downloadAndInstall(UpdateInfo update)
     if (reply->error() != QNetworkReply::NoError)
         throw UpdateError(("the package could not be downloaded: " + reply->errorString()).toStdString());
     if (status < 200 || status > 299)
-        throw UpdateError(QStringLiteral("the package could not be downloaded: HTTP status %1").arg(status).toStdString());
+        throw UpdateError(
+            QStringLiteral("the package could not be downloaded: HTTP status %1").arg(status).toStdString());
     if (!file.flush())
         throw UpdateError(("the package cannot be stored: " + file.errorString()).toStdString());
     QFuture<QString> installing =
@@ -147,9 +151,11 @@ QCoro::Task<> UpdateFlow::applyUpdate(UpdateInfo found)
         throw UpdateError("this build does not update itself");
     co_await m_services.updater->downloadAndInstall(fresh.value_or(found));
     // On success the program is ending: this returns to an event loop that is about to stop.
-    const QString failure = m_services.restart ? m_services.restart() : QStringLiteral("the program cannot restart itself");
+    const QString failure =
+        m_services.restart ? m_services.restart() : QStringLiteral("the program cannot restart itself");
     if (!failure.isEmpty())
-        throw UpdateError(("the update is installed, but the program could not be restarted: " + failure).toStdString());
+        throw UpdateError(
+            ("the update is installed, but the program could not be restarted: " + failure).toStdString());
 }
 
 QCoro::Task<> UpdateFlow::check(bool keepOffer)

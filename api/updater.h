@@ -62,10 +62,13 @@ public:
         Updater* updater = nullptr;   // none: this build does not update itself
         // Starts the installed program and ends this one: empty when it did, otherwise why not.
         std::function<QString()> restart;
-        std::function<void(const QString&)> warn;  // the native log at warn level
+        std::function<void(const QString&)> warn;   // the native log at warn level
         std::function<void(const QString&)> error;  // … and at error level
     };
-    explicit UpdateFlow(Services services) : m_services(std::move(services)) {}
+    explicit UpdateFlow(Services services)
+        : m_services(std::move(services))
+    {
+    }
 
     const std::optional<UpdateInfo>& offer() const { return m_offer; }
     bool busy() const { return m_busy; }

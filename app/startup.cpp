@@ -114,8 +114,18 @@ int runPreview(int argc, char** argv)
     std::unique_ptr<QQuickWindow> window;
     DemoBackend demo;
     RequestActivator activator({store, demo, {}});
-    AppContext context({store, settings, commands, bus, [&window](const QString&) { return window.get(); }, nullptr, {},
-                        {}, config::KVARN_WEB_BASE, false, &demo, &activator});
+    AppContext context({store,
+                        settings,
+                        commands,
+                        bus,
+                        [&window](const QString&) { return window.get(); },
+                        nullptr,
+                        {},
+                        {},
+                        config::KVARN_WEB_BASE,
+                        false,
+                        &demo,
+                        &activator});
     store.start();
     QQmlEngine engine;
     engine.addImportPath("qrc:/qt/qml");
@@ -141,8 +151,9 @@ bool openWithDefaultHandler(const QString& text)
 
 Servers builtInServers()
 {
-    return {config::SERVER_BASE_URL, config::OAUTH_CLIENT_ID, config::OAUTH_CLIENT_SECRET, config::SIGNIN_DOMAIN,
-            config::GOOGLE_AUTH_ORIGIN, config::GOOGLE_TOKEN_ORIGIN, config::UPDATE_PUBLIC_KEY, config::SERVER_CA_PEM};
+    return {config::SERVER_BASE_URL,   config::OAUTH_CLIENT_ID,    config::OAUTH_CLIENT_SECRET,
+            config::SIGNIN_DOMAIN,     config::GOOGLE_AUTH_ORIGIN, config::GOOGLE_TOKEN_ORIGIN,
+            config::UPDATE_PUBLIC_KEY, config::SERVER_CA_PEM};
 }
 
 int run(int argc, char** argv, const Servers& servers)
@@ -197,15 +208,13 @@ int run(int argc, char** argv, const Servers& servers)
             return 1;
         }
         return 0;
-    case SingleInstance::Acquired::Failed:
-        log.error("cannot start: " + problem);
-        return 1;
-    case SingleInstance::Acquired::Yes:
-        break;
+    case SingleInstance::Acquired::Failed: log.error("cannot start: " + problem); return 1;
+    case SingleInstance::Acquired::Yes: break;
     }
     // An updatable installation: the first start of a new version, or the return to the previous
     // one when that start never came up.
-    const std::optional<InstallLayout> layout = InstallLayout::ofProgram(QFileInfo("/proc/self/exe").canonicalFilePath());
+    const std::optional<InstallLayout> layout =
+        InstallLayout::ofProgram(QFileInfo("/proc/self/exe").canonicalFilePath());
     if (layout) {
         log.info(QStringLiteral("installed as version %1 in %2").arg(layout->version, layout->root));
         const UpdateTrial::StartDecision decision = UpdateTrial(*layout).atStart();
@@ -215,7 +224,8 @@ int run(int argc, char** argv, const Servers& servers)
             instance.release();
             const QByteArray previous = QFile::encodeName(layout->currentProgram());
             ::execv(previous.constData(), argv);
-            log.error(QStringLiteral("cannot run %1: %2").arg(layout->currentProgram(), QString::fromLocal8Bit(strerror(errno))));
+            log.error(QStringLiteral("cannot run %1: %2")
+                          .arg(layout->currentProgram(), QString::fromLocal8Bit(strerror(errno))));
             return 1;
         }
     }
@@ -298,10 +308,12 @@ int run(int argc, char** argv, const Servers& servers)
     // exit, not quit: quit first asks every shown window to close, and the windows that turn a close
     // into hiding themselves (add, settings) would refuse, keeping the program running.
     const auto quitNow = [] { QCoreApplication::exit(0); };
-    QMetaObject::Connection saveAtQuit = QObject::connect(&app, &QCoreApplication::aboutToQuit, &store, &Store::finalSave);
+    QMetaObject::Connection saveAtQuit =
+        QObject::connect(&app, &QCoreApplication::aboutToQuit, &store, &Store::finalSave);
     const auto restart = [&]() -> QString {
         QObject::disconnect(saveAtQuit);  // saved once, before the next program reads the state
-        const QString failure = restartInto(instance, executable, [&store] { store.finalSave(); }, quitNow);
+        const QString failure = restartInto(
+            instance, executable, [&store] { store.finalSave(); }, quitNow);
         if (failure.isEmpty())
             log.info("restarting as " + executable);
         else
@@ -320,20 +332,19 @@ int run(int argc, char** argv, const Servers& servers)
                                         co_await auth.ensureAuthenticated();
                                 }});
     AppContext context({store, settings, commands, bus,
-                        [&windows](const QString& label) { return windows ? windows->window(label) : nullptr; },
-                        &auth, [&windows] { windows->reassertTopmost(); },
-                        [&compositor] { return compositor.running(); }, config::KVARN_WEB_BASE, true, &backend,
-                        &activator, config::VERSION, &updates, viewLog});
+                        [&windows](const QString& label) { return windows ? windows->window(label) : nullptr; }, &auth,
+                        [&windows] { windows->reassertTopmost(); }, [&compositor] { return compositor.running(); },
+                        config::KVARN_WEB_BASE, true, &backend, &activator, config::VERSION, &updates, viewLog});
     QObject::connect(&compositor, &CompositorWatch::changed, &context, &AppContext::compositedChanged);
     if (!compositor.running())
         log.info("no compositing manager: the overlays are drawn opaque");
 
     QQmlEngine engine;
     engine.addImportPath("qrc:/qt/qml");
-    windows = std::make_unique<WindowSet>(engine, QUrl("qrc:/qt/qml/Pendra/entry/AppWindow.qml"),
-                                          [&log](const QString& label) {
-                                              log.warn(QStringLiteral("the window \"%1\" has no view: it stays hidden").arg(label));
-                                          });
+    windows = std::make_unique<WindowSet>(
+        engine, QUrl("qrc:/qt/qml/Pendra/entry/AppWindow.qml"), [&log](const QString& label) {
+            log.warn(QStringLiteral("the window \"%1\" has no view: it stays hidden").arg(label));
+        });
 
     QStringList labels;
     for (const WindowTraits& traits : windowTable())
@@ -341,26 +352,25 @@ int run(int argc, char** argv, const Servers& servers)
     log.info("windows: " + labels.join(' '));
 
     const Autostart autostart(paths.autostartDir, config::APP_ID, executable);
-    registerShellCommands(commands, {*windows, log, stateFile, paths.logDir, openWithDefaultHandler,
-                                     quitNow,
+    registerShellCommands(commands, {*windows, log, stateFile, paths.logDir, openWithDefaultHandler, quitNow,
                                      UrlSchemeHome::ofThisSession(config::APP_ID, executable), autostart});
 
     // The setup step.
     windows->placeOverlaysInitially();
     windows->makeStripIgnoreMouse();
-    TrayMenu tray(
-        {
-            [&windows] { windows->showRestoring("main"); },
-            [&context] { context.tracker().togglePause(); },
-            [&bus] { bus.post(events::RESET_POSITIONS, nullptr); },
-            [&windows] { windows->reassertTopmost(); },
-            [&windows] { windows->showRestoring("settings"); },
-            quitNow,
-        },
-        &engine, QUrl("qrc:/qt/qml/Pendra/entry/TrayMenu.qml"));
+    TrayMenu tray({
+                      [&windows] { windows->showRestoring("main"); },
+                      [&context] { context.tracker().togglePause(); },
+                      [&bus] { bus.post(events::RESET_POSITIONS, nullptr); },
+                      [&windows] { windows->reassertTopmost(); },
+                      [&windows] { windows->showRestoring("settings"); },
+                      quitNow,
+                  },
+                  &engine, QUrl("qrc:/qt/qml/Pendra/entry/TrayMenu.qml"));
     if (!tray.show())
-        log.warn("the desktop has no system tray yet: the icon appears when one starts; until then starting "
-                 "Pendra again opens its main window");
+        log.warn(
+            "the desktop has no system tray yet: the icon appears when one starts; until then starting "
+            "Pendra again opens its main window");
     ActivityMonitor activity(bus, log);
     DisplayWatch displays;
     QObject::connect(&displays, &DisplayWatch::changed, &app, [&log, &bus] {
@@ -370,7 +380,9 @@ int run(int argc, char** argv, const Servers& servers)
 
     QObject::connect(
         windows->window("strip"), &QQuickWindow::frameSwapped, &app,
-        [&log, &sinceStart] { log.info(QStringLiteral("first strip frame %1 ms after the start").arg(sinceStart.elapsed())); },
+        [&log, &sinceStart] {
+            log.info(QStringLiteral("first strip frame %1 ms after the start").arg(sinceStart.elapsed()));
+        },
         Qt::SingleShotConnection);
     store.start();
     if (layout) {

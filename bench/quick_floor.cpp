@@ -14,16 +14,17 @@ int main(int argc, char** argv)
     QGuiApplication app(argc, argv);
     QQmlEngine engine;
     QQmlComponent component(&engine);
-    component.setData("import QtQuick\n"
-                      "Window { color: 'transparent'; Rectangle { anchors.fill: parent; color: '#15181d';"
-                      " Text { anchors.centerIn: parent; color: 'white'; text: title } } }",
-                      {});
+    component.setData(
+        "import QtQuick\n"
+        "Window { color: 'transparent'; Rectangle { anchors.fill: parent; color: '#15181d';"
+        " Text { anchors.centerIn: parent; color: 'white'; text: title } } }",
+        {});
     const struct {
         const char* title;
         QSize size;
         bool shown;
-    } windows[] = {{"strip", {760, 24}, true},     {"hotspot", {120, 3}, true},  {"panel", {580, 340}, false},
-                   {"finish", {480, 420}, false},  {"send", {820, 560}, false},  {"add", {1320, 720}, false},
+    } windows[] = {{"strip", {760, 24}, true},      {"hotspot", {120, 3}, true},   {"panel", {580, 340}, false},
+                   {"finish", {480, 420}, false},   {"send", {820, 560}, false},   {"add", {1320, 720}, false},
                    {"settings", {480, 560}, false}, {"update", {440, 220}, false}, {"alert", {100, 100}, false},
                    {"main", {900, 640}, false}};
     std::vector<std::unique_ptr<QQuickWindow>> made;

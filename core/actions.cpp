@@ -95,8 +95,7 @@ Step tick(const TrackerState& state, const Context& context)
         if (!step.vars.pauseStart)
             step.vars.pauseStart = context.now;
         TrackerState next = state;
-        next.pauseLive =
-            std::max(0.0, roundHalfUp(static_cast<double>(context.now - *step.vars.pauseStart) / 1000.0));
+        next.pauseLive = std::max(0.0, roundHalfUp(static_cast<double>(context.now - *step.vars.pauseStart) / 1000.0));
         step.next = std::move(next);
         return step;
     }
@@ -160,8 +159,8 @@ Step redistribute(const TrackerState& state, const Context& context, const std::
     return take(std::move(next), context);
 }
 
-Step redistributePair(const TrackerState& state, const Context& context, const std::string& idA,
-                      const std::string& idB, double heldA, double heldB)
+Step redistributePair(const TrackerState& state, const Context& context, const std::string& idA, const std::string& idB,
+                      double heldA, double heldB)
 {
     TrackerState next = state;
     for (TrackedRequest& r : next.requests) {
@@ -182,8 +181,8 @@ Step toggleDay(const TrackerState& state, const Context& context, const std::str
     });
 }
 
-Step adjustDayWeight(const TrackerState& state, const Context& context, const std::string& id,
-                     const std::string& date, double delta)
+Step adjustDayWeight(const TrackerState& state, const Context& context, const std::string& id, const std::string& date,
+                     double delta)
 {
     return updateRequest(state, context, id,
                          [&](TrackedRequest& r) { r.days = adjustWeight(std::move(r.days), date, delta); });
@@ -274,7 +273,8 @@ Step commitSingle(const TrackerState& state, const Context& context, const std::
     const bool keepGoing = mode == "continue";
     TrackedRequest committed = commitRequest(*found, amount, keepGoing, context.today).request;
     if (keepGoing)
-        std::replace_if(next.requests.begin(), next.requests.end(), [&](auto& r) { return r.id == id; }, committed);
+        std::replace_if(
+            next.requests.begin(), next.requests.end(), [&](auto& r) { return r.id == id; }, committed);
     else
         moveToHistory(next, committed, context.today);
     return take(std::move(next), context);
@@ -606,8 +606,7 @@ bool isAction(std::string_view name)
 
 bool savesSoon(std::string_view name)
 {
-    return isAction(name) && name != "tick" && name != "dismissIdle" && name != "dismissAway" &&
-           name != "dismissPause";
+    return isAction(name) && name != "tick" && name != "dismissIdle" && name != "dismissAway" && name != "dismissPause";
 }
 
 Step dispatch(const TrackerState& state, std::string_view name, const Json& args, const Context& context)

@@ -39,11 +39,11 @@ Step resumeRow(const TrackerState& state, const Context& context, const std::str
 Step soloRow(const TrackerState& state, const Context& context, const std::string& id);
 Step setAbsolute(const TrackerState& state, const Context& context, const std::string& id, double seconds);
 Step redistribute(const TrackerState& state, const Context& context, const std::string& id, double share);
-Step redistributePair(const TrackerState& state, const Context& context, const std::string& idA,
-                      const std::string& idB, double heldA, double heldB);
+Step redistributePair(const TrackerState& state, const Context& context, const std::string& idA, const std::string& idB,
+                      double heldA, double heldB);
 Step toggleDay(const TrackerState& state, const Context& context, const std::string& id, const std::string& date);
-Step adjustDayWeight(const TrackerState& state, const Context& context, const std::string& id,
-                     const std::string& date, double delta);
+Step adjustDayWeight(const TrackerState& state, const Context& context, const std::string& id, const std::string& date,
+                     double delta);
 Step equalizeDays(const TrackerState& state, const Context& context, const std::string& id);
 Step applyIdle(const TrackerState& state, const Context& context, double amount);
 Step dismissIdle(const TrackerState& state, const Context& context);

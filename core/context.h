@@ -12,9 +12,9 @@
 namespace pendra {
 
 struct OwnerVars {
-    double idleRun = 0;                // whole seconds of the idle period in progress, 0 when none
-    double awayRun = 0;                // seconds of the away period in progress, 0 when none
-    std::optional<EpochMs> pauseStart; // when the current pause period began
+    double idleRun = 0;                 // whole seconds of the idle period in progress, 0 when none
+    double awayRun = 0;                 // seconds of the away period in progress, 0 when none
+    std::optional<EpochMs> pauseStart;  // when the current pause period began
     bool operator==(const OwnerVars&) const = default;
 };
 

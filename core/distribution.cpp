@@ -12,8 +12,8 @@ constexpr int MAX_ROUNDS = 1000;
 
 std::size_t countActive(const Requests& requests)
 {
-    return static_cast<std::size_t>(std::count_if(requests.begin(), requests.end(),
-                                                  [](const TrackedRequest& r) { return r.isActive(); }));
+    return static_cast<std::size_t>(
+        std::count_if(requests.begin(), requests.end(), [](const TrackedRequest& r) { return r.isActive(); }));
 }
 
 }  // namespace
@@ -131,10 +131,10 @@ std::vector<DayWeight> addDay(std::vector<DayWeight> days, const std::string& da
 {
     if (std::any_of(days.begin(), days.end(), [&](const DayWeight& d) { return d.date == date; }))
         return days;
-    const double weight = days.empty() ? 1.0
-                                       : std::accumulate(days.begin(), days.end(), 0.0,
-                                                         [](double sum, const DayWeight& d) { return sum + d.weight; }) /
-                                             static_cast<double>(days.size());
+    const double weight =
+        days.empty() ? 1.0 : std::accumulate(days.begin(), days.end(), 0.0, [](double sum, const DayWeight& d) {
+                                 return sum + d.weight;
+                             }) / static_cast<double>(days.size());
     const auto at = std::upper_bound(days.begin(), days.end(), date,
                                      [](const std::string& key, const DayWeight& d) { return key < d.date; });
     days.insert(at, DayWeight{date, weight});
@@ -217,7 +217,8 @@ Requests addToActive(Requests requests, double amount)
     return requests;
 }
 
-Commit commitRequest(const TrackedRequest& request, double amount, bool keepRest, const std::optional<std::string>& date)
+Commit commitRequest(const TrackedRequest& request, double amount, bool keepRest,
+                     const std::optional<std::string>& date)
 {
     const double logged = std::min(std::max(0.0, amount), request.held);
     Commit commit{request, {logged, 0, spreadOverDays(logged, request.days)}};

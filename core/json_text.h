@@ -21,7 +21,10 @@ class DepthLimitedSax : public nlohmann::detail::json_sax_dom_parser<J> {
     using Base = nlohmann::detail::json_sax_dom_parser<J>;
 
 public:
-    explicit DepthLimitedSax(J& result) : Base(result, false) {}
+    explicit DepthLimitedSax(J& result)
+        : Base(result, false)
+    {
+    }
 
     bool number_float(typename J::number_float_t value, const typename J::string_t& text)
     {

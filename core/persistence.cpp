@@ -49,7 +49,8 @@ EpochMs savedAtOf(std::string_view text)
 std::string historyTagOf(std::string_view text, bool historyPart)
 {
     constexpr std::size_t TAG_SIZE = 32;
-    const std::size_t at = historyPart ? (text.starts_with(HISTORY_HEAD) ? 0 : std::string_view::npos) : text.rfind(LIVE_TAG);
+    const std::size_t at =
+        historyPart ? (text.starts_with(HISTORY_HEAD) ? 0 : std::string_view::npos) : text.rfind(LIVE_TAG);
     const std::size_t start = at + (historyPart ? HISTORY_HEAD.size() : LIVE_TAG.size());
     if (at == std::string_view::npos || start + TAG_SIZE > text.size())
         return {};
@@ -69,14 +70,10 @@ struct LiveCopy {
 LiveCopy parseLive(const StorageRead& read)
 {
     switch (read.status) {
-    case StorageRead::Status::Failed:
-        return {LiveCopy::Kind::Unreadable};
-    case StorageRead::Status::Damaged:
-        return {LiveCopy::Kind::Damaged};
-    case StorageRead::Status::Absent:
-        return {};
-    case StorageRead::Status::Ok:
-        break;
+    case StorageRead::Status::Failed: return {LiveCopy::Kind::Unreadable};
+    case StorageRead::Status::Damaged: return {LiveCopy::Kind::Damaged};
+    case StorageRead::Status::Absent: return {};
+    case StorageRead::Status::Ok: break;
     }
     if (read.text.empty())
         return {};  // an empty file counts as missing
@@ -133,7 +130,9 @@ void noteSource(LoadResult& result, const Candidate& source, const char* fileNam
     if (source.where == Where::Primary || result.recovered)
         return;
     result.recovered = source.where == Where::Backup ? RecoverySource::Backup : RecoverySource::File;
-    result.recoveredFile = source.where == Where::Backup ? std::string() : source.where == Where::File ? fileName : source.name;
+    result.recoveredFile = source.where == Where::Backup ? std::string()
+                           : source.where == Where::File ? fileName
+                                                         : source.name;
 }
 
 // The history that goes with a live part naming `tag` (or, with none named, the newest there is):
@@ -298,21 +297,24 @@ std::optional<RecoveryNotice> recoveryNotice(const LoadResult& result)
     if (result.recovered) {
         const std::string source =
             *result.recovered == RecoverySource::File ? "souboru " + result.recoveredFile : "záložní kopie";
-        return RecoveryNotice{title, "Uložená data se nepodařilo načíst z hlavního úložiště, ale Pendra je obnovil ze "
-                                     "zálohy (" +
-                                         source +
-                                         ").\n\nZkontroluj prosím, že seznam požadavků a naběhané časy sedí."};
+        return RecoveryNotice{title,
+                              "Uložená data se nepodařilo načíst z hlavního úložiště, ale Pendra je obnovil ze "
+                              "zálohy (" +
+                                  source + ").\n\nZkontroluj prosím, že seznam požadavků a naběhané časy sedí."};
     }
     if (result.corrupted)
-        return RecoveryNotice{title, "Uložená data byla poškozena a nepodařilo se je obnovit ze žádné zálohy.\n\nPendra "
-                                     "začíná s prázdným seznamem. Rozdělaný čas z minulé relace už bohužel není k "
-                                     "dispozici."};
+        return RecoveryNotice{title,
+                              "Uložená data byla poškozena a nepodařilo se je obnovit ze žádné zálohy.\n\nPendra "
+                              "začíná s prázdným seznamem. Rozdělaný čas z minulé relace už bohužel není k "
+                              "dispozici."};
     if (result.historyOlder)
-        return RecoveryNotice{title, "Poslední podobu archivu hotových požadavků se nepodařilo načíst; Pendra použil "
-                                     "starší uloženou.\n\nZkontroluj prosím, že archiv požadavků sedí."};
+        return RecoveryNotice{title,
+                              "Poslední podobu archivu hotových požadavků se nepodařilo načíst; Pendra použil "
+                              "starší uloženou.\n\nZkontroluj prosím, že archiv požadavků sedí."};
     if (result.historyLost)
-        return RecoveryNotice{title, "Archiv hotových požadavků se nepodařilo načíst ani obnovit ze zálohy.\n\nAktivní "
-                                     "a pozastavené požadavky s naběhaným časem jsou v pořádku; archiv začíná znovu."};
+        return RecoveryNotice{title,
+                              "Archiv hotových požadavků se nepodařilo načíst ani obnovit ze zálohy.\n\nAktivní "
+                              "a pozastavené požadavky s naběhaným časem jsou v pořádku; archiv začíná znovu."};
     return std::nullopt;
 }
 
@@ -324,23 +326,23 @@ RecoveryNotice unsavedAtQuitNotice()
 }
 
 // The storage is withheld when its primary entry could not be read and this run did not start from
-// state.json (never older than the storage): saving would rotate the unread entries away. A file is written beside itself when it
-// could not be read, and also when the storage is withheld: a file newer than the storage would
-// hide the storage's unread copy at the next start.
+// state.json (never older than the storage): saving would rotate the unread entries away. A file is written beside
+// itself when it could not be read, and also when the storage is withheld: a file newer than the storage would hide the
+// storage's unread copy at the next start.
 StateSaver::StateSaver(const StatePlaces& places, const LoadResult& loaded, std::function<EpochMs()> clock)
-    : m_places(places),
-      m_clock(std::move(clock)),
-      m_storageWithheld(loaded.primaryUnreadable &&
-                        !(loaded.recovered == RecoverySource::File && loaded.recoveredFile == "state.json")),
-      m_fileBeside(loaded.fileUnreadable || m_storageWithheld),
-      m_historyFileBeside(loaded.historyFileUnreadable || m_storageWithheld),
-      m_primaryUsable(loaded.primaryContent ? std::optional(true) : std::nullopt),
-      m_storageHistoryTag(loaded.storageHistoryTag),
-      m_fileHistoryTag(loaded.fileHistoryTag),
-      m_storageContent(loaded.primaryContent),
-      m_fileContent(loaded.fileContent),
-      m_supersededSideCopies(loaded.supersededSideCopies),
-      m_supersededHistorySideCopies(loaded.supersededHistorySideCopies)
+    : m_places(places)
+    , m_clock(std::move(clock))
+    , m_storageWithheld(loaded.primaryUnreadable &&
+                        !(loaded.recovered == RecoverySource::File && loaded.recoveredFile == "state.json"))
+    , m_fileBeside(loaded.fileUnreadable || m_storageWithheld)
+    , m_historyFileBeside(loaded.historyFileUnreadable || m_storageWithheld)
+    , m_primaryUsable(loaded.primaryContent ? std::optional(true) : std::nullopt)
+    , m_storageHistoryTag(loaded.storageHistoryTag)
+    , m_fileHistoryTag(loaded.fileHistoryTag)
+    , m_storageContent(loaded.primaryContent)
+    , m_fileContent(loaded.fileContent)
+    , m_supersededSideCopies(loaded.supersededSideCopies)
+    , m_supersededHistorySideCopies(loaded.supersededHistorySideCopies)
 {
 }
 
@@ -353,7 +355,8 @@ SaveOutcome StateSaver::save(const TrackerState& state)
     // A live part is never saved before the history it names.
     const std::string& tag = state.history.tag();
     const bool toStorage = !m_storageWithheld && m_storageHistoryTag != tag;
-    const bool toFile = m_places.historyFile && (m_historyFileBeside ? m_besideHistoryTag != tag : m_fileHistoryTag != tag);
+    const bool toFile =
+        m_places.historyFile && (m_historyFileBeside ? m_besideHistoryTag != tag : m_fileHistoryTag != tag);
     if (toStorage && saveHistoryToStorage(state.history, now))
         m_storageHistoryTag = tag;
     if (toFile && saveHistoryToFile(state.history, now))

@@ -173,10 +173,10 @@ private:
     bool m_storageWithheld;
     bool m_fileBeside;
     bool m_historyFileBeside;
-    std::optional<bool> m_primaryUsable;  // the primary entry holds a loadable live part; none: unknown
-    std::string m_storageHistoryTag;  // the history the storage's primary entry holds
-    std::string m_fileHistoryTag;     // … and history.json
-    std::string m_besideHistoryTag;   // … and this run's file beside it
+    std::optional<bool> m_primaryUsable;              // the primary entry holds a loadable live part; none: unknown
+    std::string m_storageHistoryTag;                  // the history the storage's primary entry holds
+    std::string m_fileHistoryTag;                     // … and history.json
+    std::string m_besideHistoryTag;                   // … and this run's file beside it
     std::optional<TextFingerprint> m_storageContent;  // the live content the primary entry holds
     std::optional<TextFingerprint> m_fileContent;     // … and state.json
     std::vector<std::string> m_supersededSideCopies;

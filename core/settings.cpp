@@ -12,10 +12,10 @@ namespace pendra {
 namespace {
 
 constexpr std::array<std::string_view, 4> KNOWN_FIELDS = {"project", "requirement", "task", "tno"};
-constexpr std::array<std::string_view, 11> KNOWN_KEYS = {
-    "preferredDisplay", "anchorByDisplay", "idleThresholdMin", "hotspotFullWidth", "hotspotShowDelayMs",
-    "panelHideDelayMs", "deepLinkMode",    "stripTimeScope",   "theme",            "stripFields",
-    "appFields"};
+constexpr std::array<std::string_view, 11> KNOWN_KEYS = {"preferredDisplay", "anchorByDisplay",    "idleThresholdMin",
+                                                         "hotspotFullWidth", "hotspotShowDelayMs", "panelHideDelayMs",
+                                                         "deepLinkMode",     "stripTimeScope",     "theme",
+                                                         "stripFields",      "appFields"};
 
 Json fieldsToJson(const std::vector<FieldPref>& fields)
 {
@@ -93,7 +93,8 @@ std::vector<FieldPref> normalizeFields(const Json& value)
             const std::string field = element["field"].get<std::string>();
             if (std::find(KNOWN_FIELDS.begin(), KNOWN_FIELDS.end(), field) == KNOWN_FIELDS.end() || has(field))
                 continue;
-            const bool hidden = element.contains("show") && element["show"].is_boolean() && !element["show"].get<bool>();
+            const bool hidden =
+                element.contains("show") && element["show"].is_boolean() && !element["show"].get<bool>();
             fields.push_back({field, !hidden});
         }
     }
@@ -206,7 +207,8 @@ std::vector<std::string> fieldTexts(const HistoryEntry& item, const std::vector<
 // Settings that exist but could not be read are not overwritten by this run's changes: the stored
 // ones may be readable again at the next start.
 SettingsStore::SettingsStore(KeyValueStorage& storage, Listeners listeners)
-    : m_storage(storage), m_listeners(std::move(listeners))
+    : m_storage(storage)
+    , m_listeners(std::move(listeners))
 {
     LoadedSettings loaded = loadSettings(storage);
     m_current = std::move(loaded.settings);

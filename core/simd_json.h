@@ -18,7 +18,10 @@ namespace pendra {
 
 class SimdValue {
 public:
-    explicit SimdValue(simdjson::dom::element element) : m_element(element) {}
+    explicit SimdValue(simdjson::dom::element element)
+        : m_element(element)
+    {
+    }
 
     bool is_object() const { return m_element.is_object(); }
     bool is_array() const { return m_element.is_array(); }
@@ -59,7 +62,10 @@ public:
     std::size_t size() const { return is_array() ? array().size() : 0; }
     class Iterator {
     public:
-        explicit Iterator(simdjson::dom::array::iterator it) : m_it(it) {}
+        explicit Iterator(simdjson::dom::array::iterator it)
+            : m_it(it)
+        {
+        }
         SimdValue operator*() const { return SimdValue(*m_it); }
         Iterator& operator++()
         {
@@ -99,7 +105,8 @@ private:
 // A parsed text and its parser, which owns what the values point into.
 class SimdDocument {
 public:
-    explicit SimdDocument(std::string_view text) : m_text(text.data(), text.size())
+    explicit SimdDocument(std::string_view text)
+        : m_text(text.data(), text.size())
     {
         simdjson::dom::element root;
         if (!m_parser.allocate(m_text.size(), MAX_JSON_DEPTH) && !m_parser.parse(m_text).get(root))

@@ -197,12 +197,16 @@ std::optional<TrackerState> stateOf(const J& value)
 
 }  // namespace
 
-History::History(Entries entries) : m_shared(std::make_shared<Shared>())
+History::History(Entries entries)
+    : m_shared(std::make_shared<Shared>())
 {
     m_shared->entries = std::move(entries);
 }
 
-History::History(std::initializer_list<HistoryEntry> entries) : History(Entries(entries)) {}
+History::History(std::initializer_list<HistoryEntry> entries)
+    : History(Entries(entries))
+{
+}
 
 const History::Entries& History::entries() const
 {

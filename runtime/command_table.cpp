@@ -17,15 +17,18 @@ const Json& CommandArgs::require(const char* name, const char* expected, bool (*
 
 QString CommandArgs::text(const char* name) const
 {
-    return QString::fromStdString(require(name, "a string", [](const Json& v) { return v.is_string(); }).get<std::string>());
+    return QString::fromStdString(
+        require(name, "a string", [](const Json& v) { return v.is_string(); }).get<std::string>());
 }
 
 qint32 CommandArgs::int32(const char* name) const
 {
     return static_cast<qint32>(require(name, "an integer within 32 bits", [](const Json& v) {
                                    if (v.is_number_unsigned())
-                                       return v.get<std::uint64_t>() <= std::uint64_t(std::numeric_limits<qint32>::max());
-                                   return v.is_number_integer() && v.get<std::int64_t>() >= std::numeric_limits<qint32>::min() &&
+                                       return v.get<std::uint64_t>() <=
+                                              std::uint64_t(std::numeric_limits<qint32>::max());
+                                   return v.is_number_integer() &&
+                                          v.get<std::int64_t>() >= std::numeric_limits<qint32>::min() &&
                                           v.get<std::int64_t>() <= std::numeric_limits<qint32>::max();
                                }).get<std::int64_t>());
 }

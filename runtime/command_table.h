@@ -29,7 +29,11 @@ public:
         QString text;
     };
 
-    CommandArgs(QString command, const Json& args) : m_command(std::move(command)), m_args(args) {}
+    CommandArgs(QString command, const Json& args)
+        : m_command(std::move(command))
+        , m_args(args)
+    {
+    }
 
     QString text(const char* name) const;
     qint32 int32(const char* name) const;

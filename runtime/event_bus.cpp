@@ -10,7 +10,8 @@ void EventBus::post(const QString& name, const pendra::Json& payload)
         emit event(name, payload);
         return;
     }
-    QMetaObject::invokeMethod(this, [this, name, payload] { emit event(name, payload); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this, name, payload] { emit event(name, payload); }, Qt::QueuedConnection);
 }
 
 }  // namespace pendra

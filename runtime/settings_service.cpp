@@ -6,9 +6,9 @@
 namespace pendra {
 
 SettingsService::SettingsService(KeyValueStorage& storage, EventBus* bus, QObject* parent)
-    : QObject(parent),
-      m_bus(bus),
-      m_store(storage, {[this](const Settings& settings) {
+    : QObject(parent)
+    , m_bus(bus)
+    , m_store(storage, {[this](const Settings& settings) {
                             if (m_bus)
                                 m_bus->post(events::SETTINGS, toJson(settings));
                             emit changed();

@@ -3,7 +3,8 @@
 namespace pendra {
 
 StateWriter::StateWriter(SaveFunction save)
-    : m_save(std::move(save)), m_thread([this](std::stop_token stop) { run(stop); })
+    : m_save(std::move(save))
+    , m_thread([this](std::stop_token stop) { run(stop); })
 {
 }
 

@@ -18,7 +18,6 @@ Q_LOGGING_CATEGORY(lcStore, "pendra.store")
 // Saving and loading a long history free tens of megabytes that malloc would otherwise keep.
 constexpr std::size_t LARGE_HISTORY_ENTRIES = 10'000;
 
-
 void returnFreedMemory()
 {
     malloc_trim(0);
@@ -36,7 +35,9 @@ SaveOutcome saveState(StateSaver& saver, const TrackerState& state)
 }  // namespace
 
 Store::Store(StoreServices services, StoreTimings timings, QObject* parent)
-    : QObject(parent), m_services(std::move(services)), m_timings(timings)
+    : QObject(parent)
+    , m_services(std::move(services))
+    , m_timings(timings)
 {
     m_saveDebounce.setSingleShot(true);
     m_saveDebounce.setInterval(m_timings.saveDebounceMs);
@@ -89,7 +90,8 @@ void Store::awaitLoad()
 void Store::finishStart(const LoadResult& loaded)
 {
     m_saver = std::make_unique<StateSaver>(places(), loaded, m_services.clock);
-    m_writer = std::make_unique<StateWriter>([saver = m_saver.get()](const TrackerState& s) { return saveState(*saver, s); });
+    m_writer =
+        std::make_unique<StateWriter>([saver = m_saver.get()](const TrackerState& s) { return saveState(*saver, s); });
     Step step = startUp(loaded.state, context());
     m_state = std::move(*step.next);
     m_vars = step.vars;

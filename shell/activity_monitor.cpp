@@ -25,11 +25,17 @@ double secondsOn(clockid_t clock)
 }
 
 // Runs on through the machine's sleep.
-double bootSeconds() { return secondsOn(CLOCK_BOOTTIME); }
+double bootSeconds()
+{
+    return secondsOn(CLOCK_BOOTTIME);
+}
 
 // How long the machine has slept since it started: the boot clock runs through sleep, the monotonic
 // one does not.
-double sleptSeconds() { return secondsOn(CLOCK_BOOTTIME) - secondsOn(CLOCK_MONOTONIC); }
+double sleptSeconds()
+{
+    return secondsOn(CLOCK_BOOTTIME) - secondsOn(CLOCK_MONOTONIC);
+}
 
 // A sleep of less than this between two rounds is the clocks' noise, not a sleep.
 constexpr double minimalSleep = 1.0;
@@ -60,7 +66,11 @@ std::unique_ptr<Source> firstAnswering(std::vector<std::unique_ptr<Source>>& sou
 
 class ActivityRounds : public QObject {
 public:
-    ActivityRounds(EventBus& bus, Log& log) : m_bus(bus), m_log(log) {}
+    ActivityRounds(EventBus& bus, Log& log)
+        : m_bus(bus)
+        , m_log(log)
+    {
+    }
 
     ~ActivityRounds() override
     {

@@ -69,11 +69,11 @@ std::optional<std::uint64_t> X11IdleSource::idleMs()
 }
 
 DBusIdleSource::DBusIdleSource(QDBusConnection bus, QString service, QString path, QString interface, QString method)
-    : m_bus(std::move(bus)),
-      m_service(std::move(service)),
-      m_path(std::move(path)),
-      m_interface(std::move(interface)),
-      m_method(std::move(method))
+    : m_bus(std::move(bus))
+    , m_service(std::move(service))
+    , m_path(std::move(path))
+    , m_interface(std::move(interface))
+    , m_method(std::move(method))
 {
 }
 
@@ -121,9 +121,10 @@ std::vector<std::unique_ptr<IdleSource>> idleSources(bool waylandSession, const 
     if (!waylandSession)
         sources.push_back(std::make_unique<X11IdleSource>());
     // GNOME's compositor.
-    sources.push_back(std::make_unique<DBusIdleSource>(
-        sessionBus, QStringLiteral("org.gnome.Mutter.IdleMonitor"), QStringLiteral("/org/gnome/Mutter/IdleMonitor/Core"),
-        QStringLiteral("org.gnome.Mutter.IdleMonitor"), QStringLiteral("GetIdletime")));
+    sources.push_back(std::make_unique<DBusIdleSource>(sessionBus, QStringLiteral("org.gnome.Mutter.IdleMonitor"),
+                                                       QStringLiteral("/org/gnome/Mutter/IdleMonitor/Core"),
+                                                       QStringLiteral("org.gnome.Mutter.IdleMonitor"),
+                                                       QStringLiteral("GetIdletime")));
     // KDE and others; the answer is in milliseconds, as KDE gives it.
     sources.push_back(std::make_unique<DBusIdleSource>(
         sessionBus, QStringLiteral("org.freedesktop.ScreenSaver"), QStringLiteral("/org/freedesktop/ScreenSaver"),
@@ -131,7 +132,8 @@ std::vector<std::unique_ptr<IdleSource>> idleSources(bool waylandSession, const 
     return sources;
 }
 
-std::vector<std::unique_ptr<LockSource>> lockSources(const QDBusConnection& systemBus, const QDBusConnection& sessionBus)
+std::vector<std::unique_ptr<LockSource>> lockSources(const QDBusConnection& systemBus,
+                                                     const QDBusConnection& sessionBus)
 {
     std::vector<std::unique_ptr<LockSource>> sources;
     sources.push_back(std::make_unique<LogindLockSource>(systemBus));
@@ -139,7 +141,8 @@ std::vector<std::unique_ptr<LockSource>> lockSources(const QDBusConnection& syst
     return sources;
 }
 
-SleepSignal::SleepSignal(const QDBusConnection& systemBus, QObject* parent) : QObject(parent)
+SleepSignal::SleepSignal(const QDBusConnection& systemBus, QObject* parent)
+    : QObject(parent)
 {
     QDBusConnection bus = systemBus;
     if (bus.isConnected())

@@ -63,7 +63,10 @@ private:
 // graphical one when the caller runs outside any).
 class LogindLockSource final : public LockSource {
 public:
-    explicit LogindLockSource(QDBusConnection systemBus) : m_bus(std::move(systemBus)) {}
+    explicit LogindLockSource(QDBusConnection systemBus)
+        : m_bus(std::move(systemBus))
+    {
+    }
     QString name() const override { return QStringLiteral("logind's LockedHint"); }
     std::optional<bool> locked() override;
 
@@ -74,7 +77,10 @@ private:
 // The screensaver's active state on the session bus.
 class ScreenSaverLockSource final : public LockSource {
 public:
-    explicit ScreenSaverLockSource(QDBusConnection sessionBus) : m_bus(std::move(sessionBus)) {}
+    explicit ScreenSaverLockSource(QDBusConnection sessionBus)
+        : m_bus(std::move(sessionBus))
+    {
+    }
     QString name() const override { return QStringLiteral("org.freedesktop.ScreenSaver.GetActive"); }
     std::optional<bool> locked() override;
 

@@ -8,7 +8,9 @@
 namespace pendra::shell {
 
 Autostart::Autostart(QString autostartDir, QString appId, QString executable)
-    : m_dir(std::move(autostartDir)), m_appId(std::move(appId)), m_executable(std::move(executable))
+    : m_dir(std::move(autostartDir))
+    , m_appId(std::move(appId))
+    , m_executable(std::move(executable))
 {
 }
 
@@ -23,7 +25,8 @@ bool Autostart::isEnabled() const
     if (!entry.open(QIODevice::ReadOnly))
         return false;
     const QString text = QString::fromUtf8(entry.readAll());
-    return desktopEntryValue(text, "Hidden") != "true" && desktopEntryValue(text, "X-GNOME-Autostart-enabled") != "false";
+    return desktopEntryValue(text, "Hidden") != "true" &&
+           desktopEntryValue(text, "X-GNOME-Autostart-enabled") != "false";
 }
 
 QString Autostart::enable() const

@@ -43,7 +43,11 @@ QString unescapedString(const QString& text)
             continue;
         }
         const QChar next = text[++i];
-        out += next == 'n' ? QChar('\n') : next == 't' ? QChar('\t') : next == 'r' ? QChar('\r') : next == 's' ? QChar(' ') : next;
+        out += next == 'n'   ? QChar('\n')
+               : next == 't' ? QChar('\t')
+               : next == 'r' ? QChar('\r')
+               : next == 's' ? QChar(' ')
+                             : next;
     }
     return out;
 }
@@ -86,19 +90,20 @@ QString desktopExecProgramOf(const QString& execValue)
 
 QString applicationEntryText(const QString& appId, const QString& executable)
 {
-    return QStringLiteral("[Desktop Entry]\n"
-                          "Type=Application\n"
-                          "Name=Pendra\n"
-                          "GenericName=Sledování času\n"
-                          "Comment=Nezalogovaný čas na požadavcích, rozdělený po dnech\n"
-                          "Exec=%1 %u\n"
-                          "Icon=%2\n"
-                          "Terminal=false\n"
-                          "Categories=Office;ProjectManagement;\n"
-                          "Keywords=čas;výkaz;požadavek;time;tracking;\n"
-                          "MimeType=%3;\n"
-                          "StartupWMClass=%4\n"
-                          "StartupNotify=false\n")
+    return QStringLiteral(
+               "[Desktop Entry]\n"
+               "Type=Application\n"
+               "Name=Pendra\n"
+               "GenericName=Sledování času\n"
+               "Comment=Nezalogovaný čas na požadavcích, rozdělený po dnech\n"
+               "Exec=%1 %u\n"
+               "Icon=%2\n"
+               "Terminal=false\n"
+               "Categories=Office;ProjectManagement;\n"
+               "Keywords=čas;výkaz;požadavek;time;tracking;\n"
+               "MimeType=%3;\n"
+               "StartupWMClass=%4\n"
+               "StartupNotify=false\n")
         .arg(desktopExecProgram(executable), appId, URL_SCHEME_MIME_TYPE, WINDOW_CLASS);
 }
 

@@ -7,7 +7,8 @@
 
 namespace pendra::shell {
 
-DisplayWatch::DisplayWatch(QObject* parent) : QObject(parent)
+DisplayWatch::DisplayWatch(QObject* parent)
+    : QObject(parent)
 {
     // A monitor plugged in changes several screens at once: one report when they have settled.
     m_settle.setSingleShot(true);
@@ -30,7 +31,9 @@ void DisplayWatch::watch(const QScreen* screen)
     connect(screen, &QScreen::logicalDotsPerInchChanged, &m_settle, qOverload<>(&QTimer::start));
 }
 
-CompositorWatch::CompositorWatch(QObject* parent) : QObject(parent), m_running(x11::compositorRunning())
+CompositorWatch::CompositorWatch(QObject* parent)
+    : QObject(parent)
+    , m_running(x11::compositorRunning())
 {
     if (!x11::running())
         return;

@@ -15,7 +15,11 @@ using Notify = std::function<void(LogLevel, const QString&)>;
 class FailureNotice {
 public:
     // `what` names the operation, for example "saving to local storage".
-    FailureNotice(QString what, Notify notify) : m_what(std::move(what)), m_notify(std::move(notify)) {}
+    FailureNotice(QString what, Notify notify)
+        : m_what(std::move(what))
+        , m_notify(std::move(notify))
+    {
+    }
 
     void failed(const QString& cause)
     {

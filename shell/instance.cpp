@@ -32,7 +32,10 @@ QString errnoText()
 // One connection of a later start to the running instance.
 class HandOverSocket {
 public:
-    explicit HandOverSocket(const QString& name) : m_name(QFile::encodeName(name)) {}
+    explicit HandOverSocket(const QString& name)
+        : m_name(QFile::encodeName(name))
+    {
+    }
     ~HandOverSocket()
     {
         if (m_fd >= 0)
@@ -121,7 +124,9 @@ QStringList deepLinkArguments(const QStringList& arguments, QStringList* ignored
 }
 
 SingleInstance::SingleInstance(QString lockPath, QString socketName, QObject* parent)
-    : QObject(parent), m_lockPath(std::move(lockPath)), m_socketName(std::move(socketName))
+    : QObject(parent)
+    , m_lockPath(std::move(lockPath))
+    , m_socketName(std::move(socketName))
 {
     connect(&m_server, &QLocalServer::newConnection, this, [this] {
         while (QLocalSocket* socket = m_server.nextPendingConnection())
@@ -189,8 +194,9 @@ QString SingleInstance::handOver(const QStringList& urls, int timeoutMs) const
             .arg(message.size())
             .arg(MAX_HAND_OVER_BYTES);
     const QDeadlineTimer deadline(timeoutMs);
-    const QString gaveUp = QStringLiteral("another Pendra holds the instance lock but did not take the link within %1 s")
-                               .arg(timeoutMs / 1000.0);
+    const QString gaveUp =
+        QStringLiteral("another Pendra holds the instance lock but did not take the link within %1 s")
+            .arg(timeoutMs / 1000.0);
     QString lastError;
     // The running instance may still be starting: try again until the time limit.
     while (!deadline.hasExpired()) {
@@ -204,7 +210,8 @@ QString SingleInstance::handOver(const QStringList& urls, int timeoutMs) const
             return gaveUp + " (" + socket.error() + ")";
         const QByteArray answer = socket.readLine(deadline);
         if (answer.startsWith("refused"))
-            return QStringLiteral("the running Pendra refused the link: %1").arg(QString::fromUtf8(answer.mid(8).trimmed()));
+            return QStringLiteral("the running Pendra refused the link: %1")
+                .arg(QString::fromUtf8(answer.mid(8).trimmed()));
         if (!answer.startsWith("ready"))
             return gaveUp;  // closing before "go" withdraws the URLs, even if they are read later
         if (!socket.send("go\n", deadline))

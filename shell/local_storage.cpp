@@ -76,7 +76,8 @@ bool tableExists(sqlite3* db, const char* name)
     Statement st;
     return sqlite3_prepare_v2(db, "SELECT 1 FROM sqlite_schema WHERE type = 'table' AND name = ?1", -1, &st.handle,
                               nullptr) == SQLITE_OK &&
-           sqlite3_bind_text(st.handle, 1, name, -1, SQLITE_STATIC) == SQLITE_OK && sqlite3_step(st.handle) == SQLITE_ROW;
+           sqlite3_bind_text(st.handle, 1, name, -1, SQLITE_STATIC) == SQLITE_OK &&
+           sqlite3_step(st.handle) == SQLITE_ROW;
 }
 
 std::string_view columnBytes(sqlite3_stmt* st, int column)
@@ -88,11 +89,11 @@ std::string_view columnBytes(sqlite3_stmt* st, int column)
 }  // namespace
 
 SqliteStorage::SqliteStorage(QString path, Notify notify, std::chrono::milliseconds reopenInterval)
-    : m_path(std::move(path)),
-      m_notify(std::move(notify)),
-      m_reopenInterval(reopenInterval),
-      m_opening("opening local storage " + m_path, m_notify),
-      m_writes("saving to local storage", m_notify)
+    : m_path(std::move(path))
+    , m_notify(std::move(notify))
+    , m_reopenInterval(reopenInterval)
+    , m_opening("opening local storage " + m_path, m_notify)
+    , m_writes("saving to local storage", m_notify)
 {
     QDir().mkpath(QFileInfo(m_path).absolutePath());
     openOrMoveAside();
@@ -139,9 +140,8 @@ SqliteStorage::Opened SqliteStorage::open(QString& cause)
         return Opened::Unavailable;
     }
     sqlite3_busy_timeout(db, 2000);
-    rc = sqlite3_exec(db,
-                      "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA temp_store=MEMORY;",
-                      nullptr, nullptr, nullptr);
+    rc = sqlite3_exec(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA temp_store=MEMORY;", nullptr,
+                      nullptr, nullptr);
     if (rc != SQLITE_OK)
         return fail(rc);
     // A quick check catches a file that opens but whose pages are damaged.
@@ -160,7 +160,9 @@ SqliteStorage::Opened SqliteStorage::open(QString& cause)
     sqlite3_reset(check.handle);  // its read ends before the set-up writes
     m_db = db;
     const bool ready = transaction(
-        [this] { return sqlite3_exec(m_db, SCHEMA, nullptr, nullptr, nullptr) == SQLITE_OK && takeOverEarlierLayouts(); },
+        [this] {
+            return sqlite3_exec(m_db, SCHEMA, nullptr, nullptr, nullptr) == SQLITE_OK && takeOverEarlierLayouts();
+        },
         cause);
     if (!ready) {
         m_db = nullptr;
@@ -190,13 +192,14 @@ bool SqliteStorage::takeOverEarlierLayouts()
         return step == SQLITE_DONE;
     };
     if (tableExists(m_db, "entries") &&
-        !(collect("SELECT key, value FROM entries") && sqlite3_exec(m_db, "DROP TABLE entries", nullptr, nullptr, nullptr) == SQLITE_OK))
+        !(collect("SELECT key, value FROM entries") &&
+          sqlite3_exec(m_db, "DROP TABLE entries", nullptr, nullptr, nullptr) == SQLITE_OK))
         return false;
     if (tableExists(m_db, "pieces") &&
         !(collect("SELECT keys.key, chunks.value FROM keys JOIN pieces ON pieces.text = keys.text "
                   "JOIN chunks ON chunks.id = pieces.chunk ORDER BY keys.key, pieces.position") &&
-          sqlite3_exec(m_db, "DROP TABLE keys; DROP TABLE pieces; DROP TABLE texts; DROP TABLE chunks;", nullptr, nullptr,
-                       nullptr) == SQLITE_OK))
+          sqlite3_exec(m_db, "DROP TABLE keys; DROP TABLE pieces; DROP TABLE texts; DROP TABLE chunks;", nullptr,
+                       nullptr, nullptr) == SQLITE_OK))
         return false;
     for (const auto& [key, text] : texts)
         if (!put(key, text))
@@ -262,7 +265,8 @@ StorageRead SqliteStorage::read(const std::string& key)
     if (rc != SQLITE_ROW)
         return {StorageRead::Status::Failed, {}, lastError().toStdString()};
     const std::string_view value = columnBytes(st.handle, 0);
-    if (checksumOf(value) != QByteArray::fromRawData(columnBytes(st.handle, 1).data(), qsizetype(columnBytes(st.handle, 1).size())))
+    if (checksumOf(value) !=
+        QByteArray::fromRawData(columnBytes(st.handle, 1).data(), qsizetype(columnBytes(st.handle, 1).size())))
         return {StorageRead::Status::Damaged, {}, "the stored text is not the one that was written"};
     return {StorageRead::Status::Ok, std::string(value), {}};
 }
@@ -345,8 +349,9 @@ std::int64_t SqliteStorage::textOf(std::string_view key)
 bool SqliteStorage::dropText(std::int64_t text)
 {
     Statement st;
-    return text == 0 || (sqlite3_prepare_v2(m_db, "DELETE FROM stored_texts WHERE id = ?1", -1, &st.handle, nullptr) == SQLITE_OK &&
-                         sqlite3_bind_int64(st.handle, 1, text) == SQLITE_OK && sqlite3_step(st.handle) == SQLITE_DONE);
+    return text == 0 ||
+           (sqlite3_prepare_v2(m_db, "DELETE FROM stored_texts WHERE id = ?1", -1, &st.handle, nullptr) == SQLITE_OK &&
+            sqlite3_bind_int64(st.handle, 1, text) == SQLITE_OK && sqlite3_step(st.handle) == SQLITE_DONE);
 }
 
 // A new text of the key's own; the one it had before goes.
@@ -355,16 +360,17 @@ bool SqliteStorage::put(std::string_view key, std::string_view value)
     const sqlite3_int64 before = textOf(key);
     const QByteArray checksum = checksumOf(value);
     Statement add;
-    if (sqlite3_prepare_v2(m_db, "INSERT INTO stored_texts (value, checksum) VALUES (?1, ?2)", -1, &add.handle, nullptr) !=
-            SQLITE_OK ||
+    if (sqlite3_prepare_v2(m_db, "INSERT INTO stored_texts (value, checksum) VALUES (?1, ?2)", -1, &add.handle,
+                           nullptr) != SQLITE_OK ||
         sqlite3_bind_blob64(add.handle, 1, value.data(), value.size(), SQLITE_STATIC) != SQLITE_OK ||
         sqlite3_bind_blob(add.handle, 2, checksum.constData(), int(checksum.size()), SQLITE_STATIC) != SQLITE_OK ||
         sqlite3_step(add.handle) != SQLITE_DONE)
         return false;
     const sqlite3_int64 text = sqlite3_last_insert_rowid(m_db);
     Statement point;
-    return sqlite3_prepare_v2(m_db, "INSERT INTO stored_keys (key, text) VALUES (?1, ?2) "
-                                    "ON CONFLICT(key) DO UPDATE SET text = excluded.text",
+    return sqlite3_prepare_v2(m_db,
+                              "INSERT INTO stored_keys (key, text) VALUES (?1, ?2) "
+                              "ON CONFLICT(key) DO UPDATE SET text = excluded.text",
                               -1, &point.handle, nullptr) == SQLITE_OK &&
            sqlite3_bind_text64(point.handle, 1, key.data(), key.size(), SQLITE_STATIC, SQLITE_UTF8) == SQLITE_OK &&
            sqlite3_bind_int64(point.handle, 2, text) == SQLITE_OK && sqlite3_step(point.handle) == SQLITE_DONE &&

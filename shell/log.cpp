@@ -65,8 +65,8 @@ void writeCrashLine(int signal)
     appendText(out, ")\n");
     const auto size = std::size_t(out - line);
     if (Log* log = crashLog.load()) {
-        if (const int fd = log->crashDescriptor(); fd >= 0)
-            [[maybe_unused]] auto written = ::write(fd, line, size);
+        if (const int fd = log->crashDescriptor(); fd >= 0) [[maybe_unused]]
+            auto written = ::write(fd, line, size);
     }
     [[maybe_unused]] auto shown = ::write(STDOUT_FILENO, line, size);
 }
@@ -114,7 +114,10 @@ QString logLine(const QDateTime& utc, const QString& target, LogLevel level, con
 }
 
 // The file is opened with the first record, so that the folder holds no empty log before that.
-Log::Log(LogSettings settings) : m_settings(std::move(settings)) {}
+Log::Log(LogSettings settings)
+    : m_settings(std::move(settings))
+{
+}
 
 Log::~Log()
 {

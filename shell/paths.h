@@ -6,9 +6,9 @@
 namespace pendra::shell {
 
 struct AppPaths {
-    QString dataDir;       // state.json and the local storage database
-    QString logDir;        // Pendra.log and its rotated files
-    QString autostartDir;  // the XDG autostart folder
+    QString dataDir;          // state.json and the local storage database
+    QString logDir;           // Pendra.log and its rotated files
+    QString autostartDir;     // the XDG autostart folder
     QString applicationsDir;  // desktop entries of the user
 
     static AppPaths forApplication(const QString& appId);

@@ -36,7 +36,9 @@ void registerShellCommands(CommandTable& table, ShellServices s)
         switch (traits.show) {
         case ShowSteps::None: break;
         case ShowSteps::Panel: windowCommand(commands::show(label), [&windows] { windows.showPanel(); }); break;
-        case ShowSteps::Dialog: windowCommand(commands::show(label), [&windows, label] { windows.showDialog(label); }); break;
+        case ShowSteps::Dialog:
+            windowCommand(commands::show(label), [&windows, label] { windows.showDialog(label); });
+            break;
         case ShowSteps::Add: windowCommand(commands::show(label), [&windows] { windows.showAdd(); }); break;
         case ShowSteps::Restoring:
             windowCommand(commands::show(label), [&windows, label] { windows.showRestoring(label); });
@@ -51,7 +53,8 @@ void registerShellCommands(CommandTable& table, ShellServices s)
         const qint32 y = args.int32("y");
         return CommandResult::ok(workAreaJson(workAreaAt({x, y})));
     });
-    table.addSync(commands::PRIMARY_WORK_AREA, [](const CommandArgs&) { return CommandResult::ok(workAreaJson(primaryWorkArea())); });
+    table.addSync(commands::PRIMARY_WORK_AREA,
+                  [](const CommandArgs&) { return CommandResult::ok(workAreaJson(primaryWorkArea())); });
 
     const auto openUrl = s.openUrl;
     table.addSync(commands::OPEN_REQUEST, [openUrl](const CommandArgs& args) {
@@ -90,8 +93,9 @@ void registerShellCommands(CommandTable& table, ShellServices s)
         auto promise = std::make_shared<QPromise<CommandResult>>();
         promise->start();
         registerUrlScheme(home, [promise](const QString& error) {
-            promise->addResult(error.isEmpty() ? CommandResult::ok(URL_SCHEME_ANSWER.toStdString())
-                                               : CommandResult::fail("Protokol pendra:// se nepodařilo zaregistrovat: " + error));
+            promise->addResult(error.isEmpty()
+                                   ? CommandResult::ok(URL_SCHEME_ANSWER.toStdString())
+                                   : CommandResult::fail("Protokol pendra:// se nepodařilo zaregistrovat: " + error));
             promise->finish();
         });
         return promise->future();
@@ -100,13 +104,15 @@ void registerShellCommands(CommandTable& table, ShellServices s)
                   [home = s.urlScheme](const CommandArgs&) { return CommandResult::ok(isUrlSchemeRegistered(home)); });
 
     const Autostart& autostart = s.autostart;
-    table.addSync(commands::AUTOSTART_IS_ENABLED, [&autostart](const CommandArgs&) { return CommandResult::ok(autostart.isEnabled()); });
+    table.addSync(commands::AUTOSTART_IS_ENABLED,
+                  [&autostart](const CommandArgs&) { return CommandResult::ok(autostart.isEnabled()); });
     for (const bool on : {true, false}) {
-        table.addSync(on ? commands::AUTOSTART_ENABLE : commands::AUTOSTART_DISABLE, [&autostart, on](const CommandArgs&) {
-            const QString error = on ? autostart.enable() : autostart.disable();
-            return error.isEmpty() ? CommandResult::ok()
-                                   : CommandResult::fail("Spuštění po přihlášení se nepodařilo změnit: " + error);
-        });
+        table.addSync(
+            on ? commands::AUTOSTART_ENABLE : commands::AUTOSTART_DISABLE, [&autostart, on](const CommandArgs&) {
+                const QString error = on ? autostart.enable() : autostart.disable();
+                return error.isEmpty() ? CommandResult::ok()
+                                       : CommandResult::fail("Spuštění po přihlášení se nepodařilo změnit: " + error);
+            });
     }
 
     StateFileStore& stateFile = s.stateFile;

@@ -95,10 +95,10 @@ FileReadResult readUtf8File(const QString& path)
 }
 
 StateFileStore::StateFileStore(QString dataDir, Notify notify, QString name)
-    : m_dir(std::move(dataDir)),
-      m_name(std::move(name)),
-      m_writes("saving " + m_name, std::move(notify)),
-      m_writer([this](std::stop_token stop) { run(stop); })
+    : m_dir(std::move(dataDir))
+    , m_name(std::move(name))
+    , m_writes("saving " + m_name, std::move(notify))
+    , m_writer([this](std::stop_token stop) { run(stop); })
 {
 }
 
@@ -163,11 +163,11 @@ void StateFileStore::run(std::stop_token stop)
 }
 
 TrackerStateFile::TrackerStateFile(StateFileStore& store, Notify notify)
-    : m_store(store),
-      m_notify(std::move(notify)),
-      m_sidePrefix(QFileInfo(store.name()).completeBaseName() + "-"),
-      m_besideName(m_sidePrefix + QDateTime::currentDateTimeUtc().toString("yyyyMMdd-HHmmss") + ".json"),
-      m_besideWrites("saving " + m_besideName, m_notify)
+    : m_store(store)
+    , m_notify(std::move(notify))
+    , m_sidePrefix(QFileInfo(store.name()).completeBaseName() + "-")
+    , m_besideName(m_sidePrefix + QDateTime::currentDateTimeUtc().toString("yyyyMMdd-HHmmss") + ".json")
+    , m_besideWrites("saving " + m_besideName, m_notify)
 {
 }
 
@@ -178,7 +178,8 @@ StorageRead storageRead(const QString& path)
 {
     const FileBytes read = readFileBytes(path);
     if (!read.bytes)
-        return {read.error.isEmpty() ? StorageRead::Status::Absent : StorageRead::Status::Failed, {},
+        return {read.error.isEmpty() ? StorageRead::Status::Absent : StorageRead::Status::Failed,
+                {},
                 read.error.toStdString()};
     if (read.bytes->isEmpty())
         return {};  // an empty file counts as missing
@@ -196,7 +197,9 @@ StorageRead TrackerStateFile::head(std::size_t bytes)
 {
     QFile file(m_store.path());
     if (!file.open(QIODevice::ReadOnly))
-        return {file.exists() ? StorageRead::Status::Failed : StorageRead::Status::Absent, {}, file.errorString().toStdString()};
+        return {file.exists() ? StorageRead::Status::Failed : StorageRead::Status::Absent,
+                {},
+                file.errorString().toStdString()};
     const QByteArray start = file.read(qint64(bytes));
     if (file.error() != QFileDevice::NoError)
         return {StorageRead::Status::Failed, {}, file.errorString().toStdString()};
@@ -222,8 +225,9 @@ bool TrackerStateFile::writeBeside(const std::string& text)
     }
     m_besideWrites.succeeded();
     if (!m_besideAnnounced && m_notify)
-        m_notify(LogLevel::Warn, QStringLiteral("saved data that could not be read is kept as it is; this run saves to %1")
-                                     .arg(besidePath()));
+        m_notify(LogLevel::Warn,
+                 QStringLiteral("saved data that could not be read is kept as it is; this run saves to %1")
+                     .arg(besidePath()));
     m_besideAnnounced = true;
     return true;
 }
@@ -231,7 +235,10 @@ bool TrackerStateFile::writeBeside(const std::string& text)
 // "<name>-<yyyyMMdd-HHmmss>.json": their names sort by time.
 QStringList TrackerStateFile::sideNames() const
 {
-    QStringList names = QDir(m_store.dir()).entryList({m_sidePrefix + "????????" "-??????.json"}, QDir::Files, QDir::Name);
+    QStringList names = QDir(m_store.dir())
+                            .entryList({m_sidePrefix + "????????"
+                                                       "-??????.json"},
+                                       QDir::Files, QDir::Name);
     std::reverse(names.begin(), names.end());
     return names;
 }
@@ -249,12 +256,14 @@ void TrackerStateFile::removeSideCopies(const std::vector<std::string>& names)
     const QStringList present = sideNames();
     QStringList removed;
     for (const std::string& name : names)
-        if (present.contains(QString::fromStdString(name)) && QFile::remove(m_store.dir() + "/" + QString::fromStdString(name)))
+        if (present.contains(QString::fromStdString(name)) &&
+            QFile::remove(m_store.dir() + "/" + QString::fromStdString(name)))
             removed << QString::fromStdString(name);
     QFile::remove(m_store.dir() + "/" + NEWER_MARK);
     if (!removed.isEmpty() && m_notify)
-        m_notify(LogLevel::Info, QStringLiteral("the state is saved where it belongs again; removed the copies kept beside it: %1")
-                                     .arg(removed.join(", ")));
+        m_notify(LogLevel::Info,
+                 QStringLiteral("the state is saved where it belongs again; removed the copies kept beside it: %1")
+                     .arg(removed.join(", ")));
 }
 
 }  // namespace pendra::shell

@@ -61,7 +61,8 @@ private:
 // only once a tray has embedded it, and paints it over the tray's background).
 class TrayIconWindow : public QRasterWindow {
 public:
-    explicit TrayIconWindow(std::function<void(QPoint)> pressed) : m_pressed(std::move(pressed))
+    explicit TrayIconWindow(std::function<void(QPoint)> pressed)
+        : m_pressed(std::move(pressed))
     {
         setObjectName(QStringLiteral("QSystemTrayIconSysWindow"));
         setFlags(Qt::Window | Qt::FramelessWindowHint | Qt::BypassWindowManagerHint);
@@ -147,7 +148,10 @@ QStandardItemModel* trayMenuModel(QObject* parent)
 }
 
 TrayMenu::TrayMenu(Actions actions, QQmlEngine* engine, QUrl menuView, QObject* parent)
-    : QObject(parent), m_actions(std::move(actions)), m_engine(engine), m_menuView(std::move(menuView))
+    : QObject(parent)
+    , m_actions(std::move(actions))
+    , m_engine(engine)
+    , m_menuView(std::move(menuView))
 {
     m_trayWatch.setInterval(TRAY_WATCH_MS);
     connect(&m_trayWatch, &QTimer::timeout, this, &TrayMenu::followTray);

@@ -49,9 +49,13 @@ QString entryPath(const UrlSchemeHome& home, const QString& id)
 UrlSchemeHome UrlSchemeHome::ofThisSession(const QString& appId, const QString& executable)
 {
     const QString home = QDir::homePath();
-    UrlSchemeHome h{appId, executable, qEnvironmentVariable("XDG_CONFIG_HOME", home + "/.config"),
-                    listed("XDG_CONFIG_DIRS", {"/etc/xdg"}), qEnvironmentVariable("XDG_DATA_HOME", home + "/.local/share"),
-                    listed("XDG_DATA_DIRS", {"/usr/local/share", "/usr/share"}), {}};
+    UrlSchemeHome h{appId,
+                    executable,
+                    qEnvironmentVariable("XDG_CONFIG_HOME", home + "/.config"),
+                    listed("XDG_CONFIG_DIRS", {"/etc/xdg"}),
+                    qEnvironmentVariable("XDG_DATA_HOME", home + "/.local/share"),
+                    listed("XDG_DATA_DIRS", {"/usr/local/share", "/usr/share"}),
+                    {}};
     for (const QString& desktop : listed("XDG_CURRENT_DESKTOP", {}))
         h.desktops << desktop.toLower();
     return h;
@@ -86,7 +90,8 @@ bool isUrlSchemeRegistered(const UrlSchemeHome& home)
         return false;
     const QString program = desktopExecProgramOf(desktopEntryValue(readText(entry), "Exec"));
     const QString resolved = program.contains('/') ? program : QStandardPaths::findExecutable(program);
-    return !resolved.isEmpty() && QFileInfo(resolved).canonicalFilePath() == QFileInfo(home.executable).canonicalFilePath();
+    return !resolved.isEmpty() &&
+           QFileInfo(resolved).canonicalFilePath() == QFileInfo(home.executable).canonicalFilePath();
 }
 
 void registerUrlScheme(const UrlSchemeHome& home, std::function<void(const QString& error)> done)
@@ -98,14 +103,17 @@ void registerUrlScheme(const UrlSchemeHome& home, std::function<void(const QStri
         return done(error);
     auto* xdgMime = new QProcess;
     xdgMime->setProcessChannelMode(QProcess::MergedChannels);
-    QObject::connect(xdgMime, &QProcess::finished, xdgMime, [xdgMime, done, applications](int code, QProcess::ExitStatus status) {
-        xdgMime->deleteLater();
-        if (status != QProcess::NormalExit || code != 0)
-            return done(QStringLiteral("xdg-mime skončil s chybou: %1").arg(QString::fromLocal8Bit(xdgMime->readAll()).trimmed()));
-        // The cache of the folder's types, for desktops that read it; without the tool the list is enough.
-        QProcess::startDetached("update-desktop-database", {"-q", applications});
-        done({});
-    });
+    QObject::connect(xdgMime, &QProcess::finished, xdgMime,
+                     [xdgMime, done, applications](int code, QProcess::ExitStatus status) {
+                         xdgMime->deleteLater();
+                         if (status != QProcess::NormalExit || code != 0)
+                             return done(QStringLiteral("xdg-mime skončil s chybou: %1")
+                                             .arg(QString::fromLocal8Bit(xdgMime->readAll()).trimmed()));
+                         // The cache of the folder's types, for desktops that read it; without the tool the list is
+                         // enough.
+                         QProcess::startDetached("update-desktop-database", {"-q", applications});
+                         done({});
+                     });
     QObject::connect(xdgMime, &QProcess::errorOccurred, xdgMime, [xdgMime, done](QProcess::ProcessError error) {
         if (error != QProcess::FailedToStart)
             return;

@@ -11,12 +11,12 @@ namespace pendra::shell {
 
 struct UrlSchemeHome {
     QString appId;
-    QString executable;       // this program
-    QString configHome;       // $XDG_CONFIG_HOME
-    QStringList configDirs;   // $XDG_CONFIG_DIRS
-    QString dataHome;         // $XDG_DATA_HOME
-    QStringList dataDirs;     // $XDG_DATA_DIRS
-    QStringList desktops;     // $XDG_CURRENT_DESKTOP, in lower case
+    QString executable;      // this program
+    QString configHome;      // $XDG_CONFIG_HOME
+    QStringList configDirs;  // $XDG_CONFIG_DIRS
+    QString dataHome;        // $XDG_DATA_HOME
+    QStringList dataDirs;    // $XDG_DATA_DIRS
+    QStringList desktops;    // $XDG_CURRENT_DESKTOP, in lower case
 
     static UrlSchemeHome ofThisSession(const QString& appId, const QString& executable);
     QString entryFileName() const { return appId + ".desktop"; }

@@ -93,10 +93,10 @@ QString trimmedBaseUrl(QString url)
 
 AuthService::AuthService(AuthConfig config, CommandTable& commands, QNetworkAccessManager& network,
                          std::function<qint64()> clockMs)
-    : m_config(std::move(config)),
-      m_commands(commands),
-      m_network(network),
-      m_clockMs(clockMs ? std::move(clockMs) : [] { return QDateTime::currentMSecsSinceEpoch(); })
+    : m_config(std::move(config))
+    , m_commands(commands)
+    , m_network(network)
+    , m_clockMs(clockMs ? std::move(clockMs) : [] { return QDateTime::currentMSecsSinceEpoch(); })
 {
     m_config.serverBaseUrl = trimmedBaseUrl(m_config.serverBaseUrl);
 }
@@ -225,7 +225,8 @@ QCoro::Task<std::optional<QString>> AuthService::refresh()
 {
     const Json key = {{"key", REFRESH_TOKEN_KEY}};
     const CommandResult stored = co_await m_commands.invoke(commands::SECRET_GET, key);
-    const std::string refreshToken = stored.succeeded() && stored.value.is_string() ? stored.value.get<std::string>() : "";
+    const std::string refreshToken =
+        stored.succeeded() && stored.value.is_string() ? stored.value.get<std::string>() : "";
     if (refreshToken.empty())
         co_return std::nullopt;
     std::map<QString, QString> form = {{"client_id", m_config.clientId},
@@ -285,16 +286,14 @@ QCoro::Task<QString> AuthService::interactiveSignIn()
     if (code.isEmpty())
         throw AuthError("Google nevrátil autorizační kód.");
 
-    std::map<QString, QString> form = {{"client_id", m_config.clientId},
-                                       {"client_secret", m_config.clientSecret},
-                                       {"code", code},
-                                       {"code_verifier", verifier},
-                                       {"grant_type", "authorization_code"},
-                                       {"redirect_uri", redirectUri}};
+    std::map<QString, QString> form = {
+        {"client_id", m_config.clientId}, {"client_secret", m_config.clientSecret}, {"code", code},
+        {"code_verifier", verifier},      {"grant_type", "authorization_code"},     {"redirect_uri", redirectUri}};
     const Json answer = co_await tokenRelay(std::move(form));
     if (has(answer, "error")) {
         const std::string description = text(answer, "error_description");
-        throw AuthError("Google token: " + QString::fromStdString(description.empty() ? text(answer, "error") : description));
+        throw AuthError("Google token: " +
+                        QString::fromStdString(description.empty() ? text(answer, "error") : description));
     }
     if (has(answer, "refresh_token")) {
         const Json stored = {{"key", REFRESH_TOKEN_KEY}, {"value", text(answer, "refresh_token")}};
@@ -310,7 +309,8 @@ QCoro::Task<QString> AuthService::exchange(QString idToken)
     QNetworkRequest request(QUrl(m_config.serverBaseUrl + "/api/v1/auth/google"));
     request.setHeader(QNetworkRequest::ContentTypeHeader, "application/json");
     const Json payload = {{"idToken", idToken.toStdString()}};
-    std::unique_ptr<QNetworkReply> reply(sendWithCredential(m_network, request, "POST", QByteArray::fromStdString(payload.dump())));
+    std::unique_ptr<QNetworkReply> reply(
+        sendWithCredential(m_network, request, "POST", QByteArray::fromStdString(payload.dump())));
     co_await reply.get();
     if (const QString failure = noAnswer(*reply); !failure.isEmpty())
         throw NetworkError(failure.toStdString());

@@ -24,7 +24,8 @@ class CommandTable;
 struct AuthError : std::runtime_error {
     std::optional<QString> code;
     AuthError(const QString& message, std::optional<QString> errorCode = std::nullopt)
-        : std::runtime_error(message.toStdString()), code(std::move(errorCode))
+        : std::runtime_error(message.toStdString())
+        , code(std::move(errorCode))
     {
     }
 };

@@ -34,7 +34,10 @@ struct WaitResult {
 // A listening socket owned by value; closing it on destruction.
 class ListeningSocket {
 public:
-    explicit ListeningSocket(int fd) : m_fd(fd) {}
+    explicit ListeningSocket(int fd)
+        : m_fd(fd)
+    {
+    }
     ~ListeningSocket();
     ListeningSocket(const ListeningSocket&) = delete;
     ListeningSocket& operator=(const ListeningSocket&) = delete;
@@ -50,7 +53,10 @@ using CancelFlag = std::shared_ptr<std::atomic<bool>>;
 // holds both at once.
 class OauthState {
 public:
-    explicit OauthState(WaitLimits limits = {}) : m_limits(limits) {}
+    explicit OauthState(WaitLimits limits = {})
+        : m_limits(limits)
+    {
+    }
 
     // Binds 127.0.0.1 on a free port; the port, or an error text.
     std::pair<quint16, QString> listen();

@@ -43,9 +43,7 @@ QByteArray formEncode(const std::map<QString, QString>& form)
 {
     QByteArrayList pairs;
     for (const auto& [name, value] : form) {
-        const auto encode = [](const QString& text) {
-            return text.toUtf8().toPercentEncoding(" ").replace(' ', '+');
-        };
+        const auto encode = [](const QString& text) { return text.toUtf8().toPercentEncoding(" ").replace(' ', '+'); };
         pairs << encode(name) + "=" + encode(value);
     }
     return pairs.join('&');

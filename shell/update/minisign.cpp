@@ -94,7 +94,8 @@ MinisignCheck verifyMinisign(const MinisignKey& key, const QByteArray& signature
         return {QStringLiteral("the package's signature does not match")};
     // The trusted comment is signed together with the signature, so it cannot be swapped.
     const QByteArray comment = sigLines[2].mid(trustedPrefix.size());
-    if (!ed25519Valid(reinterpret_cast<const unsigned char*>(globalSignature.constData()), signature.mid(10) + comment, key))
+    if (!ed25519Valid(reinterpret_cast<const unsigned char*>(globalSignature.constData()), signature.mid(10) + comment,
+                      key))
         return {QStringLiteral("the signature's trusted comment does not match")};
     return {{}, QString::fromUtf8(comment)};
 }

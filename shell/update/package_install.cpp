@@ -26,7 +26,7 @@ constexpr qint64 UNPACKED_PER_PACKED = 10;
 constexpr qint64 LARGEST_TREE = 1LL << 30;
 // How the program and its packages name themselves with their version: "Pendra 2.6.0".
 const QString PRODUCT = QStringLiteral("Pendra");
-}
+}  // namespace
 
 std::optional<InstallLayout> InstallLayout::ofProgram(const QString& canonicalProgramPath)
 {
@@ -138,7 +138,8 @@ QString unpackInto(const QString& package, const QString& into, Room room)
         case AE_IFREG:
             if (!QDir().mkpath(QFileInfo(path).absolutePath()))
                 return QStringLiteral("cannot create the folder ") + QFileInfo(path).absolutePath();
-            if (const QString failure = writeEntryData(reader.handle, path, archive_entry_perm(entry), room); !failure.isEmpty())
+            if (const QString failure = writeEntryData(reader.handle, path, archive_entry_perm(entry), room);
+                !failure.isEmpty())
                 return failure;
             break;
         case AE_IFLNK: {
@@ -148,8 +149,7 @@ QString unpackInto(const QString& package, const QString& into, Room room)
             links.emplace_back(path, target);
             break;
         }
-        default:
-            return QStringLiteral("the package holds a special file: ") + name;
+        default: return QStringLiteral("the package holds a special file: ") + name;
         }
     }
     for (const auto& [path, target] : links)
@@ -264,7 +264,8 @@ QString switchCurrent(const QString& root, const QString& version)
     if (::symlink(QFile::encodeName(version).constData(), QFile::encodeName(staged).constData()) != 0)
         return QStringLiteral("cannot create the link %1: %2").arg(staged, QString::fromLocal8Bit(strerror(errno)));
     if (::rename(QFile::encodeName(staged).constData(), QFile::encodeName(root + "/current").constData()) != 0) {
-        const QString failure = QStringLiteral("cannot switch to version %1: %2").arg(version, QString::fromLocal8Bit(strerror(errno)));
+        const QString failure =
+            QStringLiteral("cannot switch to version %1: %2").arg(version, QString::fromLocal8Bit(strerror(errno)));
         QFile::remove(staged);
         return failure;
     }
@@ -286,7 +287,8 @@ QString installPackage(const InstallLayout& layout, const QString& package, cons
     removeLeftovers(layout.root);
     const QString incoming = freshFolder(layout.root, version);
     if (incoming.isEmpty())
-        return QStringLiteral("cannot create a folder in %1: %2").arg(layout.root, QString::fromLocal8Bit(strerror(errno)));
+        return QStringLiteral("cannot create a folder in %1: %2")
+            .arg(layout.root, QString::fromLocal8Bit(strerror(errno)));
     if (const QString failure = unpackPackage(package, incoming); !failure.isEmpty())
         return failure;
     const auto refuse = [&incoming](const QString& failure) {
@@ -328,8 +330,8 @@ QString installSignedPackage(const std::optional<InstallLayout>& layout, const Q
     const std::optional<MinisignKey> key = readMinisignKey(publicKeyBase64);
     if (!key)
         return QStringLiteral("this build holds no valid key to check updates with");
-    const auto signature = QByteArray::fromBase64Encoding(signatureBase64.toLatin1().trimmed(),
-                                                          QByteArray::AbortOnBase64DecodingErrors);
+    const auto signature =
+        QByteArray::fromBase64Encoding(signatureBase64.toLatin1().trimmed(), QByteArray::AbortOnBase64DecodingErrors);
     if (!signature)
         return QStringLiteral("the signature is not readable");
     const MinisignCheck check = verifyMinisign(*key, *signature, package);
@@ -338,7 +340,8 @@ QString installSignedPackage(const std::optional<InstallLayout>& layout, const Q
     // The signer names the version it signed: an older signed package offered as a newer version
     // (a rollback to a release with known faults) is refused.
     if (!namesVersion(check.trustedComment, version))
-        return QStringLiteral("the package is not version %1 (its signature says: %2)").arg(version, check.trustedComment);
+        return QStringLiteral("the package is not version %1 (its signature says: %2)")
+            .arg(version, check.trustedComment);
     return installPackage(*layout, package, version);
 }
 
@@ -372,14 +375,16 @@ UpdateTrial::StartDecision UpdateTrial::atStart() const
         return {};
     }
     const QString previous = versions[1];
-    const QString reason = QStringLiteral("version %1 did not come up at its first start after the update; "
-                                          "running version %2 again")
+    const QString reason = QStringLiteral(
+                               "version %1 did not come up at its first start after the update; "
+                               "running version %2 again")
                                .arg(m_layout.version, previous);
     if (!QFileInfo(m_layout.versionFolder(previous) + '/' + m_layout.programPath).isExecutable() ||
         !switchCurrent(m_layout.root, previous).isEmpty()) {
         forget();
-        return {{}, QStringLiteral("version %1 did not come up at its last start, and version %2 cannot be run again")
-                        .arg(m_layout.version, previous)};
+        return {{},
+                QStringLiteral("version %1 did not come up at its last start, and version %2 cannot be run again")
+                    .arg(m_layout.version, previous)};
     }
     forget();
     return {previous, reason};
@@ -401,7 +406,8 @@ QString UpdateTrial::cameUp() const
         if (name != versions[0] && name != versions[1] && versionName.match(name).hasMatch() &&
             QDir(m_layout.versionFolder(name)).removeRecursively())
             removed << name;
-    QString said = QStringLiteral("version %1 came up after the update; version %2 is kept").arg(versions[0], versions[1]);
+    QString said =
+        QStringLiteral("version %1 came up after the update; version %2 is kept").arg(versions[0], versions[1]);
     if (!removed.isEmpty())
         said += QStringLiteral("; removed older versions: ") + removed.join(", ");
     return said;

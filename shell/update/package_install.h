@@ -59,7 +59,10 @@ QString switchCurrent(const QString& root, const QString& version);
 // never came up, and goes back to the previous version.
 class UpdateTrial {
 public:
-    explicit UpdateTrial(InstallLayout layout) : m_layout(std::move(layout)) {}
+    explicit UpdateTrial(InstallLayout layout)
+        : m_layout(std::move(layout))
+    {
+    }
 
     void record(const QString& newVersion, const QString& previousVersion) const;
     void forget() const;

@@ -30,9 +30,7 @@ QString restartInto(SingleInstance& instance, const QString& program, const std:
     case SingleInstance::Acquired::Failed:
         return QStringLiteral("%1 could not be started (%2), and the instance lock could not be taken back: %3")
             .arg(program, error, problem);
-    case SingleInstance::Acquired::Yes:
-        instance.listen();
-        break;
+    case SingleInstance::Acquired::Yes: instance.listen(); break;
     }
     return QStringLiteral("%1 could not be started: %2").arg(program, error);
 }

@@ -16,7 +16,8 @@ TrackerState twoRequests()
     return s;
 }
 
-Step run(const TrackerState& state, const char* name, const char* args = "{}", Context context = support::contextAt(NOW))
+Step run(const TrackerState& state, const char* name, const char* args = "{}",
+         Context context = support::contextAt(NOW))
 {
     return dispatch(state, name, Json::parse(args), context);
 }
@@ -38,17 +39,28 @@ private slots:
     {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("args");
-        QTest::newRow("unknown name") << "explode" << "{}";
-        QTest::newRow("snooze without minutes") << "snooze" << "{}";
-        QTest::newRow("snooze minutes as text") << "snooze" << R"({"minutes":"5"})";
-        QTest::newRow("pauseRow id as number") << "pauseRow" << R"({"id":1})";
-        QTest::newRow("setAbsolute without seconds") << "setAbsolute" << R"({"id":"a"})";
-        QTest::newRow("commitBulk bad selection") << "commitBulk" << R"({"selections":[{"id":"a"}],"finish":true})";
-        QTest::newRow("commitIdleDays not a map") << "commitIdleDays" << R"({"days":[1]})";
-        QTest::newRow("args not an object") << "pauseRow" << R"(["a"])";
-        QTest::newRow("commitSingle unknown id") << "commitSingle" << R"({"id":"zz","amount":5,"mode":"finish"})";
-        QTest::newRow("activate unknown history") << "activate" << R"({"tno":"T404"})";
-        QTest::newRow("applyNameUpdates empty") << "applyNameUpdates" << R"({"updates":[]})";
+        QTest::newRow("unknown name") << "explode"
+                                      << "{}";
+        QTest::newRow("snooze without minutes") << "snooze"
+                                                << "{}";
+        QTest::newRow("snooze minutes as text") << "snooze"
+                                                << R"({"minutes":"5"})";
+        QTest::newRow("pauseRow id as number") << "pauseRow"
+                                               << R"({"id":1})";
+        QTest::newRow("setAbsolute without seconds") << "setAbsolute"
+                                                     << R"({"id":"a"})";
+        QTest::newRow("commitBulk bad selection") << "commitBulk"
+                                                  << R"({"selections":[{"id":"a"}],"finish":true})";
+        QTest::newRow("commitIdleDays not a map") << "commitIdleDays"
+                                                  << R"({"days":[1]})";
+        QTest::newRow("args not an object") << "pauseRow"
+                                            << R"(["a"])";
+        QTest::newRow("commitSingle unknown id") << "commitSingle"
+                                                 << R"({"id":"zz","amount":5,"mode":"finish"})";
+        QTest::newRow("activate unknown history") << "activate"
+                                                  << R"({"tno":"T404"})";
+        QTest::newRow("applyNameUpdates empty") << "applyNameUpdates"
+                                                << R"({"updates":[]})";
     }
     void unknownNameAndUnusableArgumentsChangeNothing()
     {
@@ -62,7 +74,8 @@ private slots:
     {
         for (const char* name : {"tick", "dismissIdle", "dismissAway", "dismissPause", "explode"})
             QVERIFY2(!savesSoon(name), name);
-        for (const char* name : {"togglePause", "snooze", "commitSingle", "openLink", "applyNameUpdates", "commitAwayDays"})
+        for (const char* name :
+             {"togglePause", "snooze", "commitSingle", "openLink", "applyNameUpdates", "commitAwayDays"})
             QVERIFY2(savesSoon(name), name);
         QVERIFY(isAction("tick"));
         QVERIFY(!isAction("cs:state"));
@@ -151,18 +164,20 @@ private slots:
         }
         if (historyLogged >= 0)
             QCOMPARE(next.history.entries(), (std::vector<HistoryEntry>{{"Ta", "Projekt a", "Požadavek a", std::nullopt,
-                                                               historyLogged, "2026-03-10"}}));
+                                                                         historyLogged, "2026-03-10"}}));
     }
 
     void commitBulk()
     {
         TrackerState s = twoRequests();
         s.history = {HistoryEntry{"Ta", "Old", "Old", "t", 3, "2026-01-01"}};
-        const TrackerState kept = after(s, "commitBulk", R"({"selections":[{"id":"a","amount":10},{"id":"zz","amount":5}],"finish":false})");
+        const TrackerState kept =
+            after(s, "commitBulk", R"({"selections":[{"id":"a","amount":10},{"id":"zz","amount":5}],"finish":false})");
         QCOMPARE(kept.requests[0].held, 0.0);  // the rest is discarded
         QCOMPARE(kept.requests[0].logged, 10.0);
         QCOMPARE(kept.requests[1], s.requests[1]);
-        const TrackerState done = after(s, "commitBulk", R"({"selections":[{"id":"a","amount":10},{"id":"b","amount":50}],"finish":true})");
+        const TrackerState done =
+            after(s, "commitBulk", R"({"selections":[{"id":"a","amount":10},{"id":"b","amount":50}],"finish":true})");
         QVERIFY(done.requests.empty());
         QCOMPARE(done.history.size(), std::size_t(2));
         QCOMPARE(done.history[0], (HistoryEntry{"Ta", "Projekt a", "Požadavek a", "t", 13, "2026-03-10"}));
@@ -236,9 +251,9 @@ private slots:
         s.requests[0].tno = "T5";
         s.requests[0].task = "old";
         s.history = {HistoryEntry{"t5", "P", "D", std::nullopt, 1, "2026-03-01"}};
-        const TrackerState next = after(
-            s, "applyNameUpdates",
-            R"({"updates":[{"tno":"t5","project":"Ignored"},{"tno":"T5","desc":"Nový","task":"Úkol"}]})");
+        const TrackerState next =
+            after(s, "applyNameUpdates",
+                  R"({"updates":[{"tno":"t5","project":"Ignored"},{"tno":"T5","desc":"Nový","task":"Úkol"}]})");
         QCOMPARE(next.requests[0].project, std::string(""));  // a missing project clears it
         QCOMPARE(next.requests[0].desc, std::string("Nový"));
         QCOMPARE(next.requests[0].task, std::optional<std::string>("Úkol"));

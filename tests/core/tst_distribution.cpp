@@ -56,12 +56,16 @@ private slots:
         QTest::addColumn<std::vector<double>>("before");
         QTest::addColumn<double>("share");
         QTest::addColumn<std::vector<double>>("after");
-        QTest::newRow("already at share") << std::vector<double>{100, 100, 200} << 0.25 << std::vector<double>{100, 100, 200};
+        QTest::newRow("already at share")
+            << std::vector<double>{100, 100, 200} << 0.25 << std::vector<double>{100, 100, 200};
         QTest::newRow("half keeps proportions")
             << std::vector<double>{100, 100, 200} << 0.5 << std::vector<double>{200, 200.0 / 3, 400.0 / 3};
-        QTest::newRow("others empty share equally") << std::vector<double>{90, 0, 0} << 0.5 << std::vector<double>{45, 22.5, 22.5};
-        QTest::newRow("share clamped to one") << std::vector<double>{10, 20, 30} << 1.5 << std::vector<double>{60, 0, 0};
-        QTest::newRow("share clamped to zero") << std::vector<double>{10, 20, 30} << -1.0 << std::vector<double>{0, 24, 36};
+        QTest::newRow("others empty share equally")
+            << std::vector<double>{90, 0, 0} << 0.5 << std::vector<double>{45, 22.5, 22.5};
+        QTest::newRow("share clamped to one")
+            << std::vector<double>{10, 20, 30} << 1.5 << std::vector<double>{60, 0, 0};
+        QTest::newRow("share clamped to zero")
+            << std::vector<double>{10, 20, 30} << -1.0 << std::vector<double>{0, 24, 36};
         QTest::newRow("nothing held") << std::vector<double>{0, 0} << 0.5 << std::vector<double>{0, 0};
         QTest::newRow("single request") << std::vector<double>{50} << 0.1 << std::vector<double>{50};
     }
@@ -90,15 +94,19 @@ private slots:
         QTest::addColumn<std::vector<double>>("weights");
         QTest::addColumn<std::vector<double>>("hours");
         QTest::addColumn<bool>("exceeds");
-        QTest::newRow("one day over the cap") << 10 * 3600.0 << std::vector<double>{1} << std::vector<double>{10} << true;
-        QTest::newRow("two equal days") << 10 * 3600.0 << std::vector<double>{1, 1} << std::vector<double>{5, 5} << false;
-        QTest::newRow("capped day overflows") << 12 * 3600.0 << std::vector<double>{3, 1} << std::vector<double>{8, 4} << false;
-        QTest::newRow("weightless days share") << 2 * 3600.0 << std::vector<double>{0, 0, 0, 0}
-                                               << std::vector<double>{0.5, 0.5, 0.5, 0.5} << false;
-        QTest::newRow("all full, rest over all") << 20 * 3600.0 << std::vector<double>{1, 0}
-                                                 << std::vector<double>{14, 6} << true;
+        QTest::newRow("one day over the cap")
+            << 10 * 3600.0 << std::vector<double>{1} << std::vector<double>{10} << true;
+        QTest::newRow("two equal days") << 10 * 3600.0 << std::vector<double>{1, 1} << std::vector<double>{5, 5}
+                                        << false;
+        QTest::newRow("capped day overflows")
+            << 12 * 3600.0 << std::vector<double>{3, 1} << std::vector<double>{8, 4} << false;
+        QTest::newRow("weightless days share")
+            << 2 * 3600.0 << std::vector<double>{0, 0, 0, 0} << std::vector<double>{0.5, 0.5, 0.5, 0.5} << false;
+        QTest::newRow("all full, rest over all")
+            << 20 * 3600.0 << std::vector<double>{1, 0} << std::vector<double>{14, 6} << true;
         QTest::newRow("zero amount") << 0.0 << std::vector<double>{1, 2} << std::vector<double>{0, 0} << false;
-        QTest::newRow("exactly the cap") << 16 * 3600.0 << std::vector<double>{1, 1} << std::vector<double>{8, 8} << false;
+        QTest::newRow("exactly the cap") << 16 * 3600.0 << std::vector<double>{1, 1} << std::vector<double>{8, 8}
+                                         << false;
     }
     void spreadOverDays()
     {
@@ -211,7 +219,8 @@ private slots:
         const History before = {HistoryEntry{"Ta", "Old", "Old", "task kept", 10, "2026-01-01"},
                                 HistoryEntry{"Tb", "B", "B", std::nullopt, 1, "2026-02-01"}};
         const History after = mergeHistory(before, entry);
-        QCOMPARE(after, (History{before[1], HistoryEntry{"Ta", "Projekt a", "Požadavek a", "task kept", 40, "2026-03-10"}}));
+        QCOMPARE(after,
+                 (History{before[1], HistoryEntry{"Ta", "Projekt a", "Požadavek a", "task kept", 40, "2026-03-10"}}));
         QCOMPARE(mergeHistory({}, entry), History{entry});
 
         const TrackedRequest back = requestFromHistory(after[1], "id1", "2026-03-11");

@@ -41,8 +41,9 @@ struct Places {
     }
 };
 
-const QString RECOVERED = "Uložená data se nepodařilo načíst z hlavního úložiště, ale Pendra je obnovil ze zálohy (%1)."
-                          "\n\nZkontroluj prosím, že seznam požadavků a naběhané časy sedí.";
+const QString RECOVERED =
+    "Uložená data se nepodařilo načíst z hlavního úložiště, ale Pendra je obnovil ze zálohy (%1)."
+    "\n\nZkontroluj prosím, že seznam požadavků a naběhané časy sedí.";
 
 QString noticeOf(const LoadResult& result)
 {
@@ -67,28 +68,59 @@ private slots:
 
         const QString recoveredFile = RECOVERED.arg("souboru state.json");
         const QString recoveredBackup = RECOVERED.arg("záložní kopie");
-        const QString lost = "Uložená data byla poškozena a nepodařilo se je obnovit ze žádné zálohy.\n\nPendra "
-                             "začíná s prázdným seznamem. Rozdělaný čas z minulé relace už bohužel není k dispozici.";
+        const QString lost =
+            "Uložená data byla poškozena a nepodařilo se je obnovit ze žádné zálohy.\n\nPendra "
+            "začíná s prázdným seznamem. Rozdělaný čas z minulé relace už bohužel není k dispozici.";
 
-        QTest::newRow("first start") << "" << "" << "" << -1.0 << "";
-        QTest::newRow("primary ok") << "state:1" << "state:2" << "state:3" << 1.0 << "";
-        QTest::newRow("primary null") << "null" << "state:2" << "state:3" << -1.0 << "";
-        QTest::newRow("primary absent, file") << "" << "state:2" << "state:3" << 2.0 << recoveredFile;
-        QTest::newRow("primary broken, file") << "{broken" << "state:2" << "" << 2.0 << recoveredFile;
-        QTest::newRow("storage unreadable, file") << "!" << "state:2" << "" << 2.0 << recoveredFile;
-        QTest::newRow("primary not a state, file") << R"({"requests":7})" << "state:2" << "" << 2.0 << recoveredFile;
-        QTest::newRow("broken, no file, backup") << "{broken" << "" << "state:3" << 3.0 << recoveredBackup;
-        QTest::newRow("empty file counts as missing") << "" << "<empty>" << "state:3" << 3.0 << recoveredBackup;
-        QTest::newRow("invalid file counts as missing") << "" << "nope" << "state:3" << 3.0 << recoveredBackup;
-        QTest::newRow("file not a state") << "" << "[1,2]" << "state:3" << 3.0 << recoveredBackup;
-        QTest::newRow("file unreadable, backup") << "{broken" << "!" << "state:3" << 3.0 << recoveredBackup;
+        QTest::newRow("first start") << ""
+                                     << ""
+                                     << "" << -1.0 << "";
+        QTest::newRow("primary ok") << "state:1"
+                                    << "state:2"
+                                    << "state:3" << 1.0 << "";
+        QTest::newRow("primary null") << "null"
+                                      << "state:2"
+                                      << "state:3" << -1.0 << "";
+        QTest::newRow("primary absent, file") << ""
+                                              << "state:2"
+                                              << "state:3" << 2.0 << recoveredFile;
+        QTest::newRow("primary broken, file") << "{broken"
+                                              << "state:2"
+                                              << "" << 2.0 << recoveredFile;
+        QTest::newRow("storage unreadable, file") << "!"
+                                                  << "state:2"
+                                                  << "" << 2.0 << recoveredFile;
+        QTest::newRow("primary not a state, file") << R"({"requests":7})"
+                                                   << "state:2"
+                                                   << "" << 2.0 << recoveredFile;
+        QTest::newRow("broken, no file, backup") << "{broken"
+                                                 << ""
+                                                 << "state:3" << 3.0 << recoveredBackup;
+        QTest::newRow("empty file counts as missing") << ""
+                                                      << "<empty>"
+                                                      << "state:3" << 3.0 << recoveredBackup;
+        QTest::newRow("invalid file counts as missing") << ""
+                                                        << "nope"
+                                                        << "state:3" << 3.0 << recoveredBackup;
+        QTest::newRow("file not a state") << ""
+                                          << "[1,2]"
+                                          << "state:3" << 3.0 << recoveredBackup;
+        QTest::newRow("file unreadable, backup") << "{broken"
+                                                 << "!"
+                                                 << "state:3" << 3.0 << recoveredBackup;
         QTest::newRow("primary nested too deep, file")
             << R"({"requests":[],"x":)" + QString("[").repeated(100'000) + QString("]").repeated(100'000) + "}"
-            << "state:2" << "" << 2.0 << recoveredFile;
-        QTest::newRow("primary with a number beyond a double, file")
-            << R"({"requests":[],"idleLive":1e400})" << "state:2" << "" << 2.0 << recoveredFile;
-        QTest::newRow("absent, nothing usable") << "" << "" << "{broken" << -1.0 << "";
-        QTest::newRow("broken, nothing usable") << "{broken" << "" << "{broken" << -1.0 << lost;
+            << "state:2"
+            << "" << 2.0 << recoveredFile;
+        QTest::newRow("primary with a number beyond a double, file") << R"({"requests":[],"idleLive":1e400})"
+                                                                     << "state:2"
+                                                                     << "" << 2.0 << recoveredFile;
+        QTest::newRow("absent, nothing usable") << ""
+                                                << ""
+                                                << "{broken" << -1.0 << "";
+        QTest::newRow("broken, nothing usable") << "{broken"
+                                                << ""
+                                                << "{broken" << -1.0 << lost;
     }
     void loadOutcomes()
     {
@@ -266,16 +298,18 @@ private slots:
         p.storage.entries.erase(HISTORY_BACKUP_KEY);
         loaded = p.load();
         QCOMPARE(loaded.state, std::optional(sample(2, 2)));
-        QCOMPARE(noticeOf(loaded), QString("Poslední podobu archivu hotových požadavků se nepodařilo načíst; Pendra použil "
-                                           "starší uloženou.\n\nZkontroluj prosím, že archiv požadavků sedí."));
+        QCOMPARE(noticeOf(loaded),
+                 QString("Poslední podobu archivu hotových požadavků se nepodařilo načíst; Pendra použil "
+                         "starší uloženou.\n\nZkontroluj prosím, že archiv požadavků sedí."));
         // None at all.
         p.storage.entries.erase(HISTORY_KEY);
         p.history.text.reset();
         loaded = p.load();
         QCOMPARE(loaded.state, std::optional(sample(2)));
         QVERIFY(loaded.historyLost);
-        QCOMPARE(noticeOf(loaded), QString("Archiv hotových požadavků se nepodařilo načíst ani obnovit ze zálohy.\n\nAktivní "
-                                           "a pozastavené požadavky s naběhaným časem jsou v pořádku; archiv začíná znovu."));
+        QCOMPARE(noticeOf(loaded),
+                 QString("Archiv hotových požadavků se nepodařilo načíst ani obnovit ze zálohy.\n\nAktivní "
+                         "a pozastavené požadavky s naběhaným časem jsou v pořádku; archiv začíná znovu."));
 
         // A state of an earlier version that a rollback saved without the history takes the one kept apart.
         Places back;

@@ -41,23 +41,39 @@ private slots:
         QTest::addColumn<QString>("stored");
         QTest::addColumn<QString>("theme");
         QTest::addColumn<QString>("stripFields");
-        QTest::newRow("nothing") << "" << "dark" << "project+ requirement+ task+ tno-";
-        QTest::newRow("invalid JSON") << "{nope" << "dark" << "project+ requirement+ task+ tno-";
-        QTest::newRow("JSON null") << "null" << "dark" << "project+ requirement+ task+ tno-";
-        QTest::newRow("theme kept") << R"({"theme":"light"})" << "light" << "project+ requirement+ task+ tno-";
-        QTest::newRow("wrong type falls back") << R"({"theme":3})" << "dark" << "project+ requirement+ task+ tno-";
+        QTest::newRow("nothing") << ""
+                                 << "dark"
+                                 << "project+ requirement+ task+ tno-";
+        QTest::newRow("invalid JSON") << "{nope"
+                                      << "dark"
+                                      << "project+ requirement+ task+ tno-";
+        QTest::newRow("JSON null") << "null"
+                                   << "dark"
+                                   << "project+ requirement+ task+ tno-";
+        QTest::newRow("theme kept") << R"({"theme":"light"})"
+                                    << "light"
+                                    << "project+ requirement+ task+ tno-";
+        QTest::newRow("wrong type falls back") << R"({"theme":3})"
+                                               << "dark"
+                                               << "project+ requirement+ task+ tno-";
         QTest::newRow("fields repaired")
             << R"({"stripFields":[{"field":"tno","show":true},{"field":"colour"},{"field":"tno","show":false}]})"
-            << "dark" << "tno+ project+ requirement+ task+";
+            << "dark"
+            << "tno+ project+ requirement+ task+";
         QTest::newRow("show only false hides")
             << R"({"stripFields":[{"field":"task","show":0},{"field":"project","show":false},null,5]})"
-            << "dark" << "task+ project- requirement+ tno-";
-        QTest::newRow("fields not a list") << R"({"stripFields":"tno"})" << "dark" << "project+ requirement+ task+ tno-";
+            << "dark"
+            << "task+ project- requirement+ tno-";
+        QTest::newRow("fields not a list") << R"({"stripFields":"tno"})"
+                                           << "dark"
+                                           << "project+ requirement+ task+ tno-";
         const QString deep = QString("[").repeated(300'000) + QString("]").repeated(300'000);
-        QTest::newRow("nested too deep") << R"({"theme":"light","x":)" + deep + "}" << "dark"
+        QTest::newRow("nested too deep") << R"({"theme":"light","x":)" + deep + "}"
+                                         << "dark"
                                          << "project+ requirement+ task+ tno-";
         const QString shallow = QString("[").repeated(200) + QString("]").repeated(200);
-        QTest::newRow("nested within the limit") << R"({"theme":"light","x":)" + shallow + "}" << "light"
+        QTest::newRow("nested within the limit") << R"({"theme":"light","x":)" + shallow + "}"
+                                                 << "light"
                                                  << "project+ requirement+ task+ tno-";
     }
     void loading()

@@ -39,12 +39,13 @@ private slots:
         s.snoozeUntil = 1773050000000.0;
         s.pauseDays = {{"2026-03-09", 12.25}};
         const std::string text = serializeState(s);
-        QCOMPARE(text, std::string(R"({"requests":[{"id":"a","tno":"Ta","project":"Projekt a","desc":"Požadavek a",)"
-                                   R"("task":"Úkol","held":0.3333333333333333,"logged":120,"days":[{"date":"2026-03-10",)"
-                                   R"("weight":1}],"status":"active"}],"history":[{"tno":"T9","project":"P","desc":"D",)"
-                                   R"("logged":10.5,"completedDate":"2026-03-01"}],"paused":false,)"
-                                   R"("snoozeUntil":1773050000000,"idleDays":{},"idleLive":0,"away":false,)"
-                                   R"("awayDays":{},"pauseLive":0,"pauseDays":{"2026-03-09":12.25}})"));
+        QCOMPARE(text,
+                 std::string(R"({"requests":[{"id":"a","tno":"Ta","project":"Projekt a","desc":"Požadavek a",)"
+                             R"("task":"Úkol","held":0.3333333333333333,"logged":120,"days":[{"date":"2026-03-10",)"
+                             R"("weight":1}],"status":"active"}],"history":[{"tno":"T9","project":"P","desc":"D",)"
+                             R"("logged":10.5,"completedDate":"2026-03-01"}],"paused":false,)"
+                             R"("snoozeUntil":1773050000000,"idleDays":{},"idleLive":0,"away":false,)"
+                             R"("awayDays":{},"pauseLive":0,"pauseDays":{"2026-03-09":12.25}})"));
         QCOMPARE(stateFromJson(Json::parse(text)), std::optional(s));
         QCOMPARE(readFast(text), std::optional(s));
     }

@@ -104,16 +104,56 @@ private slots:
         QTest::addColumn<QString>("day");
         QTest::addColumn<QString>("daysAgo");
         QTest::addColumn<QString>("relative");
-        QTest::newRow("today") << "2026-03-10" << "2026-03-10" << "Dnes" << "" << "Dnes";
-        QTest::newRow("yesterday") << "2026-03-09" << "2026-03-10" << "Včera" << "1 den" << "Včera";
-        QTest::newRow("tomorrow") << "2026-03-11" << "2026-03-10" << "St 11. 3." << "" << "Zítra";
-        QTest::newRow("three back") << "2026-03-07" << "2026-03-10" << "So 7. 3." << "3 dny" << "před 3 dny";
-        QTest::newRow("five back") << "2026-03-05" << "2026-03-10" << "Čt 5. 3." << "5 dní" << "před 5 dny";
-        QTest::newRow("four ahead") << "2026-03-14" << "2026-03-10" << "So 14. 3." << "" << "za 4 dny";
-        QTest::newRow("five ahead") << "2026-03-15" << "2026-03-10" << "Ne 15. 3." << "" << "za 5 dní";
-        QTest::newRow("yesterday over spring change") << "2026-03-29" << "2026-03-30" << "Včera" << "1 den" << "Včera";
-        QTest::newRow("over autumn change") << "2026-10-24" << "2026-10-26" << "So 24. 10." << "2 dny" << "před 2 dny";
-        QTest::newRow("new year") << "2025-12-31" << "2026-01-01" << "Včera" << "1 den" << "Včera";
+        QTest::newRow("today") << "2026-03-10"
+                               << "2026-03-10"
+                               << "Dnes"
+                               << ""
+                               << "Dnes";
+        QTest::newRow("yesterday") << "2026-03-09"
+                                   << "2026-03-10"
+                                   << "Včera"
+                                   << "1 den"
+                                   << "Včera";
+        QTest::newRow("tomorrow") << "2026-03-11"
+                                  << "2026-03-10"
+                                  << "St 11. 3."
+                                  << ""
+                                  << "Zítra";
+        QTest::newRow("three back") << "2026-03-07"
+                                    << "2026-03-10"
+                                    << "So 7. 3."
+                                    << "3 dny"
+                                    << "před 3 dny";
+        QTest::newRow("five back") << "2026-03-05"
+                                   << "2026-03-10"
+                                   << "Čt 5. 3."
+                                   << "5 dní"
+                                   << "před 5 dny";
+        QTest::newRow("four ahead") << "2026-03-14"
+                                    << "2026-03-10"
+                                    << "So 14. 3."
+                                    << ""
+                                    << "za 4 dny";
+        QTest::newRow("five ahead") << "2026-03-15"
+                                    << "2026-03-10"
+                                    << "Ne 15. 3."
+                                    << ""
+                                    << "za 5 dní";
+        QTest::newRow("yesterday over spring change") << "2026-03-29"
+                                                      << "2026-03-30"
+                                                      << "Včera"
+                                                      << "1 den"
+                                                      << "Včera";
+        QTest::newRow("over autumn change") << "2026-10-24"
+                                            << "2026-10-26"
+                                            << "So 24. 10."
+                                            << "2 dny"
+                                            << "před 2 dny";
+        QTest::newRow("new year") << "2025-12-31"
+                                  << "2026-01-01"
+                                  << "Včera"
+                                  << "1 den"
+                                  << "Včera";
     }
     void dayLabels()
     {

@@ -48,13 +48,14 @@ struct Bench {
     QString trayer;  // the tray's window
     std::unique_ptr<Pendra> pendra;
     std::unique_ptr<AtSpi> atspi;
-    QString shots;   // where to keep the pictures of the windows, if anywhere
+    QString shots;  // where to keep the pictures of the windows, if anywhere
     QString row;
 
     // `prepare` sets the program up before it starts (its servers, for instance).
     Bench(const QString& scaleText, bool compositor, const Json& state, const std::function<void(Bench&)>& prepare = {})
-        : scale(scaleText.toDouble()), shots(qEnvironmentVariable("PENDRA_DESKTOP_SHOTS")),
-          row(QStringLiteral("scale%1%2").arg(scaleText, compositor ? "-composited" : ""))
+        : scale(scaleText.toDouble())
+        , shots(qEnvironmentVariable("PENDRA_DESKTOP_SHOTS"))
+        , row(QStringLiteral("scale%1%2").arg(scaleText, compositor ? "-composited" : ""))
     {
         if (compositor)
             desktop.startCompositor();
@@ -67,7 +68,8 @@ struct Bench {
         pendra->start();
         atspi = std::make_unique<AtSpi>(bus.address());
         expect(atspi->connected(), "no accessibility bus");
-        eventually([this] { return !atspi->frame("hotspot").path.isEmpty(); }, "Pendra on the accessibility bus", 20000);
+        eventually([this] { return !atspi->frame("hotspot").path.isEmpty(); }, "Pendra on the accessibility bus",
+                   20000);
     }
 
     int px(double logical) const { return int(std::lround(logical * scale)); }
@@ -83,38 +85,40 @@ struct Bench {
     QString xWindow(const QString& title) const
     {
         QString id;
-        eventually([&] {
-            const QStringList found = windows(title);
-            id = found.size() == 1 ? found[0] : QString();
-            return !id.isEmpty();
-        }, "the window " + title);
+        eventually(
+            [&] {
+                const QStringList found = windows(title);
+                id = found.size() == 1 ? found[0] : QString();
+                return !id.isEmpty();
+            },
+            "the window " + title);
         return id;
     }
     // The shown control of that name, once there is one.
     AtSpiNode control(const QString& frame, const QString& name, int index = 0) const
     {
         AtSpiNode found;
-        eventually([&] { return !(found = atspi->control(frame, name, index)).path.isEmpty(); }, frame + ": the control " + name);
+        eventually([&] { return !(found = atspi->control(frame, name, index)).path.isEmpty(); },
+                   frame + ": the control " + name);
         return found;
     }
     // The last shown control whose name starts so, once there is one.
     AtSpiNode lastStartingWith(const QString& frame, const QString& start) const
     {
         AtSpiNode found;
-        eventually([&] {
-            found = {};
-            for (const AtSpiNode& n : atspi->shown(atspi->frame(frame)))
-                if (n.interactive() && n.name.startsWith(start))
-                    found = n;
-            return !found.path.isEmpty();
-        }, frame + ": a control " + start + "…");
+        eventually(
+            [&] {
+                found = {};
+                for (const AtSpiNode& n : atspi->shown(atspi->frame(frame)))
+                    if (n.interactive() && n.name.startsWith(start))
+                        found = n;
+                return !found.path.isEmpty();
+            },
+            frame + ": a control " + start + "…");
         return found;
     }
     // Where a control is on the screen (the program reports logical pixels).
-    QPoint centreOf(const AtSpiNode& n) const
-    {
-        return {px(n.extents.center().x()), px(n.extents.center().y())};
-    }
+    QPoint centreOf(const AtSpiNode& n) const { return {px(n.extents.center().x()), px(n.extents.center().y())}; }
     // The pointer clicks the control.
     void click(const AtSpiNode& n) const
     {
@@ -159,8 +163,12 @@ struct Bench {
         if (id.isEmpty())
             return;
         const QRect window = settled(desktop, id);
-        const QString where = QStringLiteral("%1 (%2) at %3,%4 %5×%6").arg(title, picture).arg(window.x()).arg(window.y())
-                                  .arg(window.width()).arg(window.height());
+        const QString where = QStringLiteral("%1 (%2) at %3,%4 %5×%6")
+                                  .arg(title, picture)
+                                  .arg(window.x())
+                                  .arg(window.y())
+                                  .arg(window.width())
+                                  .arg(window.height());
         expect(desktop.workArea().contains(window), where + " is not inside the work area");
         expect(window.width() >= px(minimum.width()) && window.height() >= px(minimum.height()),
                where + " is smaller than its content");
@@ -174,10 +182,18 @@ struct Bench {
                 continue;
             ++controls;
             const QRect r = n.extents;
-            expect(r.left() >= inside.left() && r.top() >= inside.top() && r.right() <= inside.right() && r.top() <= inside.bottom(),
+            expect(r.left() >= inside.left() && r.top() >= inside.top() && r.right() <= inside.right() &&
+                       r.top() <= inside.bottom(),
                    QStringLiteral("%1: the control \"%2\" (%3) at %4,%5 %6×%7 is outside the window at %8,%9 %10×%11")
-                       .arg(where, n.name, n.role).arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height())
-                       .arg(frame.extents.x()).arg(frame.extents.y()).arg(frame.extents.width()).arg(frame.extents.height()));
+                       .arg(where, n.name, n.role)
+                       .arg(r.x())
+                       .arg(r.y())
+                       .arg(r.width())
+                       .arg(r.height())
+                       .arg(frame.extents.x())
+                       .arg(frame.extents.y())
+                       .arg(frame.extents.width())
+                       .arg(frame.extents.height()));
         }
         expect(controls > 0, where + " lists no controls");
 
@@ -185,8 +201,9 @@ struct Bench {
         if (!shots.isEmpty() && QDir().mkpath(shots))
             shot.save(QStringLiteral("%1/%2-%3.png").arg(shots, row, picture));
         const int inset = px(16);
-        for (const QPoint corner : {QPoint(inset, inset), QPoint(shot.width() - inset, inset),
-                                    QPoint(inset, shot.height() - inset), QPoint(shot.width() - inset, shot.height() - inset)})
+        for (const QPoint corner :
+             {QPoint(inset, inset), QPoint(shot.width() - inset, inset), QPoint(inset, shot.height() - inset),
+              QPoint(shot.width() - inset, shot.height() - inset)})
             expect(shot.valid(corner) && shot.pixel(corner) != qRgb(0, 0, 0), where + " is not drawn at its corners");
         std::set<QRgb> colours;
         for (int y = 0; y < shot.height(); y += 3)
@@ -216,7 +233,8 @@ struct Bench {
         desktop.click({window.x() + px(8), window.y() + window.height() * 6 / 10});
     }
     // Escape closes it right after it opens, and after a click on it; "✕" closes it too.
-    void closesAsItShould(const QString& title, const std::function<void()>& open, const QString& cross = "Zavřít") const
+    void closesAsItShould(const QString& title, const std::function<void()>& open,
+                          const QString& cross = "Zavřít") const
     {
         keyTo(title, "Escape");
         gone(title);
@@ -229,6 +247,5 @@ struct Bench {
         gone(title);
     }
 };
-
 
 }  // namespace support

@@ -54,7 +54,8 @@ struct Pendra {
     QStringList opened() const
     {
         QFile file(home.dir.path() + "/opened.txt");
-        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()).split('\n', Qt::SkipEmptyParts) : QStringList();
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()).split('\n', Qt::SkipEmptyParts)
+                                              : QStringList();
     }
     void start() { home.startRunning(process); }
 };
@@ -63,8 +64,13 @@ struct Pendra {
 inline Json savedRequest(const std::string& tno, const std::string& project, double held, const std::string& day,
                          const char* status = "active")
 {
-    return {{"id", "id-" + tno}, {"tno", tno},     {"project", project}, {"desc", "Popis požadavku " + tno},
-            {"held", held},      {"logged", 0},    {"days", Json::array({{{"date", day}, {"weight", 1}}})},
+    return {{"id", "id-" + tno},
+            {"tno", tno},
+            {"project", project},
+            {"desc", "Popis požadavku " + tno},
+            {"held", held},
+            {"logged", 0},
+            {"days", Json::array({{{"date", day}, {"weight", 1}}})},
             {"status", status}};
 }
 

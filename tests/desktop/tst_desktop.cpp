@@ -3,12 +3,12 @@
 
 #include "desktop_pendra.h"
 
+using support::hexId;
 using support::Home;
 using support::Json;
 using support::Pendra;
-using support::XDesktop;
-using support::hexId;
 using support::settled;
+using support::XDesktop;
 
 namespace {
 
@@ -189,7 +189,8 @@ private slots:
         pendra.home.start(second);
         QVERIFY(second.waitForFinished(60000));
         QCOMPARE(second.exitCode(), 0);
-        QTRY_VERIFY_WITH_TIMEOUT(pendra.home.log().contains("started again without a link: showing the main window"), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(pendra.home.log().contains("started again without a link: showing the main window"),
+                                 10000);
         QTRY_VERIFY_WITH_TIMEOUT(!desktop.window("Pendra [0-9.]+").isEmpty(), 10000);
         const QString main = desktop.window("Pendra [0-9.]+");
         QTRY_VERIFY_WITH_TIMEOUT(desktop.clientList().contains(hexId(main)), 5000);
@@ -206,13 +207,14 @@ private slots:
         QVERIFY(pendra.home.log().contains("the desktop has no system tray yet"));
         desktop.start("trayer", {"--edge", "bottom"});
         QTRY_VERIFY_WITH_TIMEOUT(!desktop.window("panel").isEmpty(), 10000);
-        QTRY_VERIFY_WITH_TIMEOUT(desktop.tool("xwininfo", {"-tree", "-id", desktop.window("panel")}).contains("(\"pendra\" \"Pendra\")"),
-                                 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            desktop.tool("xwininfo", {"-tree", "-id", desktop.window("panel")}).contains("(\"pendra\" \"Pendra\")"),
+            10000);
     }
 
     // The tray's icon and its hover text; the settings from the tray's menu under a window manager:
-    // the active window, centred, out of the task bar; the window manager's close (Alt+F4) hides it while the program runs on,
-    // and the menu shows it again.
+    // the active window, centred, out of the task bar; the window manager's close (Alt+F4) hides it while the program
+    // runs on, and the menu shows it again.
     void theSettingsWindowFromTheTray()
     {
         XDesktop desktop;
@@ -245,8 +247,9 @@ private slots:
         const QString settings = desktop.window("Nastavení");
         QTRY_COMPARE_WITH_TIMEOUT(desktop.activeWindow(), hexId(settings), 5000);
         const QRect shown = settled(desktop, settings);
-        QVERIFY2(qAbs(shown.center().x() - 960) <= 2 && qAbs(shown.center().y() - 540) <= 2,
-                 qPrintable(QString("%1,%2 %3x%4").arg(shown.x()).arg(shown.y()).arg(shown.width()).arg(shown.height())));
+        QVERIFY2(
+            qAbs(shown.center().x() - 960) <= 2 && qAbs(shown.center().y() - 540) <= 2,
+            qPrintable(QString("%1,%2 %3x%4").arg(shown.x()).arg(shown.y()).arg(shown.width()).arg(shown.height())));
         QVERIFY(desktop.tool("xprop", {"-id", settings, "_NET_WM_STATE"}).contains("_NET_WM_STATE_SKIP_TASKBAR"));
 
         desktop.tool("xdotool", {"key", "alt+F4"});
@@ -276,7 +279,8 @@ private slots:
         QProcess pendra;
         home.startRunning(pendra);
         QVERIFY(home.log().contains("platform: wayland"));
-        QVERIFY(home.log().contains("on Wayland Pendra cannot place its windows at the screen's edge nor keep them on top"));
+        QVERIFY(home.log().contains(
+            "on Wayland Pendra cannot place its windows at the screen's edge nor keep them on top"));
         QVERIFY(!home.log().contains("[qt]"));
         Home::stop(pendra);
         weston.terminate();
@@ -291,7 +295,8 @@ private slots:
         desktop.tool("xdotool", {"mousemove", "10", "10"});
         Pendra pendra(desktop, stateWithActive(1), "1", Json{{"idleThresholdMin", 1}});
         pendra.start();
-        QTRY_VERIFY_WITH_TIMEOUT(pendra.home.log().contains("activity monitor: idle time from the X11 screen-saver extension"), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            pendra.home.log().contains("activity monitor: idle time from the X11 screen-saver extension"), 10000);
         const auto idleLive = [&pendra] { return pendra.home.state().value("idleLive", 0.0); };
         QTRY_VERIFY_WITH_TIMEOUT(idleLive() >= 80, 120000);
         desktop.tool("xdotool", {"mousemove", "500", "500"});

@@ -10,13 +10,13 @@
 using support::AtSpiNode;
 using support::Bench;
 using support::Browser;
+using support::eventually;
 using support::FakeGoogle;
 using support::FakeKvarn;
 using support::Json;
 using support::Pendra;
 using support::Scripted;
 using support::TestTls;
-using support::eventually;
 
 namespace {
 
@@ -64,9 +64,11 @@ private slots:
         FakeGoogle google(tls);
         FakeKvarn kvarn(tls);
         kvarn.scripts["/api/v1/assignable"] = {
-            {200, R"({"helpdesk":[{"tno":"T5001","project":"Helpdesk Alfa","desc":"Tiskárna ve 2. patře","priority":"high"}],"plan":[]})"}};
+            {200,
+             R"({"helpdesk":[{"tno":"T5001","project":"Helpdesk Alfa","desc":"Tiskárna ve 2. patře","priority":"high"}],"plan":[]})"}};
         kvarn.scripts["/api/v1/subrequirements/T5002"] = {
-            {200, R"({"tno":"T5002","projectName":"Web B2C","requirementName":"Galerie hotelu","subRequirementName":"Náhledy"})"}};
+            {200,
+             R"({"tno":"T5002","projectName":"Web B2C","requirementName":"Galerie hotelu","subRequirementName":"Náhledy"})"}};
         kvarn.scripts["/api/v1/worklogs"] = {{201, "{}"}};
         Browser browser;
         // A Czech keyboard, as the user's: the note's letters are on its keys.
@@ -82,7 +84,7 @@ private slots:
         eventually([&] { return !b.pendra->opened().isEmpty(); }, "the browser opened for the sign-in");
         if (!b.pendra->opened().isEmpty())
             browser.open(QUrl(b.pendra->opened().first()));
-        b.control(ADD, "Aktivovat");  // the lists arrived: signed in
+        b.control(ADD, "Aktivovat");                    // the lists arrived: signed in
         b.check(ADD, {720, 480}, "add-after-sign-in");  // the picker fills the window that held the gate
 
         // The number field has the keyboard: a number typed and Enter add and start the request.
@@ -142,14 +144,19 @@ private slots:
         b.openPanel();
         b.click(b.control("panel", SEND));
         const AtSpiNode slider = b.control(SEND, "Odeslat z Helpdesk Alfa");
-        const QRect track(b.centreOf(slider) - QPoint(b.px(slider.extents.width()) / 2, 0), QSize(b.px(slider.extents.width()), 1));
-        b.desktop.tool("xdotool", {"mousemove", QString::number(track.right() - b.px(7)), QString::number(track.y()), "mousedown", "1"});
-        b.desktop.tool("xdotool", {"mousemove", QString::number(track.center().x()), QString::number(track.y()), "mouseup", "1"});
+        const QRect track(b.centreOf(slider) - QPoint(b.px(slider.extents.width()) / 2, 0),
+                          QSize(b.px(slider.extents.width()), 1));
+        b.desktop.tool("xdotool", {"mousemove", QString::number(track.right() - b.px(7)), QString::number(track.y()),
+                                   "mousedown", "1"});
+        b.desktop.tool("xdotool",
+                       {"mousemove", QString::number(track.center().x()), QString::number(track.y()), "mouseup", "1"});
         double chosen = 0;
-        eventually([&] {
-            chosen = b.atspi->value(b.atspi->control(SEND, "Odeslat z Helpdesk Alfa"));
-            return chosen > 0 && chosen < heldOf(*b.pendra, "T5001") - 1;
-        }, "the slider moved");
+        eventually(
+            [&] {
+                chosen = b.atspi->value(b.atspi->control(SEND, "Odeslat z Helpdesk Alfa"));
+                return chosen > 0 && chosen < heldOf(*b.pendra, "T5001") - 1;
+            },
+            "the slider moved");
         b.click(b.control(SEND, "Poznámka"));
         b.desktop.tool("xdotool", {"type", "Polovina"});
         b.click(b.control(SEND, "Odeslat & Archivovat", 1));  // the footer's: after the row's
@@ -161,7 +168,8 @@ private slots:
             QCOMPARE(entry.value("note").toString(), "Polovina");
             const QJsonObject perDay = entry.value("perDay").toObject();
             QCOMPARE(perDay.keys(), QStringList({day(0)}));
-            QVERIFY2(qAbs(sum(perDay) - chosen) <= 1, qPrintable(QStringLiteral("%1 sent, %2 chosen").arg(sum(perDay)).arg(chosen)));
+            QVERIFY2(qAbs(sum(perDay) - chosen) <= 1,
+                     qPrintable(QStringLiteral("%1 sent, %2 chosen").arg(sum(perDay)).arg(chosen)));
         }
         // Every call of the server went with the session token of the one sign-in.
         for (const auto& r : kvarn.requests)

@@ -5,8 +5,8 @@
 
 using support::AtSpiNode;
 using support::Bench;
-using support::Json;
 using support::expect;
+using support::Json;
 using support::settled;
 
 namespace {
@@ -29,9 +29,10 @@ QString day(int daysAgo)
 // show in the main window, and the red frame round the screen.
 Json pausedWithThreeRequests()
 {
-    return {{"requests", Json::array({support::savedRequest("T1001", "Projekt Alfa", 3600, day(0).toStdString()),
-                                      support::savedRequest("T1002", "Projekt Beta", 1800, day(0).toStdString()),
-                                      support::savedRequest("T1003", "Projekt Gama", 900, day(1).toStdString(), "paused")})},
+    return {{"requests",
+             Json::array({support::savedRequest("T1001", "Projekt Alfa", 3600, day(0).toStdString()),
+                          support::savedRequest("T1002", "Projekt Beta", 1800, day(0).toStdString()),
+                          support::savedRequest("T1003", "Projekt Gama", 900, day(1).toStdString(), "paused")})},
             {"paused", true}};
 }
 
@@ -151,7 +152,11 @@ private slots:
             // Its first place: a menu that moves after it was shown was placed from a stale size.
             const QRect menu = b.desktop.geometry(shown);
             expect(QRect(0, 0, 1920, 1080).contains(menu) && menu.width() >= b.px(200) && menu.height() >= b.px(150),
-                   QStringLiteral("the menu at %1,%2 %3×%4").arg(menu.x()).arg(menu.y()).arg(menu.width()).arg(menu.height()));
+                   QStringLiteral("the menu at %1,%2 %3×%4")
+                       .arg(menu.x())
+                       .arg(menu.y())
+                       .arg(menu.width())
+                       .arg(menu.height()));
             b.press(MENU, item);
             b.gone(MENU);
             b.xWindow(title);

@@ -70,8 +70,11 @@ private slots:
         f.store.dispatch("resumeRow", {{"id", "a"}});
         f.store.dispatch("activateAssignable", {{"tno", "T2"}});
         f.bus.post("cs:action", Json{{"name", "activateAssignable"}, {"args", {{"tno", "T3"}}}});
-        f.store.perform([](auto& state, auto& context) { return activateAssignable(state, context, {"T4", "", "", ""}); },
-                        true);
+        f.store.perform(
+            [](auto& state, auto& context) {
+                return activateAssignable(state, context, {"T4", "", "", ""});
+            },
+            true);
         QTRY_VERIFY_WITH_TIMEOUT(f.store.loaded(), 2000);
         QCOMPARE(f.store.state().requests.size(), std::size_t(4));
         QCOMPARE(f.store.state().requests[3].tno, "T4");
@@ -129,8 +132,14 @@ private slots:
     void theAutosaveTakesEveryChange()
     {
         Fixture f;
-        Store store({f.storage, nullptr, nullptr, [&f] { return f.now; }, [] { return newId(); }, [] { return 1200.0; },
-                     {}, {}},
+        Store store({f.storage,
+                     nullptr,
+                     nullptr,
+                     [&f] { return f.now; },
+                     [] { return newId(); },
+                     [] { return 1200.0; },
+                     {},
+                     {}},
                     {60'000, 100, 50, 60'000});
         store.start();
         store.awaitLoad();
@@ -185,7 +194,14 @@ private slots:
     {
         Fixture f;
         f.storage.entries[STATE_KEY] = serializeState(withRequest());
-        Store fast({f.storage, nullptr, nullptr, [&f] { return f.now; }, [] { return newId(); }, [] { return 1200.0; }, {}, {}},
+        Store fast({f.storage,
+                    nullptr,
+                    nullptr,
+                    [&f] { return f.now; },
+                    [] { return newId(); },
+                    [] { return 1200.0; },
+                    {},
+                    {}},
                    {20, 60'000, 50, 60'000});
         fast.start();
         fast.awaitLoad();

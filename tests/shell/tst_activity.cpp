@@ -61,8 +61,9 @@ struct Reports {
 
     explicit Reports(EventBus& bus)
     {
-        QObject::connect(&bus, &EventBus::event, &bus,
-                         [this](const QString& name, const Json& payload) { events.append({name, payload}); });
+        QObject::connect(&bus, &EventBus::event, &bus, [this](const QString& name, const Json& payload) {
+            events.append({name, payload});
+        });
     }
     std::optional<std::uint64_t> last(const QString& name) const
     {
@@ -109,8 +110,8 @@ private slots:
     // connection.
     void initTestCase()
     {
-        m_daemon.start("dbus-daemon", {"--session", "--nofork", "--print-address=1",
-                                       "--address=unix:dir=" + m_logDir.path()});
+        m_daemon.start("dbus-daemon",
+                       {"--session", "--nofork", "--print-address=1", "--address=unix:dir=" + m_logDir.path()});
         QVERIFY(m_daemon.waitForStarted());
         QTRY_VERIFY_WITH_TIMEOUT(m_daemon.canReadLine() || m_daemon.waitForReadyRead(100), 10000);
         m_address = QString::fromUtf8(m_daemon.readLine()).trimmed();
@@ -138,8 +139,7 @@ private slots:
             << Rounds{{10, true, {}, 1}, {500, false, {}, 490}, {501, false, {}, 0}};
         QTest::newRow("asleep while locked counts from the lock")
             << Rounds{{10, true, {}, 1}, {20, true, 12.0, 10}, {21, false, {}, 11}, {22, false, {}, 0}};
-        QTest::newRow("a start after now counts from now")
-            << Rounds{{10, false, 12.0, 1}, {11, false, {}, 0}};
+        QTest::newRow("a start after now counts from now") << Rounds{{10, false, 12.0, 1}, {11, false, {}, 0}};
         QTest::newRow("locked again after the 0")
             << Rounds{{10, true, {}, 1}, {11, false, {}, 1}, {12, false, {}, 0}, {13, true, {}, 1}};
     }
@@ -165,8 +165,9 @@ private slots:
         QVERIFY2(line.contains("no source of idle time answered (tried org.gnome.Mutter.IdleMonitor.GetIdletime, "
                                "org.freedesktop.ScreenSaver.GetSessionIdleTime), idle is 0"),
                  qPrintable(line));
-        QVERIFY(line.contains("no source of the session's lock answered (tried logind's LockedHint, "
-                              "org.freedesktop.ScreenSaver.GetActive)"));
+        QVERIFY(
+            line.contains("no source of the session's lock answered (tried logind's LockedHint, "
+                          "org.freedesktop.ScreenSaver.GetActive)"));
         QCOMPARE(line.count("activity monitor:"), 1);
     }
 
@@ -184,8 +185,8 @@ private slots:
                                      QDBusConnection::ExportAllProperties));
         QVERIFY(fakes.registerService("org.freedesktop.login1"));
         const auto prepareForSleep = [&fakes](bool goingToSleep) {
-            QDBusMessage signal = QDBusMessage::createSignal("/org/freedesktop/login1", "org.freedesktop.login1.Manager",
-                                                             "PrepareForSleep");
+            QDBusMessage signal = QDBusMessage::createSignal("/org/freedesktop/login1",
+                                                             "org.freedesktop.login1.Manager", "PrepareForSleep");
             signal << goingToSleep;
             QVERIFY(fakes.send(signal));
         };
@@ -215,8 +216,9 @@ private slots:
         }
         QFile file(logDir.path() + "/Pendra.log");
         QVERIFY(file.open(QIODevice::ReadOnly));
-        QVERIFY(file.readAll().contains("activity monitor: idle time from org.gnome.Mutter.IdleMonitor.GetIdletime; "
-                                        "the session's lock from logind's LockedHint"));
+        QVERIFY(
+            file.readAll().contains("activity monitor: idle time from org.gnome.Mutter.IdleMonitor.GetIdletime; "
+                                    "the session's lock from logind's LockedHint"));
         for (qsizetype i = 0; i < reports.events.size(); ++i) {
             QCOMPARE(reports.events[i].first, i % 2 == 0 ? QString("idle-secs") : QString("away-secs"));
             QVERIFY(reports.events[i].second.is_number_unsigned());

@@ -67,11 +67,16 @@ private slots:
     {
         QTest::addColumn<QString>("path");
         QTest::addColumn<QString>("exec");
-        QTest::newRow("plain") << "/usr/bin/pendra" << "/usr/bin/pendra";
-        QTest::newRow("space") << "/opt/My Apps/pendra" << "\"/opt/My Apps/pendra\"";
-        QTest::newRow("specials") << "/a/$x`y\"z\\%" << "\"/a/\\\\$x\\\\`y\\\\\"z\\\\\\\\%%\"";
-        QTest::newRow("percent only") << "/a/100%/pendra" << "/a/100%%/pendra";
-        QTest::newRow("quote") << "/a/it's/pendra" << "\"/a/it's/pendra\"";
+        QTest::newRow("plain") << "/usr/bin/pendra"
+                               << "/usr/bin/pendra";
+        QTest::newRow("space") << "/opt/My Apps/pendra"
+                               << "\"/opt/My Apps/pendra\"";
+        QTest::newRow("specials") << "/a/$x`y\"z\\%"
+                                  << "\"/a/\\\\$x\\\\`y\\\\\"z\\\\\\\\%%\"";
+        QTest::newRow("percent only") << "/a/100%/pendra"
+                                      << "/a/100%%/pendra";
+        QTest::newRow("quote") << "/a/it's/pendra"
+                               << "\"/a/it's/pendra\"";
     }
     void execProgram()
     {

@@ -12,12 +12,33 @@ private slots:
     void everyShellCommandIsThere()
     {
         support::ShellFixture shell;
-        const QStringList expected = {
-            "autostart_disable", "autostart_enable", "autostart_is_enabled", "hide_add", "hide_finish", "hide_panel", "hide_send", "hide_settings", "hide_update",
-            "is_url_scheme_registered", "monitor_work_area", "open_external", "open_log", "open_request",
-            "primary_work_area", "quit_app", "register_url_scheme", "show_add", "show_error_dialog", "show_finish",
-            "show_main", "show_panel", "show_send", "show_settings", "show_update", "state_file_read",
-            "state_file_write"};
+        const QStringList expected = {"autostart_disable",
+                                      "autostart_enable",
+                                      "autostart_is_enabled",
+                                      "hide_add",
+                                      "hide_finish",
+                                      "hide_panel",
+                                      "hide_send",
+                                      "hide_settings",
+                                      "hide_update",
+                                      "is_url_scheme_registered",
+                                      "monitor_work_area",
+                                      "open_external",
+                                      "open_log",
+                                      "open_request",
+                                      "primary_work_area",
+                                      "quit_app",
+                                      "register_url_scheme",
+                                      "show_add",
+                                      "show_error_dialog",
+                                      "show_finish",
+                                      "show_main",
+                                      "show_panel",
+                                      "show_send",
+                                      "show_settings",
+                                      "show_update",
+                                      "state_file_read",
+                                      "state_file_write"};
         QCOMPARE(shell.commands.names(), expected);
         for (const char* name : {"show_panel", "hide_send", "show_main", "is_url_scheme_registered"})
             QVERIFY(shell.call(name).succeeded());
@@ -28,22 +49,38 @@ private slots:
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("args");
         QTest::addColumn<QString>("error");
-        QTest::newRow("unknown") << "explode" << "{}" << "unknown command `explode`";
-        QTest::newRow("case matters") << "Show_Panel" << "{}" << "unknown command `Show_Panel`";
-        QTest::newRow("missing y") << "monitor_work_area" << R"({"x":1})"
+        QTest::newRow("unknown") << "explode"
+                                 << "{}"
+                                 << "unknown command `explode`";
+        QTest::newRow("case matters") << "Show_Panel"
+                                      << "{}"
+                                      << "unknown command `Show_Panel`";
+        QTest::newRow("missing y") << "monitor_work_area"
+                                   << R"({"x":1})"
                                    << "command monitor_work_area: missing required argument `y`";
-        QTest::newRow("x as text") << "monitor_work_area" << R"({"x":"1","y":2})"
-                                   << "command monitor_work_area: invalid argument `x`: expected an integer within 32 bits";
-        QTest::newRow("x beyond 32 bits") << "monitor_work_area" << R"({"x":4294967296,"y":2})"
-                                          << "command monitor_work_area: invalid argument `x`: expected an integer within 32 bits";
-        QTest::newRow("x fractional") << "monitor_work_area" << R"({"x":1.5,"y":2})"
-                                      << "command monitor_work_area: invalid argument `x`: expected an integer within 32 bits";
-        QTest::newRow("tno missing") << "open_request" << "{}" << "command open_request: missing required argument `tno`";
-        QTest::newRow("message missing") << "show_error_dialog" << R"({"title":"T"})"
+        QTest::newRow("x as text")
+            << "monitor_work_area"
+            << R"({"x":"1","y":2})"
+            << "command monitor_work_area: invalid argument `x`: expected an integer within 32 bits";
+        QTest::newRow("x beyond 32 bits")
+            << "monitor_work_area"
+            << R"({"x":4294967296,"y":2})"
+            << "command monitor_work_area: invalid argument `x`: expected an integer within 32 bits";
+        QTest::newRow("x fractional")
+            << "monitor_work_area"
+            << R"({"x":1.5,"y":2})"
+            << "command monitor_work_area: invalid argument `x`: expected an integer within 32 bits";
+        QTest::newRow("tno missing") << "open_request"
+                                     << "{}"
+                                     << "command open_request: missing required argument `tno`";
+        QTest::newRow("message missing") << "show_error_dialog"
+                                         << R"({"title":"T"})"
                                          << "command show_error_dialog: missing required argument `message`";
-        QTest::newRow("json as number") << "state_file_write" << R"({"json":5})"
+        QTest::newRow("json as number") << "state_file_write"
+                                        << R"({"json":5})"
                                         << "command state_file_write: invalid argument `json`: expected a string";
-        QTest::newRow("args not an object") << "open_external" << R"(["https://x"])"
+        QTest::newRow("args not an object") << "open_external"
+                                            << R"(["https://x"])"
                                             << "command open_external: missing required argument `url`";
     }
     void badCallsFailAndDoNothing()
@@ -70,7 +107,9 @@ private slots:
         QDir().mkpath(home + "/system/applications");
         QFile other(home + "/system/applications/other.desktop");
         QVERIFY(other.open(QIODevice::WriteOnly));
-        other.write("[Desktop Entry]\nType=Application\nName=Other\nExec=/usr/bin/true %u\nMimeType=x-scheme-handler/pendra;\n");
+        other.write(
+            "[Desktop Entry]\nType=Application\nName=Other\nExec=/usr/bin/true "
+            "%u\nMimeType=x-scheme-handler/pendra;\n");
         other.close();
         QFile list(home + "/system/applications/mimeapps.list");
         QVERIFY(list.open(QIODevice::WriteOnly));
@@ -119,8 +158,8 @@ private slots:
         QVERIFY(shell.call("open_external", {{"url", "https://example.invalid/a?b=1"}}).succeeded());
         shell.openSucceeds = false;
         QVERIFY(shell.call("open_external", {{"url", "mailto:x@example.invalid"}}).succeeded());  // failures dropped
-        QCOMPARE(shell.opened, (QStringList{"kvarn://T123", "kvarn://", "kvarn://t 12/Ž", "https://example.invalid/a?b=1",
-                                            "mailto:x@example.invalid"}));
+        QCOMPARE(shell.opened, (QStringList{"kvarn://T123", "kvarn://", "kvarn://t 12/Ž",
+                                            "https://example.invalid/a?b=1", "mailto:x@example.invalid"}));
 
         QVERIFY(shell.call("quit_app").value.is_null());
         QTRY_COMPARE(shell.quits, 1);

@@ -53,9 +53,10 @@ void damageStoredText(const QString& database, const char* key)
 {
     sqlite3* db = nullptr;
     QCOMPARE(sqlite3_open(QFile::encodeName(database).constData(), &db), SQLITE_OK);
-    const std::string sql = "UPDATE stored_texts SET value = CAST(substr(value, 1, length(value) / 2) || '#' || "
-                            "substr(value, length(value) / 2 + 2) AS BLOB) WHERE id = (SELECT text FROM stored_keys WHERE key = '" +
-                            std::string(key) + "')";
+    const std::string sql =
+        "UPDATE stored_texts SET value = CAST(substr(value, 1, length(value) / 2) || '#' || "
+        "substr(value, length(value) / 2 + 2) AS BLOB) WHERE id = (SELECT text FROM stored_keys WHERE key = '" +
+        std::string(key) + "')";
     QCOMPARE(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
     QCOMPARE(sqlite3_changes(db), 1);
     sqlite3_close(db);
@@ -66,8 +67,11 @@ std::string stateWithHistory(const char* tno, double held, int entries)
 {
     Json state = Json::parse(stateWith(tno, held));
     for (int i = 0; i < entries; ++i)
-        state["history"].push_back({{"tno", "T" + std::to_string(200'000 + i)}, {"project", "Fakturace"},
-                                    {"desc", "Export faktur"}, {"logged", 3600}, {"completedDate", "2026-11-14"}});
+        state["history"].push_back({{"tno", "T" + std::to_string(200'000 + i)},
+                                    {"project", "Fakturace"},
+                                    {"desc", "Export faktur"},
+                                    {"logged", 3600},
+                                    {"completedDate", "2026-11-14"}});
     return state.dump();
 }
 
@@ -92,10 +96,7 @@ void makeUnreadable(const Home& home, const QString& path)
 struct SmallDisk {
     QTemporaryDir dir;
     bool mounted = false;
-    SmallDisk()
-    {
-        mounted = ::mount("tmpfs", QFile::encodeName(dir.path()).constData(), "tmpfs", 0, "size=4m") == 0;
-    }
+    SmallDisk() { mounted = ::mount("tmpfs", QFile::encodeName(dir.path()).constData(), "tmpfs", 0, "size=4m") == 0; }
     ~SmallDisk()
     {
         if (mounted)
@@ -189,9 +190,10 @@ private slots:
             QVERIFY(QFile::remove(home.dataDir() + (key == "pendra.state.v1" ? "/state.json" : "/history.json")));
         QProcess second;
         home.startRunning(second);
-        QTRY_VERIFY_WITH_TIMEOUT(home.log().contains("Pendra — obnova dat: Uložená data se nepodařilo načíst z hlavního "
-                                                     "úložiště, ale Pendra je obnovil ze zálohy"),
-                                 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            home.log().contains("Pendra — obnova dat: Uložená data se nepodařilo načíst z hlavního "
+                                "úložiště, ale Pendra je obnovil ze zálohy"),
+            10000);
         home.handOver("pendra://T4");
         QTRY_VERIFY_WITH_TIMEOUT(heldOf(home.state(), "T4") >= 0, 10000);
         QVERIFY(heldOf(home.state(), "T1") >= 100);

@@ -17,7 +17,8 @@ namespace {
 // An installation of the real program as version 2.5.0 with version 2.5.1 (the same program, which
 // is 2.5.1) installed beside it and current.
 struct UpdatedInstallation : support::Installation {
-    UpdatedInstallation() : support::Installation(PENDRA_EXECUTABLE, "2.5.0")
+    UpdatedInstallation()
+        : support::Installation(PENDRA_EXECUTABLE, "2.5.0")
     {
         QFile program(PENDRA_EXECUTABLE);
         program.open(QIODevice::ReadOnly);
@@ -95,7 +96,9 @@ private slots:
         home.startRunning(pendra);
         QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(home.dataDir() + "/storage.sqlite3"), 10000);
         QTRY_VERIFY_WITH_TIMEOUT(heldOf(home.state(), "T1") > 10, 20000);  // written again since
-        const auto mode = [](const QString& path) { return QFileInfo(path).permissions() & 0x7077; };  // owner, group, others
+        const auto mode = [](const QString& path) {
+            return QFileInfo(path).permissions() & 0x7077;
+        };  // owner, group, others
         const auto owner = QFile::ReadOwner | QFile::WriteOwner;
         QCOMPARE(mode(home.dataDir()), owner | QFile::ExeOwner);
         QCOMPARE(mode(logDir), owner | QFile::ExeOwner);
@@ -186,9 +189,10 @@ private slots:
         home.start(pendra);
         QTRY_VERIFY_WITH_TIMEOUT(home.log().contains("Pendra 2.5.1 started"), 60000);
         // The state loads after the windows show.
-        QTRY_VERIFY_WITH_TIMEOUT(home.log().contains("[WARN] Pendra — obnova dat: Uložená data se nepodařilo načíst z "
-                                                     "hlavního úložiště, ale Pendra je obnovil ze zálohy (souboru state.json)."),
-                                 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            home.log().contains("[WARN] Pendra — obnova dat: Uložená data se nepodařilo načíst z "
+                                "hlavního úložiště, ale Pendra je obnovil ze zálohy (souboru state.json)."),
+            5000);
         home.handOver("pendra://T5");
         QTRY_VERIFY_WITH_TIMEOUT(heldOf(home.state(), "T5") >= 0, 5000);
         const Json state = home.state();
@@ -217,7 +221,10 @@ private slots:
         bool quit = false;
         const QString failure = pendra::shell::restartInto(
             running, installation.layout.currentProgram(),
-            [&] { pendra::shell::SqliteStorage(home.dataDir() + "/storage.sqlite3").write("pendra.state.v1", support::stateWith("T1", 100)); },
+            [&] {
+                pendra::shell::SqliteStorage(home.dataDir() + "/storage.sqlite3")
+                    .write("pendra.state.v1", support::stateWith("T1", 100));
+            },
             [&] { quit = true; });
         QCOMPARE(failure, QString());
         QVERIFY(quit);
@@ -226,7 +233,8 @@ private slots:
         home.handOver("pendra://T5");  // the new version holds the instance
         QTRY_VERIFY_WITH_TIMEOUT(heldOf(home.state(), "T5") >= 0, 5000);
         QVERIFY(heldOf(home.state(), "T1") >= 100);
-        QTRY_VERIFY_WITH_TIMEOUT(home.log().contains("version 2.5.1 came up after the update; version 2.5.0 is kept"), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(home.log().contains("version 2.5.1 came up after the update; version 2.5.0 is kept"),
+                                 30000);
         QVERIFY(!QFileInfo::exists(installation.layout.root + "/update-trial"));
         QProcess::execute("pkill", {"-TERM", "-f", installation.layout.currentProgram()});
         QTRY_VERIFY_WITH_TIMEOUT(home.log().contains("Pendra stopped"), 10000);
@@ -251,8 +259,9 @@ private slots:
         next.setProgram(installation.layout.currentProgram());
         next.start();
         QTRY_VERIFY_WITH_TIMEOUT(home.log().contains("Pendra 2.5.1 started"), 60000);
-        QVERIFY(home.log().contains("[WARN] version 2.5.1 did not come up at its first start after the update; "
-                                    "running version 2.5.0 again"));
+        QVERIFY(
+            home.log().contains("[WARN] version 2.5.1 did not come up at its first start after the update; "
+                                "running version 2.5.0 again"));
         QCOMPARE(installation.current(), "2.5.0");
         QCOMPARE(installation.programOf(next.processId()), installation.layout.versionFolder("2.5.0") + "/bin/pendra");
         Home::stop(next);

@@ -113,8 +113,8 @@ private slots:
     void copiesKeptBesideAreFoundAndRemoved()
     {
         QTemporaryDir home;
-        for (const char* name : {"state-20261201-080000.json", "state-20261215-170000.json", "history-20261215-170000.json",
-                                 "state-notes.json", "state.json"}) {
+        for (const char* name : {"state-20261201-080000.json", "state-20261215-170000.json",
+                                 "history-20261215-170000.json", "state-notes.json", "state.json"}) {
             QFile file(home.path() + "/" + name);
             QVERIFY(file.open(QIODevice::WriteOnly));
             file.write(name);

@@ -89,8 +89,8 @@ private slots:
                  SQLITE_OK);
 
         QStringList notices;
-        SqliteStorage storage(path, [&](pendra::shell::LogLevel, const QString& n) { notices << n; },
-                              std::chrono::milliseconds(0));
+        SqliteStorage storage(
+            path, [&](pendra::shell::LogLevel, const QString& n) { notices << n; }, std::chrono::milliseconds(0));
         QVERIFY(!storage.isOpen());
         QCOMPARE(storage.read("pendra.state.v1").status, StorageRead::Status::Failed);
         QVERIFY(!storage.write("other", "x"));
@@ -122,11 +122,12 @@ private slots:
 
         sqlite3* other = nullptr;
         QCOMPARE(sqlite3_open(QFile::encodeName(path).constData(), &other), SQLITE_OK);
-        QCOMPARE(sqlite3_exec(other,
-                              "CREATE TRIGGER refuse BEFORE INSERT ON stored_texts WHEN CAST(NEW.value AS TEXT) = 'bad' "
-                              "BEGIN SELECT RAISE(ABORT, 'refused'); END;",
-                              nullptr, nullptr, nullptr),
-                 SQLITE_OK);
+        QCOMPARE(
+            sqlite3_exec(other,
+                         "CREATE TRIGGER refuse BEFORE INSERT ON stored_texts WHEN CAST(NEW.value AS TEXT) = 'bad' "
+                         "BEGIN SELECT RAISE(ABORT, 'refused'); END;",
+                         nullptr, nullptr, nullptr),
+            SQLITE_OK);
         sqlite3_close(other);
         QVERIFY(storage.changedElsewhere());
         QVERIFY(!storage.writeKeepingBackup("a", "bad", "a.bak"));
@@ -147,21 +148,26 @@ private slots:
         std::string entries;
         for (int i = 0; i < 20'000; ++i)
             entries += "{\"tno\":\"T" + std::to_string(100'000 + i) + "\",\"logged\":" + std::to_string(i % 7) + "},";
-        const auto textOf = [&](int save) { return "{\"held\":" + std::to_string(save * 37) + ",\"history\":[" + entries + "{}]}"; };
+        const auto textOf = [&](int save) {
+            return "{\"held\":" + std::to_string(save * 37) + ",\"history\":[" + entries + "{}]}";
+        };
         for (int save = 0; save < 12; ++save)
             QVERIFY(storage.writeKeepingBackup("a", textOf(save), "a.bak"));
         sqlite3* db = nullptr;
         QCOMPARE(sqlite3_open(QFile::encodeName(path).constData(), &db), SQLITE_OK);
         QCOMPARE(sqlite3_exec(db, "PRAGMA wal_checkpoint(TRUNCATE)", nullptr, nullptr, nullptr), SQLITE_OK);
         const qint64 kept = 4 * qint64(textOf(11).size());  // the entry, its backup, and room for the next
-        QVERIFY2(QFileInfo(path).size() <= kept, qPrintable(QStringLiteral("%1 > %2").arg(QFileInfo(path).size()).arg(kept)));
+        QVERIFY2(QFileInfo(path).size() <= kept,
+                 qPrintable(QStringLiteral("%1 > %2").arg(QFileInfo(path).size()).arg(kept)));
 
         // One byte in the middle of the primary entry's text, as a disk or another program may change it.
-        QCOMPARE(sqlite3_exec(db,
-                              "UPDATE stored_texts SET value = CAST(substr(value, 1, 50000) || 'X' || substr(value, 50002) AS BLOB) "
-                              "WHERE id = (SELECT text FROM stored_keys WHERE key = 'a')",
-                              nullptr, nullptr, nullptr),
-                 SQLITE_OK);
+        QCOMPARE(
+            sqlite3_exec(
+                db,
+                "UPDATE stored_texts SET value = CAST(substr(value, 1, 50000) || 'X' || substr(value, 50002) AS BLOB) "
+                "WHERE id = (SELECT text FROM stored_keys WHERE key = 'a')",
+                nullptr, nullptr, nullptr),
+            SQLITE_OK);
         sqlite3_close(db);
         QCOMPARE(storage.read("a").status, StorageRead::Status::Damaged);
         QCOMPARE(storage.read("a.bak").text, textOf(10));
@@ -208,21 +214,22 @@ private slots:
         const QString path = home.path() + "/storage.sqlite3";
         sqlite3* db = nullptr;
         QCOMPARE(sqlite3_open(QFile::encodeName(path).constData(), &db), SQLITE_OK);
-        QCOMPARE(sqlite3_exec(db,
-                              "CREATE TABLE chunks (id INTEGER PRIMARY KEY, hash BLOB NOT NULL, value BLOB NOT NULL);"
-                              "CREATE INDEX chunks_hash ON chunks (hash);"
-                              "CREATE TABLE texts (id INTEGER PRIMARY KEY);"
-                              "CREATE TABLE pieces (text INTEGER NOT NULL, position INTEGER NOT NULL, chunk INTEGER NOT NULL,"
-                              " PRIMARY KEY (text, position)) WITHOUT ROWID;"
-                              "CREATE INDEX pieces_chunk ON pieces (chunk);"
-                              "CREATE TABLE keys (key TEXT PRIMARY KEY NOT NULL, text INTEGER NOT NULL);"
-                              "INSERT INTO chunks VALUES (1, x'01', CAST('{\"requests\":[],' AS BLOB)),"
-                              " (2, x'02', CAST('\"history\":[]}' AS BLOB)), (3, x'03', CAST('{\"requests\":[1],' AS BLOB)),"
-                              " (4, x'04', CAST('dark' AS BLOB));"
-                              "INSERT INTO texts VALUES (1), (2), (3);"
-                              "INSERT INTO pieces VALUES (1, 0, 1), (1, 1, 2), (2, 0, 3), (2, 1, 2), (3, 0, 4);"
-                              "INSERT INTO keys VALUES ('pendra.state.v1', 1), ('pendra.state.v1.bak', 2), ('cs:settings', 3);",
-                              nullptr, nullptr, nullptr),
+        QCOMPARE(sqlite3_exec(
+                     db,
+                     "CREATE TABLE chunks (id INTEGER PRIMARY KEY, hash BLOB NOT NULL, value BLOB NOT NULL);"
+                     "CREATE INDEX chunks_hash ON chunks (hash);"
+                     "CREATE TABLE texts (id INTEGER PRIMARY KEY);"
+                     "CREATE TABLE pieces (text INTEGER NOT NULL, position INTEGER NOT NULL, chunk INTEGER NOT NULL,"
+                     " PRIMARY KEY (text, position)) WITHOUT ROWID;"
+                     "CREATE INDEX pieces_chunk ON pieces (chunk);"
+                     "CREATE TABLE keys (key TEXT PRIMARY KEY NOT NULL, text INTEGER NOT NULL);"
+                     "INSERT INTO chunks VALUES (1, x'01', CAST('{\"requests\":[],' AS BLOB)),"
+                     " (2, x'02', CAST('\"history\":[]}' AS BLOB)), (3, x'03', CAST('{\"requests\":[1],' AS BLOB)),"
+                     " (4, x'04', CAST('dark' AS BLOB));"
+                     "INSERT INTO texts VALUES (1), (2), (3);"
+                     "INSERT INTO pieces VALUES (1, 0, 1), (1, 1, 2), (2, 0, 3), (2, 1, 2), (3, 0, 4);"
+                     "INSERT INTO keys VALUES ('pendra.state.v1', 1), ('pendra.state.v1.bak', 2), ('cs:settings', 3);",
+                     nullptr, nullptr, nullptr),
                  SQLITE_OK);
         sqlite3_close(db);
 
@@ -233,8 +240,9 @@ private slots:
         QCOMPARE(storage.read("cs:settings").text, std::string("dark"));
         QCOMPARE(sqlite3_open(QFile::encodeName(path).constData(), &db), SQLITE_OK);
         sqlite3_stmt* left = nullptr;
-        QCOMPARE(sqlite3_prepare_v2(db, "SELECT count(*) FROM sqlite_schema WHERE name IN ('chunks', 'texts', 'pieces', 'keys')",
-                                    -1, &left, nullptr),
+        QCOMPARE(sqlite3_prepare_v2(
+                     db, "SELECT count(*) FROM sqlite_schema WHERE name IN ('chunks', 'texts', 'pieces', 'keys')", -1,
+                     &left, nullptr),
                  SQLITE_OK);
         QCOMPARE(sqlite3_step(left), SQLITE_ROW);
         QCOMPARE(sqlite3_column_int(left, 0), 0);

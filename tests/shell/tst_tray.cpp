@@ -51,8 +51,8 @@ private slots:
     {
         QStringList ran;
         auto record = [&ran](const char* what) { return [&ran, what] { ran << what; }; };
-        TrayMenu tray({record("main"), record("pause"), record("reset"), record("topmost"), record("settings"),
-                       record("quit")});
+        TrayMenu tray(
+            {record("main"), record("pause"), record("reset"), record("topmost"), record("settings"), record("quit")});
         for (const char* id : {"open", "toggle_pause", "toggle_pause", "reset_positions", "reassert_topmost",
                                "settings", "Open", "unknown", "", "quit"})
             tray.handle(id);
@@ -66,9 +66,9 @@ private slots:
         support::AppFixture app;
         QStringList ran;
         auto record = [&ran](const char* what) { return [&ran, what] { ran << what; }; };
-        TrayMenu tray({record("main"), record("pause"), record("reset"), record("topmost"), record("settings"),
-                       record("quit")},
-                      &app.engine, MENU_VIEW);
+        TrayMenu tray(
+            {record("main"), record("pause"), record("reset"), record("topmost"), record("settings"), record("quit")},
+            &app.engine, MENU_VIEW);
         tray.popup(QPoint(10, 10));
         QQuickWindow* menu = tray.menuWindow();
         QVERIFY(support::press(menu, "Pauza / Pokračovat", 0, QAccessible::MenuItem));

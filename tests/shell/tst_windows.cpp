@@ -21,16 +21,26 @@ private slots:
         QTest::addColumn<bool>("onTop");
         QTest::addColumn<bool>("tool");
         QTest::addColumn<bool>("resizable");
-        QTest::newRow("strip") << "strip" << "Pendra" << QSize(760, 24) << true << true << true << false;
-        QTest::newRow("hotspot") << "hotspot" << "hotspot" << QSize(120, 3) << true << true << true << false;
-        QTest::newRow("panel") << "panel" << "panel" << QSize(580, 340) << false << true << true << false;
-        QTest::newRow("finish") << "finish" << "Dokončit požadavek" << QSize(480, 420) << false << true << true << false;
-        QTest::newRow("send") << "send" << "Odeslat čas" << QSize(820, 560) << false << true << true << false;
-        QTest::newRow("add") << "add" << "Přidat požadavek" << QSize(1320, 720) << false << false << false << true;
-        QTest::newRow("settings") << "settings" << "Nastavení" << QSize(480, 560) << false << false << true << false;
-        QTest::newRow("update") << "update" << "Nová verze" << QSize(440, 220) << false << true << true << false;
-        QTest::newRow("alert") << "alert" << "alert" << QSize(100, 100) << false << true << true << false;
-        QTest::newRow("main") << "main" << "Pendra" << QSize(900, 640) << false << false << false << true;
+        QTest::newRow("strip") << "strip"
+                               << "Pendra" << QSize(760, 24) << true << true << true << false;
+        QTest::newRow("hotspot") << "hotspot"
+                                 << "hotspot" << QSize(120, 3) << true << true << true << false;
+        QTest::newRow("panel") << "panel"
+                               << "panel" << QSize(580, 340) << false << true << true << false;
+        QTest::newRow("finish") << "finish"
+                                << "Dokončit požadavek" << QSize(480, 420) << false << true << true << false;
+        QTest::newRow("send") << "send"
+                              << "Odeslat čas" << QSize(820, 560) << false << true << true << false;
+        QTest::newRow("add") << "add"
+                             << "Přidat požadavek" << QSize(1320, 720) << false << false << false << true;
+        QTest::newRow("settings") << "settings"
+                                  << "Nastavení" << QSize(480, 560) << false << false << true << false;
+        QTest::newRow("update") << "update"
+                                << "Nová verze" << QSize(440, 220) << false << true << true << false;
+        QTest::newRow("alert") << "alert"
+                               << "alert" << QSize(100, 100) << false << true << true << false;
+        QTest::newRow("main") << "main"
+                              << "Pendra" << QSize(900, 640) << false << false << false << true;
     }
     void tenWindowsWithTheirFlags()
     {
@@ -136,8 +146,12 @@ private slots:
         shell.store.start();
         shell.store.awaitLoad();
         shell.windows->placeOverlaysInitially();
-        pendra::shell::TrayMenu tray({[&shell] { shell.windows->showRestoring("main"); }, {}, {}, {},
-                                      [&shell] { shell.windows->showRestoring("settings"); }, {}});
+        pendra::shell::TrayMenu tray({[&shell] { shell.windows->showRestoring("main"); },
+                                      {},
+                                      {},
+                                      {},
+                                      [&shell] { shell.windows->showRestoring("settings"); },
+                                      {}});
         const auto held = [&shell](const std::string& id) {
             for (const pendra::TrackedRequest& r : shell.store.state().requests)
                 if (r.id == id)

@@ -36,7 +36,8 @@ struct SigninFixture {
                              [this] { return nowMs; }};
     pendra::ApiClient api{auth, network, kvarn.origin()};
 
-    explicit SigninFixture(pendra::shell::WaitLimits limits = {20'000, 50, 2000, 8192, 16}) : oauth(limits)
+    explicit SigninFixture(pendra::shell::WaitLimits limits = {20'000, 50, 2000, 8192, 16})
+        : oauth(limits)
     {
         pendra::shell::registerSigninCommands(shell.commands, oauth, network);
         shell.onOpen = [this](const QString& url) { browser.open(QUrl(url)); };

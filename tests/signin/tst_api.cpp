@@ -35,8 +35,9 @@ private slots:
         QTest::addColumn<int>("errorStatus");
         QTest::addColumn<QString>("errorCode");
         QTest::newRow("204") << 204 << QByteArray() << "" << 0 << "";
-        QTest::newRow("problem with detail") << 422 << QByteArray(R"({"detail":"Den je uzavřen.","title":"T","code":"day_closed"})")
-                                             << "Den je uzavřen." << 422 << "day_closed";
+        QTest::newRow("problem with detail")
+            << 422 << QByteArray(R"({"detail":"Den je uzavřen.","title":"T","code":"day_closed"})") << "Den je uzavřen."
+            << 422 << "day_closed";
         QTest::newRow("title only") << 409 << QByteArray(R"({"title":"Conflict"})") << "Conflict" << 409 << "";
         QTest::newRow("not JSON") << 502 << QByteArray("<html>bad gateway</html>") << "HTTP 502" << 502 << "";
         QTest::newRow("401 twice") << 401 << QByteArray("{}") << "HTTP 401" << 401 << "";
@@ -81,9 +82,11 @@ private slots:
             if (r.path == "/api/v1/worklogs")
                 posts.push_back(r);
         QCOMPARE(posts.size(), std::size_t(1));
-        QCOMPARE(Json::parse(posts[0].body.toStdString()),
-                 Json::parse(R"({"entries":[{"tno":"T1","perDay":{"2026-03-09":1200.25,"2026-03-10":0},"note":"Oprava filtru"},)"
-                             R"({"tno":"T2","perDay":{"2026-03-10":0.3333333333333333}}]})"));
+        QCOMPARE(
+            Json::parse(posts[0].body.toStdString()),
+            Json::parse(
+                R"({"entries":[{"tno":"T1","perDay":{"2026-03-09":1200.25,"2026-03-10":0},"note":"Oprava filtru"},)"
+                R"({"tno":"T2","perDay":{"2026-03-10":0.3333333333333333}}]})"));
         const std::size_t before = f.kvarn.requests.size();
         f.run(backend.submit({}));
         QCOMPARE(f.kvarn.requests.size(), before);  // nothing to send: no request
@@ -107,7 +110,8 @@ private slots:
         support::SigninFixture f;
         support::MemoryStorage storage;
         TrackerState saved;
-        saved.requests = {support::request("1", 0), support::request("2", 0, "paused"), support::request("h", 0, "historical")};
+        saved.requests = {support::request("1", 0), support::request("2", 0, "paused"),
+                          support::request("h", 0, "historical")};
         saved.requests[0].tno = "T1";
         saved.requests[1].tno = "T2";
         saved.history = {{"T3", "old", "old", std::nullopt, 1, addDays(todayKey(), -14)},
@@ -123,7 +127,8 @@ private slots:
         QCOMPARE(f.browser.opened, 0);
         f.run(f.auth.ensureToken());
 
-        const QByteArray named = R"({"tno":"X","projectName":"Nový projekt","requirementName":"Nový požadavek","subRequirementName":"Nový úkol"})";
+        const QByteArray named =
+            R"({"tno":"X","projectName":"Nový projekt","requirementName":"Nový požadavek","subRequirementName":"Nový úkol"})";
         f.kvarn.scripts["/api/v1/subrequirements/T1"] = {{200, named}};
         f.kvarn.scripts["/api/v1/subrequirements/T2"] = {{500, R"({"detail":"boom"})"}};
         f.kvarn.scripts["/api/v1/subrequirements/T3"] = {{200, named}};

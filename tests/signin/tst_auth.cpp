@@ -69,7 +69,8 @@ private slots:
     {
         support::SigninFixture f;
         const QString soon = QDateTime::fromMSecsSinceEpoch(f.nowMs + 20'000, Qt::UTC).toString(Qt::ISODateWithMs);
-        f.kvarn.exchangeAnswer = Scripted{200, QStringLiteral(R"({"token":"short","expiresAt":"%1","user":{}})").arg(soon).toUtf8()};
+        f.kvarn.exchangeAnswer =
+            Scripted{200, QStringLiteral(R"({"token":"short","expiresAt":"%1","user":{}})").arg(soon).toUtf8()};
         QCOMPARE(f.run(f.auth.ensureToken()), QString("short"));
         f.run(f.auth.ensureToken());
         QCOMPARE(f.browser.opened, 2);
@@ -86,20 +87,34 @@ private slots:
         QTest::addColumn<QString>("exchangeBody");
         QTest::addColumn<QString>("message");
         QTest::addColumn<QString>("code");
-        QTest::newRow("wrong state") << "code=x&state=forged" << 0 << "" << 0 << "" << "Neplatný state v OAuth odpovědi." << "";
-        QTest::newRow("no state") << "code=x" << 0 << "" << 0 << "" << "Neplatný state v OAuth odpovědi." << "";
+        QTest::newRow("wrong state") << "code=x&state=forged" << 0 << "" << 0 << ""
+                                     << "Neplatný state v OAuth odpovědi."
+                                     << "";
+        QTest::newRow("no state") << "code=x" << 0 << "" << 0 << ""
+                                  << "Neplatný state v OAuth odpovědi."
+                                  << "";
         QTest::newRow("error wins over state") << "error=access_denied&state=forged" << 0 << "" << 0 << ""
-                                               << "Google odmítl přihlášení: access_denied" << "";
-        QTest::newRow("token error") << "" << 400 << R"({"error":"invalid_grant","error_description":"Bad code."})"
-                                     << 0 << "" << "Google token: Bad code." << "";
+                                               << "Google odmítl přihlášení: access_denied"
+                                               << "";
+        QTest::newRow("token error") << "" << 400 << R"({"error":"invalid_grant","error_description":"Bad code."})" << 0
+                                     << ""
+                                     << "Google token: Bad code."
+                                     << "";
         QTest::newRow("token error without text") << "" << 400 << R"({"error":"invalid_client"})" << 0 << ""
-                                                  << "Google token: invalid_client" << "";
-        QTest::newRow("no id_token") << "" << 200 << R"({"access_token":"x"})" << 0 << "" << "Google nevrátil id_token." << "";
+                                                  << "Google token: invalid_client"
+                                                  << "";
+        QTest::newRow("no id_token") << "" << 200 << R"({"access_token":"x"})" << 0 << ""
+                                     << "Google nevrátil id_token."
+                                     << "";
         QTest::newRow("not in kvarn") << "" << 0 << "" << 403 << R"({"detail":"Účet jana@firma.example chybí."})"
-                                      << "Účet jana@firma.example chybí." << "not_in_kvarn";
-        QTest::newRow("403 without body") << "" << 0 << "" << 403 << "" << "Tento účet nemá přístup (není v kvarnu)."
+                                      << "Účet jana@firma.example chybí."
+                                      << "not_in_kvarn";
+        QTest::newRow("403 without body") << "" << 0 << "" << 403 << ""
+                                          << "Tento účet nemá přístup (není v kvarnu)."
                                           << "not_in_kvarn";
-        QTest::newRow("server error") << "" << 0 << "" << 500 << "oops" << "Přihlášení selhalo (HTTP 500)." << "";
+        QTest::newRow("server error") << "" << 0 << "" << 500 << "oops"
+                                      << "Přihlášení selhalo (HTTP 500)."
+                                      << "";
     }
     void failures()
     {
@@ -131,7 +146,7 @@ private slots:
     void cancelledSignIn()
     {
         support::SigninFixture f;
-        f.auth.cancel();  // before any sign-in: nothing to cancel
+        f.auth.cancel();      // before any sign-in: nothing to cancel
         f.shell.onOpen = {};  // the user never finishes in the browser
         auto pending = f.auth.ensureToken();
         QTRY_VERIFY(!f.shell.opened.isEmpty());

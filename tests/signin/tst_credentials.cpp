@@ -6,9 +6,9 @@
 #include "updater.h"
 
 using namespace pendra;
+using support::failureOf;
 using support::FakeKvarn;
 using support::Scripted;
-using support::failureOf;
 
 namespace {
 
@@ -73,11 +73,13 @@ private slots:
     {
         QFETCH(int, status);
         support::SigninFixture f;
-        Updater updater(f.network, {f.kvarn.origin() + "/api/pendra/update/{{target}}", {"linux", "x86_64", "tar", "2.5.1"}}, {});
+        Updater updater(f.network,
+                        {f.kvarn.origin() + "/api/pendra/update/{{target}}", {"linux", "x86_64", "tar", "2.5.1"}}, {});
         const Updater::Headers token = {{"Authorization", "Bearer secret-session"}};
         f.kvarn.scripts["/api/pendra/update/linux"] = {redirectTo(status, elsewhereUrl("/u"))};
         elsewhere().scripts["/u"] = {{200, R"({"version":"9.9.9","url":"https:\/\/x\/p","signature":"s"})"}};
-        QVERIFY(failureOf(updater.check(token, 5000)).startsWith("the update endpoint could not be reached: " + REFUSED));
+        QVERIFY(
+            failureOf(updater.check(token, 5000)).startsWith("the update endpoint could not be reached: " + REFUSED));
         QVERIFY(elsewhere().requests.empty());
 
         f.kvarn.scripts["/api/pendra/update/linux"] = {redirectTo(status, f.kvarn.origin() + "/u")};
@@ -94,13 +96,14 @@ private slots:
         support::SigninFixture f;
         f.google.tokenAnswer = redirectTo(status, elsewhereUrl("/token"));
         const Json form = {{"client_secret", "s3cret"}, {"code", "c0de"}};
-        const auto refused = f.shell.call("oauth_token_request", {{"tokenUrl", (f.google.origin() + "/token").toStdString()},
-                                                                  {"form", form}});
+        const auto refused = f.shell.call("oauth_token_request",
+                                          {{"tokenUrl", (f.google.origin() + "/token").toStdString()}, {"form", form}});
         QVERIFY2(refused.error.value_or("").startsWith(REFUSED), qPrintable(refused.error.value_or("")));
         QVERIFY(elsewhere().requests.empty());
 
         f.google.tokenAnswer = redirectTo(status, f.google.origin() + "/token2");
-        f.shell.call("oauth_token_request", {{"tokenUrl", (f.google.origin() + "/token").toStdString()}, {"form", form}});
+        f.shell.call("oauth_token_request",
+                     {{"tokenUrl", (f.google.origin() + "/token").toStdString()}, {"form", form}});
         QCOMPARE(f.google.requests.back().path, "/token2");
     }
 

@@ -98,7 +98,9 @@ private slots:
             dialog.choose(chosen);
         QCOMPARE(dialog.finishLabel(), QString(chosen == 0 ? "Archivovat bez času" : "Odeslat & Archivovat"));
         QSignalSpy done(&dialog, &FinishModel::done);
-        const auto press = [&] { finish ? dialog.sendAndFinish("Oprava filtru") : dialog.sendAndKeep("Oprava filtru"); };
+        const auto press = [&] {
+            finish ? dialog.sendAndFinish("Oprava filtru") : dialog.sendAndKeep("Oprava filtru");
+        };
 
         press();
         if (failFirst) {
@@ -115,7 +117,9 @@ private slots:
         if (sentPerDay.isEmpty()) {
             QVERIFY(posts.empty());
         } else {
-            const Json expected = {{"entries", {{{"tno", "Ta"}, {"perDay", {{today, sentPerDay.toDouble()}}}, {"note", "Oprava filtru"}}}}};
+            const Json expected = {
+                {"entries",
+                 {{{"tno", "Ta"}, {"perDay", {{today, sentPerDay.toDouble()}}}, {"note", "Oprava filtru"}}}}};
             QCOMPARE(posts.size(), std::size_t(failFirst ? 2 : 1));
             for (const Json& post : posts)
                 QCOMPARE(post, expected);
@@ -218,8 +222,9 @@ private slots:
         app.store.awaitLoad();
         const std::string today = todayKey(nowMs());
         f.kvarn.scripts["/api/v1/assignable"] = {
-            {200, QByteArray::fromStdString(R"({"helpdesk":[],"plan":[{"tno":"T500","project":"Web B2C","desc":"Galerie","date":")" +
-                                            today + R"(","est":"2h"}]})")}};
+            {200, QByteArray::fromStdString(
+                      R"({"helpdesk":[],"plan":[{"tno":"T500","project":"Web B2C","desc":"Galerie","date":")" + today +
+                      R"(","est":"2h"}]})")}};
         f.kvarn.scripts["/api/v1/subrequirements/T124720"] = {
             {200, R"({"tno":"T124720","subRequirementId":7,"requirementId":3,"requirementName":"Storno",)"
                   R"("projectName":"Portál","subRequirementName":"Analýza","resolved":false,"priority":"high"})"}};
@@ -246,8 +251,9 @@ private slots:
 
         const auto posts = worklogPosts(f.kvarn);
         QCOMPARE(posts.size(), std::size_t(1));
-        QCOMPARE(posts[0], (Json{{"entries", {{{"tno", "T500"}, {"perDay", {{today, heldA}}}},
-                                              {{"tno", "T124720"}, {"perDay", {{today, 1}}}}}}}));
+        QCOMPARE(posts[0], (Json{{"entries",
+                                  {{{"tno", "T500"}, {"perDay", {{today, heldA}}}},
+                                   {{"tno", "T124720"}, {"perDay", {{today, 1}}}}}}}));
         QCOMPARE(app.store.state().history.size(), std::size_t(2));
     }
 };

@@ -74,9 +74,10 @@ private slots:
         wait.waitForFinished();
         QCOMPARE(wait.result().target.value_or("<failed>"), target);
         const qsizetype split = answer.indexOf("\r\n\r\n");
-        QCOMPARE(answer.left(split), QByteArray("HTTP/1.1 200 OK\r\nContent-Type: text/html; charset=utf-8\r\n"
-                                                "Content-Length: " +
-                                                QByteArray::number(SIGNIN_REPLY_PAGE.size()) + "\r\nConnection: close"));
+        QCOMPARE(answer.left(split),
+                 QByteArray("HTTP/1.1 200 OK\r\nContent-Type: text/html; charset=utf-8\r\n"
+                            "Content-Length: " +
+                            QByteArray::number(SIGNIN_REPLY_PAGE.size()) + "\r\nConnection: close"));
         QCOMPARE(answer.mid(split + 4), SIGNIN_REPLY_PAGE);
         QCOMPARE(request(port, "GET /callback HTTP/1.1\r\n\r\n"), QByteArray("<no connection>"));  // closed now
         QCOMPARE(state.pendingListeners(), std::size_t(0));

@@ -30,7 +30,8 @@ private slots:
             QVERIFY2(names.contains(name), name);
         QCOMPARE(f.shell.call("oauth_redirect", {{"port", 70000}}).error.value_or(""),
                  QString("command oauth_redirect: invalid argument `port`: expected an integer from 0 to 65535"));
-        QCOMPARE(f.shell.call("oauth_redirect", {{"port", 1}}).error.value_or(""), QString("no pending oauth listener"));
+        QCOMPARE(f.shell.call("oauth_redirect", {{"port", 1}}).error.value_or(""),
+                 QString("no pending oauth listener"));
         QVERIFY(f.shell.call("oauth_cancel", {{"port", 1}}).value.is_null());
         const auto port = f.shell.call("oauth_listen").value;
         QVERIFY(port.is_number_unsigned() && port.get<int>() > 0);
@@ -43,8 +44,8 @@ private slots:
         EchoServer server(support::SigninFixture::tls());
         server.answer = {400, R"({"error":"invalid_grant"})"};
         const Json form = {{"code", "a&b=c+d e"}, {"redirect_uri", "http://127.0.0.1:5/callback"}, {"ž", "ř"}};
-        const auto result = f.shell.call("oauth_token_request", {{"tokenUrl", (server.origin() + "/token").toStdString()},
-                                                                 {"form", form}});
+        const auto result = f.shell.call("oauth_token_request",
+                                         {{"tokenUrl", (server.origin() + "/token").toStdString()}, {"form", form}});
         QCOMPARE(result.value, Json(R"({"error":"invalid_grant"})"));
         QCOMPARE(server.requests.size(), std::size_t(1));
         const auto& sent = server.requests[0];
@@ -57,8 +58,9 @@ private slots:
         QVERIFY(sent.body.contains("d+e"));  // spaces as "+"
 
         server.answer = {200, ""};
-        QCOMPARE(f.shell.call("oauth_token_request", {{"tokenUrl", (server.origin() + "/token").toStdString()},
-                                                      {"form", Json::object()}})
+        QCOMPARE(f.shell
+                     .call("oauth_token_request",
+                           {{"tokenUrl", (server.origin() + "/token").toStdString()}, {"form", Json::object()}})
                      .value,
                  Json(""));
     }
@@ -68,10 +70,17 @@ private slots:
         QTest::addColumn<QString>("url");
         QTest::addColumn<QString>("form");
         QTest::addColumn<QString>("error");  // a prefix
-        QTest::newRow("nothing listens") << "https://127.0.0.1:1/token" << "{}" << "Connection refused";
-        QTest::newRow("plain http") << "http://127.0.0.1:1/token" << "{}" << "tokenUrl must be an absolute https URL";
-        QTest::newRow("relative") << "/token" << "{}" << "tokenUrl must be an absolute https URL";
-        QTest::newRow("form member not text") << "https://127.0.0.1:1/token" << R"({"a":1})"
+        QTest::newRow("nothing listens") << "https://127.0.0.1:1/token"
+                                         << "{}"
+                                         << "Connection refused";
+        QTest::newRow("plain http") << "http://127.0.0.1:1/token"
+                                    << "{}"
+                                    << "tokenUrl must be an absolute https URL";
+        QTest::newRow("relative") << "/token"
+                                  << "{}"
+                                  << "tokenUrl must be an absolute https URL";
+        QTest::newRow("form member not text") << "https://127.0.0.1:1/token"
+                                              << R"({"a":1})"
                                               << "command oauth_token_request: invalid argument `form`";
     }
     void failures()

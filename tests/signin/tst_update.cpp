@@ -52,7 +52,8 @@ struct UpdateFixture {
                          ++restarts;
                          return restartFailure;
                      },
-                     [this](const QString& text) { warnings << text; }, [this](const QString& text) { errors << text; }}};
+                     [this](const QString& text) { warnings << text; },
+                     [this](const QString& text) { errors << text; }}};
 
     void signIn() { f.run(f.auth.ensureToken()); }
     QString packageUrl() const { return f.kvarn.origin() + "/packages/pendra-9.9.9.tar.gz"; }
@@ -79,15 +80,24 @@ private slots:
         QTest::addColumn<QString>("a");
         QTest::addColumn<QString>("b");
         QTest::addColumn<int>("order");
-        QTest::newRow("patch") << "2.5.1" << "2.5.2" << -1;
-        QTest::newRow("numbers, not text") << "2.10.0" << "2.9.0" << 1;
-        QTest::newRow("equal") << "2.5.1" << "2.5.1" << 0;
-        QTest::newRow("build ignored") << "2.5.1+abc" << "2.5.1+def" << 0;
-        QTest::newRow("pre-release below release") << "3.0.0-rc.1" << "3.0.0" << -1;
-        QTest::newRow("numeric pre-release ids") << "3.0.0-rc.2" << "3.0.0-rc.10" << -1;
-        QTest::newRow("numeric below text") << "3.0.0-1" << "3.0.0-alpha" << -1;
-        QTest::newRow("longer pre-release higher") << "3.0.0-alpha" << "3.0.0-alpha.1" << -1;
-        QTest::newRow("alpha below beta") << "3.0.0-alpha.beta" << "3.0.0-beta" << -1;
+        QTest::newRow("patch") << "2.5.1"
+                               << "2.5.2" << -1;
+        QTest::newRow("numbers, not text") << "2.10.0"
+                                           << "2.9.0" << 1;
+        QTest::newRow("equal") << "2.5.1"
+                               << "2.5.1" << 0;
+        QTest::newRow("build ignored") << "2.5.1+abc"
+                                       << "2.5.1+def" << 0;
+        QTest::newRow("pre-release below release") << "3.0.0-rc.1"
+                                                   << "3.0.0" << -1;
+        QTest::newRow("numeric pre-release ids") << "3.0.0-rc.2"
+                                                 << "3.0.0-rc.10" << -1;
+        QTest::newRow("numeric below text") << "3.0.0-1"
+                                            << "3.0.0-alpha" << -1;
+        QTest::newRow("longer pre-release higher") << "3.0.0-alpha"
+                                                   << "3.0.0-alpha.1" << -1;
+        QTest::newRow("alpha below beta") << "3.0.0-alpha.beta"
+                                          << "3.0.0-beta" << -1;
     }
     void semanticVersions()
     {
@@ -119,17 +129,22 @@ private slots:
         QTest::addColumn<QString>("failure");
         // (The addresses are written with JSON's "\/": moc reads "//" in a raw string as a comment.)
         const QByteArray sig = R"("signature":"c2ln")";
-        QTest::newRow("204") << 204 << QByteArray() << "" << "";
+        QTest::newRow("204") << 204 << QByteArray() << ""
+                             << "";
         QTest::newRow("500") << 500 << QByteArray("{}") << ""
                              << "update endpoint did not respond with a successful status code";
-        QTest::newRow("404") << 404 << QByteArray() << "" << "update endpoint did not respond with a successful status code";
-        QTest::newRow("not JSON") << 200 << QByteArray("<html>") << "" << "failed to deserialize update response: ";
+        QTest::newRow("404") << 404 << QByteArray() << ""
+                             << "update endpoint did not respond with a successful status code";
+        QTest::newRow("not JSON") << 200 << QByteArray("<html>") << ""
+                                  << "failed to deserialize update response: ";
         QTest::newRow("no version") << 200 << QByteArray(R"({"url":"https:\/\/x\/p"})") << ""
                                     << "failed to deserialize update response: missing field `version`";
         QTest::newRow("bad version") << 200 << QByteArray(R"({"version":"latest"})") << ""
                                      << "failed to deserialize update response: `latest` is not a semantic version";
-        QTest::newRow("bad pub_date") << 200 << QByteArray(R"({"version":"9.0.0","pub_date":"včera","url":"u",)" + sig + "}")
-                                      << "" << "invalid value for `pub_date`: včera";
+        QTest::newRow("bad pub_date") << 200
+                                      << QByteArray(R"({"version":"9.0.0","pub_date":"včera","url":"u",)" + sig + "}")
+                                      << ""
+                                      << "invalid value for `pub_date`: včera";
         QTest::newRow("platform missing")
             << 200 << QByteArray(R"({"version":"9.0.0","platforms":{"darwin-aarch64":{"url":"u",)" + sig + "}}}") << ""
             << "the platform `linux-x86_64-tar` or `linux-x86_64` was not found on the response `platforms` object";
@@ -138,19 +153,25 @@ private slots:
         QTest::newRow("no signature") << 200 << QByteArray(R"({"version":"9.0.0","url":"https:\/\/x\/p"})") << ""
                                       << "the `signature` field was not set on the updater response";
         QTest::newRow("flat offer") << 200 << QByteArray(R"({"version":"9.0.0","url":"https:\/\/x\/p",)" + sig + "}")
-                                    << "9.0.0" << "";
+                                    << "9.0.0"
+                                    << "";
         QTest::newRow("plain platform key")
-            << 200 << QByteArray(R"({"version":"9.0.0","platforms":{"linux-x86_64":{"url":"https:\/\/x\/p",)" + sig + "}}}")
-            << "9.0.0" << "";
-        QTest::newRow("equal version") << 200 << QByteArray(R"({"version":"2.5.1","url":"https:\/\/x\/p",)" + sig + "}") << ""
+            << 200
+            << QByteArray(R"({"version":"9.0.0","platforms":{"linux-x86_64":{"url":"https:\/\/x\/p",)" + sig + "}}}")
+            << "9.0.0"
+            << "";
+        QTest::newRow("equal version") << 200 << QByteArray(R"({"version":"2.5.1","url":"https:\/\/x\/p",)" + sig + "}")
+                                       << ""
                                        << "";
-        QTest::newRow("lower version") << 200 << QByteArray(R"({"version":"2.4.9","url":"https:\/\/x\/p",)" + sig + "}") << ""
+        QTest::newRow("lower version") << 200 << QByteArray(R"({"version":"2.4.9","url":"https:\/\/x\/p",)" + sig + "}")
+                                       << ""
                                        << "";
         QTest::newRow("pre-release of the running version")
-            << 200 << QByteArray(R"({"version":"2.5.1-rc.1","url":"https:\/\/x\/p",)" + sig + "}") << "" << "";
-        QTest::newRow("pre-release of the next") << 200
-                                                 << QByteArray(R"({"version":"2.6.0-rc.1","url":"https:\/\/x\/p",)" + sig + "}")
-                                                 << "2.6.0-rc.1" << "";
+            << 200 << QByteArray(R"({"version":"2.5.1-rc.1","url":"https:\/\/x\/p",)" + sig + "}") << ""
+            << "";
+        QTest::newRow("pre-release of the next")
+            << 200 << QByteArray(R"({"version":"2.6.0-rc.1","url":"https:\/\/x\/p",)" + sig + "}") << "2.6.0-rc.1"
+            << "";
     }
     void answers()
     {
@@ -161,7 +182,8 @@ private slots:
         const UpdateAnswer answer = readUpdateAnswer(status, body, {"linux", "x86_64", "tar", "2.5.1"});
         if (!failure.isEmpty()) {
             QVERIFY(std::holds_alternative<UpdateFailure>(answer));
-            QVERIFY2(std::get<UpdateFailure>(answer).message.startsWith(failure), qPrintable(std::get<UpdateFailure>(answer).message));
+            QVERIFY2(std::get<UpdateFailure>(answer).message.startsWith(failure),
+                     qPrintable(std::get<UpdateFailure>(answer).message));
         } else if (!offered.isEmpty()) {
             QVERIFY(std::holds_alternative<UpdateInfo>(answer));
             QCOMPARE(std::get<UpdateInfo>(answer).version, offered);
@@ -188,12 +210,17 @@ private slots:
         QTest::addColumn<QByteArray>("body");
         QTest::addColumn<QString>("offered");
         QTest::addColumn<QString>("warning");
-        QTest::newRow("offer") << 200 << offerJson("9.9.9", "https://127.0.0.1/p", "s") << "9.9.9" << "";
-        QTest::newRow("204") << 204 << QByteArray() << "" << "";
-        QTest::newRow("same version") << 200 << offerJson("2.5.1", "https://127.0.0.1/p", "s") << "" << "";
-        QTest::newRow("server error") << 503 << QByteArray() << ""
-                                      << "Kontrola aktualizací selhala: update endpoint did not respond with a successful status code";
-        QTest::newRow("unreadable") << 200 << QByteArray("{") << "" << "Kontrola aktualizací selhala: failed to deserialize update response: ";
+        QTest::newRow("offer") << 200 << offerJson("9.9.9", "https://127.0.0.1/p", "s") << "9.9.9"
+                               << "";
+        QTest::newRow("204") << 204 << QByteArray() << ""
+                             << "";
+        QTest::newRow("same version") << 200 << offerJson("2.5.1", "https://127.0.0.1/p", "s") << ""
+                                      << "";
+        QTest::newRow("server error")
+            << 503 << QByteArray() << ""
+            << "Kontrola aktualizací selhala: update endpoint did not respond with a successful status code";
+        QTest::newRow("unreadable") << 200 << QByteArray("{") << ""
+                                    << "Kontrola aktualizací selhala: failed to deserialize update response: ";
     }
     void checks()
     {
@@ -221,18 +248,27 @@ private slots:
     {
         QTest::addColumn<QString>("kind");
         QTest::addColumn<QString>("failure");  // "" installs
-        QTest::newRow("prehashed") << "prehashed" << "";
-        QTest::newRow("legacy") << "legacy" << "the signature is of the legacy kind, which is not accepted";
-        QTest::newRow("another key") << "another key" << "the package was signed with another key";
-        QTest::newRow("tampered package") << "tampered package" << "the package's signature does not match";
-        QTest::newRow("tampered trusted comment") << "tampered comment" << "the signature's trusted comment does not match";
-        QTest::newRow("truncated download") << "truncated" << "the package's signature does not match";
-        QTest::newRow("not a signature") << "garbage" << "the signature is not a minisign signature";
+        QTest::newRow("prehashed") << "prehashed"
+                                   << "";
+        QTest::newRow("legacy") << "legacy"
+                                << "the signature is of the legacy kind, which is not accepted";
+        QTest::newRow("another key") << "another key"
+                                     << "the package was signed with another key";
+        QTest::newRow("tampered package") << "tampered package"
+                                          << "the package's signature does not match";
+        QTest::newRow("tampered trusted comment") << "tampered comment"
+                                                  << "the signature's trusted comment does not match";
+        QTest::newRow("truncated download") << "truncated"
+                                            << "the package's signature does not match";
+        QTest::newRow("not a signature") << "garbage"
+                                         << "the signature is not a minisign signature";
         // An older release, signed as it was, offered as the newer version: a rollback.
-        QTest::newRow("older release offered as newer") << "older comment"
-                                                        << "the package is not version 9.9.9 (its signature says: Pendra 2.4.0 linux x86_64)";
-        QTest::newRow("program of another version") << "older program"
-                                                    << "the package is not version 9.9.9 (its program says: Pendra 2.4.0)";
+        QTest::newRow("older release offered as newer")
+            << "older comment"
+            << "the package is not version 9.9.9 (its signature says: Pendra 2.4.0 linux x86_64)";
+        QTest::newRow("program of another version")
+            << "older program"
+            << "the package is not version 9.9.9 (its program says: Pendra 2.4.0)";
     }
     void signedPackages()
     {
@@ -242,9 +278,9 @@ private slots:
         u.signIn();
         const QStringList before = u.installation.listing();
         QByteArray package = support::versionPackage(kind == "older program" ? "#!/bin/sh\necho 'Pendra 2.4.0'\n"
-                                                                              : "#!/bin/sh\necho 'Pendra 9.9.9'\n");
-        QByteArray signature =
-            u.keys.signatureText(package, kind == "legacy", kind == "older comment" ? "Pendra 2.4.0 linux x86_64" : "Pendra 9.9.9");
+                                                                             : "#!/bin/sh\necho 'Pendra 9.9.9'\n");
+        QByteArray signature = u.keys.signatureText(
+            package, kind == "legacy", kind == "older comment" ? "Pendra 2.4.0 linux x86_64" : "Pendra 9.9.9");
         if (kind == "another key")
             signature = support::Signer().signatureText(package);
         if (kind == "tampered package")
@@ -294,17 +330,26 @@ private slots:
                                        << "the package holds a link outside its folder: share";
         QTest::newRow("link up") << support::tarOf({program, {"bin/up", 'l', {}, "../.."}})
                                  << "the package holds a link outside its folder: bin/up";
-        QTest::newRow("link through a link") << support::tarOf({program, {"here", 'l', {}, "."}, {"up", 'l', {}, "here/.."}})
-                                             << "the package holds a link outside its folder: up";
+        QTest::newRow("link through a link")
+            << support::tarOf({program, {"here", 'l', {}, "."}, {"up", 'l', {}, "here/.."}})
+            << "the package holds a link outside its folder: up";
         QTest::newRow("file through a link") << support::tarOf({program, {"lib", 'l', {}, "/tmp"}, {"lib/x", 'f', "x"}})
                                              << "the package holds a link outside its folder: lib";
         QTest::newRow("hard link") << support::tarOf({program, {"bin/copy", 'h', {}, "/etc/passwd"}})
                                    << "the package holds a hard link: bin/copy";
-        QTest::newRow("device") << support::tarOf({program, {"dev/null", 'c'}}) << "the package holds a special file: dev/null";
-        QTest::newRow("no program") << support::tarOf({{"share/x", 'f', "x"}}) << "the package holds no program bin/pendra";
-        QTest::newRow("a program that does not run") << support::tarOf({{"bin/pendra", 'f', "#!/bin/sh\nexit 3\n", {}, 0755}})
-                                                     << "the new version does not run: it ended with 3";
-        QTest::newRow("a program for no machine") << support::tarOf({{"bin/pendra", 'f', "\x7f" "ELF garbage", {}, 0755}})
+        QTest::newRow("device") << support::tarOf({program, {"dev/null", 'c'}})
+                                << "the package holds a special file: dev/null";
+        QTest::newRow("no program") << support::tarOf({{"share/x", 'f', "x"}})
+                                    << "the package holds no program bin/pendra";
+        QTest::newRow("a program that does not run")
+            << support::tarOf({{"bin/pendra", 'f', "#!/bin/sh\nexit 3\n", {}, 0755}})
+            << "the new version does not run: it ended with 3";
+        QTest::newRow("a program for no machine") << support::tarOf({{"bin/pendra",
+                                                                      'f',
+                                                                      "\x7f"
+                                                                      "ELF garbage",
+                                                                      {},
+                                                                      0755}})
                                                   << "the new version does not run: ";
         QTest::newRow("not a tar") << QByteArray("just text, signed all the same") << "the package is ";
         // 8 MB of zeros pack into a few kilobytes: more than ten times the package, the writing stops.
@@ -336,8 +381,9 @@ private slots:
         const QStringList said = {first.result(), second.result()};
         QCOMPARE(said.count(QString()), 1);
         const QString other = said.join("");
-        QVERIFY2(other == "another installation of Pendra is in progress" || other == "version 9.9.9 is installed already",
-                 qPrintable(other));
+        QVERIFY2(
+            other == "another installation of Pendra is in progress" || other == "version 9.9.9 is installed already",
+            qPrintable(other));
         QProcess program;
         program.start(installation.layout.currentProgram(), {"--version"});
         QVERIFY(program.waitForFinished());
@@ -378,10 +424,11 @@ private slots:
         InstallLayout newLayout = layout;
         newLayout.version = "9.9.9";
         const UpdateTrial trial(newLayout);
-        QVERIFY(trial.atStart().rollBackTo.isEmpty());  // the first start begins
+        QVERIFY(trial.atStart().rollBackTo.isEmpty());             // the first start begins
         const UpdateTrial::StartDecision again = trial.atStart();  // it never came up
         QCOMPARE(again.rollBackTo, "2.5.1");
-        QCOMPARE(again.reason, "version 9.9.9 did not come up at its first start after the update; running version 2.5.1 again");
+        QCOMPARE(again.reason,
+                 "version 9.9.9 did not come up at its first start after the update; running version 2.5.1 again");
         QCOMPARE(installation.current(), "2.5.1");
         QVERIFY(trial.atStart().rollBackTo.isEmpty());  // the note is gone
 
@@ -389,8 +436,10 @@ private slots:
         QDir().mkpath(layout.versionFolder("2.4.0") + "/bin");
         QVERIFY(shell::installPackage(layout, support::packageFile(support::versionPackage()), "9.9.9").isEmpty());
         QVERIFY(trial.atStart().rollBackTo.isEmpty());
-        QCOMPARE(trial.cameUp(), "version 9.9.9 came up after the update; version 2.5.1 is kept; removed older versions: 2.4.0");
-        QCOMPARE(installation.listing().filter(QRegularExpression("^[^/]+$")), QStringList({"2.5.1", "9.9.9", "current"}));
+        QCOMPARE(trial.cameUp(),
+                 "version 9.9.9 came up after the update; version 2.5.1 is kept; removed older versions: 2.4.0");
+        QCOMPARE(installation.listing().filter(QRegularExpression("^[^/]+$")),
+                 QStringList({"2.5.1", "9.9.9", "current"}));
         QVERIFY(trial.atStart().rollBackTo.isEmpty());
         QVERIFY(trial.cameUp().isEmpty());
     }
@@ -445,9 +494,11 @@ private slots:
         QVERIFY(found);
         u.f.kvarn.scripts[CHECK_PATH] = {{500, {}}};
         u.restartFailure = "no program";
-        QCOMPARE(failureOf(u.flow.applyUpdate(*found)), "the update is installed, but the program could not be restarted: no program");
-        QCOMPARE(u.warnings, QStringList({"Opětovná kontrola aktualizace před stažením selhala: update endpoint did not "
-                                          "respond with a successful status code"}));
+        QCOMPARE(failureOf(u.flow.applyUpdate(*found)),
+                 "the update is installed, but the program could not be restarted: no program");
+        QCOMPARE(u.warnings,
+                 QStringList({"Opětovná kontrola aktualizace před stažením selhala: update endpoint did not "
+                              "respond with a successful status code"}));
         QCOMPARE(u.installation.current(), "9.9.9");
     }
 
@@ -484,7 +535,8 @@ private slots:
         QTRY_COMPARE(said, QStringList({"show_update"}));
         window->show();
         QVERIFY(QTest::qWaitForWindowExposed(window.get()));
-        QCOMPARE(support::findAccessible(window.get(), "Je dostupná verze v9.9.9. Chceš ji nainstalovat a restartovat aplikaci?",
+        QCOMPARE(support::findAccessible(window.get(),
+                                         "Je dostupná verze v9.9.9. Chceš ji nainstalovat a restartovat aplikaci?",
                                          QAccessible::StaticText)
                      .size(),
                  size_t(1));
@@ -496,19 +548,22 @@ private slots:
         auto panel = app.window("panel");
         panel->show();
         QVERIFY(QTest::qWaitForWindowExposed(panel.get()));
-        QTRY_COMPARE(support::findAccessible(panel.get(), "Nová verze v9.9.9 je k dispozici", QAccessible::StaticText).size(),
-                     size_t(1));
+        QTRY_COMPARE(
+            support::findAccessible(panel.get(), "Nová verze v9.9.9 je k dispozici", QAccessible::StaticText).size(),
+            size_t(1));
         auto main = app.window("main");
         main->show();
-        QTRY_COMPARE(support::findAccessible(main.get(), "Nová verze v9.9.9 je k dispozici", QAccessible::StaticText).size(),
-                     size_t(1));
+        QTRY_COMPARE(
+            support::findAccessible(main.get(), "Nová verze v9.9.9 je k dispozici", QAccessible::StaticText).size(),
+            size_t(1));
         // The main window takes the activation when shown, and may take it again while its view
         // loads (late on a loaded machine): the update window asks until it holds it.
         QTRY_VERIFY_WITH_TIMEOUT((window->requestActivate(), window->isActive()), 10000);
         QTest::keyClick(window.get(), Qt::Key_Escape);
         QCOMPARE(said, QStringList({"show_update", "hide_update"}));
         QTRY_VERIFY(support::findAccessible(window.get(), "Aktualizovat").empty());
-        QTRY_VERIFY(support::findAccessible(panel.get(), "Nová verze v9.9.9 je k dispozici", QAccessible::StaticText).empty());
+        QTRY_VERIFY(
+            support::findAccessible(panel.get(), "Nová verze v9.9.9 je k dispozici", QAccessible::StaticText).empty());
         QTRY_VERIFY(u.requestsTo(CHECK_PATH) >= 4);  // every view has looked
         QCOMPARE(said, QStringList({"show_update", "hide_update"}));
     }
@@ -542,7 +597,8 @@ private slots:
             QSKIP("run by package_check.sh");
         QFile answerFile(package);
         QVERIFY(answerFile.open(QIODevice::ReadOnly));
-        const UpdateAnswer answer = readUpdateAnswer(200, answerFile.readAll(), {"linux", buildArchitecture(), "tar", "2.5.0"});
+        const UpdateAnswer answer =
+            readUpdateAnswer(200, answerFile.readAll(), {"linux", buildArchitecture(), "tar", "2.5.0"});
         QVERIFY(std::holds_alternative<UpdateInfo>(answer));
         const UpdateInfo update = std::get<UpdateInfo>(answer);
         const QString packageFile = QFileInfo(package).absolutePath() + '/' + update.url.section('/', -1);
@@ -551,8 +607,8 @@ private slots:
         QVERIFY(key.open(QIODevice::ReadOnly));
 
         support::Installation installation({}, "2.5.0");
-        QCOMPARE(shell::installSignedPackage(installation.layout, key.readAll().toBase64(), packageFile, update.signature,
-                                             update.version),
+        QCOMPARE(shell::installSignedPackage(installation.layout, key.readAll().toBase64(), packageFile,
+                                             update.signature, update.version),
                  QString());
         QCOMPARE(installation.current(), update.version);
         const QString tree = installation.layout.versionFolder(update.version);
@@ -567,8 +623,10 @@ private slots:
         UpdateFixture u;
         QTcpServer silent;
         QVERIFY(silent.listen(QHostAddress::LocalHost));
-        Updater updater(u.f.network,
-                        {QStringLiteral("https://127.0.0.1:%1/u").arg(silent.serverPort()), {"linux", "x86_64", "tar", "2.5.1"}}, {});
+        Updater updater(
+            u.f.network,
+            {QStringLiteral("https://127.0.0.1:%1/u").arg(silent.serverPort()), {"linux", "x86_64", "tar", "2.5.1"}},
+            {});
         QVERIFY(failureOf(updater.check({}, 300)).startsWith("the update endpoint could not be reached: "));
     }
 
@@ -577,7 +635,8 @@ private slots:
     {
         UpdateFixture u;
         u.signIn();
-        Updater plain(u.f.network, {"http://127.0.0.1:1/api/pendra/update/{{target}}", {"linux", "x86_64", "tar", "2.5.1"}}, {});
+        Updater plain(u.f.network,
+                      {"http://127.0.0.1:1/api/pendra/update/{{target}}", {"linux", "x86_64", "tar", "2.5.1"}}, {});
         QCOMPARE(failureOf(plain.check({}, 1000)), "the update endpoint is not an HTTPS address");
         UpdateInfo update{"9.9.9", {}, "http://127.0.0.1:1/p.tar.gz", "x"};
         QCOMPARE(failureOf(u.updater.downloadAndInstall(update)), "the package's address is not an HTTPS address");

@@ -27,17 +27,29 @@ struct AppFixture {
     std::map<QString, QQuickWindow*> windows;
     pendra::Backend* backend = nullptr;
     pendra::UpdateFlow* updates = nullptr;
-    pendra::AppContext context{{store, settings, commands, bus,
+    pendra::AppContext context{{store,
+                                settings,
+                                commands,
+                                bus,
                                 [this](const QString& label) {
                                     const auto it = windows.find(label);
                                     return it == windows.end() ? nullptr : it->second;
                                 },
-                                nullptr, {}, {}, {}, true, backend, nullptr, {}, updates}};
+                                nullptr,
+                                {},
+                                {},
+                                {},
+                                true,
+                                backend,
+                                nullptr,
+                                {},
+                                updates}};
     QQmlEngine engine;
 
     // The views send through the back end given, if any, and look for updates through the flow given.
     explicit AppFixture(pendra::Backend* sendingTo = nullptr, pendra::UpdateFlow* updateFlow = nullptr)
-        : backend(sendingTo), updates(updateFlow)
+        : backend(sendingTo)
+        , updates(updateFlow)
     {
         engine.addImportPath("qrc:/qt/qml");
     }
@@ -46,7 +58,8 @@ struct AppFixture {
     std::unique_ptr<QQuickWindow> window(const QString& label)
     {
         QQmlComponent component(&engine, QUrl("qrc:/qt/qml/Pendra/entry/AppWindow.qml"));
-        std::unique_ptr<QQuickWindow> w(qobject_cast<QQuickWindow*>(component.createWithInitialProperties({{"label", label}})));
+        std::unique_ptr<QQuickWindow> w(
+            qobject_cast<QQuickWindow*>(component.createWithInitialProperties({{"label", label}})));
         if (!w)
             qFatal("%s", qPrintable(component.errorString()));
         w->setFlags(Qt::FramelessWindowHint | Qt::Tool);

@@ -18,7 +18,7 @@ namespace support {
 struct AtSpiNode {
     QString bus;
     QString path;
-    QString role;   // AT-SPI's role name: "push button", "frame", "slider", …
+    QString role;  // AT-SPI's role name: "push button", "frame", "slider", …
     QString name;
     QRect extents;  // screen coordinates as the program reports them (logical pixels)
     bool showing = false;
@@ -28,8 +28,8 @@ struct AtSpiNode {
     // The roles of controls a user operates.
     bool interactive() const
     {
-        static const QStringList roles = {"push button", "toggle button", "check box", "radio button", "slider",
-                                          "text",        "entry",         "spin button", "scroll bar", "menu item",
+        static const QStringList roles = {"push button", "toggle button", "check box",   "radio button", "slider",
+                                          "text",        "entry",         "spin button", "scroll bar",   "menu item",
                                           "combo box",   "link",          "page tab"};
         return roles.contains(role);
     }
@@ -109,8 +109,9 @@ public:
     {
         if (control.path.isEmpty())
             return false;
-        const QDBusMessage actions = m_bus.call(
-            QDBusMessage::createMethodCall(control.bus, control.path, "org.a11y.atspi.Action", "GetActions"), QDBus::Block, 10000);
+        const QDBusMessage actions =
+            m_bus.call(QDBusMessage::createMethodCall(control.bus, control.path, "org.a11y.atspi.Action", "GetActions"),
+                       QDBus::Block, 10000);
         if (actions.arguments().isEmpty())
             return false;
         QStringList names;
@@ -127,7 +128,8 @@ public:
         const qsizetype index = names.contains("Press") ? names.indexOf("Press") : names.indexOf("Toggle");
         if (index < 0)
             return false;
-        QDBusMessage call = QDBusMessage::createMethodCall(control.bus, control.path, "org.a11y.atspi.Action", "DoAction");
+        QDBusMessage call =
+            QDBusMessage::createMethodCall(control.bus, control.path, "org.a11y.atspi.Action", "DoAction");
         call << int(index);
         const QDBusReply<bool> done = m_bus.call(call, QDBus::Block, 10000);
         return done.isValid() && done.value();

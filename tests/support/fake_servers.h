@@ -48,7 +48,8 @@ struct TestTls {
         run(QStringList{"req", "-x509"} + ec +
             QStringList{"-keyout", "ca.key", "-out", "ca.crt", "-days", "2", "-subj", "/CN=Pendra Test CA", "-addext",
                         "basicConstraints=critical,CA:TRUE", "-addext", "keyUsage=critical,keyCertSign,cRLSign"});
-        run(QStringList{"req"} + ec + QStringList{"-keyout", "server.key", "-out", "server.csr", "-subj", "/CN=127.0.0.1"});
+        run(QStringList{"req"} + ec +
+            QStringList{"-keyout", "server.key", "-out", "server.csr", "-subj", "/CN=127.0.0.1"});
         QFile ext(d + "/ext.cnf");
         ext.open(QIODevice::WriteOnly);
         ext.write("subjectAltName=IP:127.0.0.1,DNS:localhost\n");
@@ -88,8 +89,8 @@ public:
     {
         m_server.sslSetup(tls.certificate, tls.key);
         m_server.setMissingHandler([this](const QHttpServerRequest& request, QHttpServerResponder&& responder) {
-            Recorded r{methodName(request.method()), request.url().path(QUrl::FullyEncoded), request.query(),
-                       request.value("Authorization"), request.value("Content-Type"), request.body()};
+            Recorded r{methodName(request.method()),   request.url().path(QUrl::FullyEncoded), request.query(),
+                       request.value("Authorization"), request.value("Content-Type"),          request.body()};
             requests.push_back(r);
             const Scripted answer = handle(r);
             responder.writeStatusLine(QHttpServerResponder::StatusCode(answer.status));
@@ -162,9 +163,8 @@ private:
         if (r.path == "/o/oauth2/v2/auth") {
             const QUrlQuery& q = r.query;
             const QString redirect = q.queryItemValue("redirect_uri", QUrl::FullyDecoded);
-            const bool ok = q.queryItemValue("client_id") == clientId &&
-                            redirect.startsWith("http://127.0.0.1:") && redirect.endsWith("/callback") &&
-                            q.queryItemValue("code_challenge_method") == "S256" &&
+            const bool ok = q.queryItemValue("client_id") == clientId && redirect.startsWith("http://127.0.0.1:") &&
+                            redirect.endsWith("/callback") && q.queryItemValue("code_challenge_method") == "S256" &&
                             q.queryItemValue("hd") == domain && q.queryItemValue("response_type") == "code";
             if (!ok)
                 return {400, "bad authorization request", "text/plain"};
@@ -212,9 +212,12 @@ private:
                 return {401, R"({"detail":"bad id token"})"};
             ++tokensIssued;
             const QString expires = QDateTime::currentDateTimeUtc().addSecs(3600).toString(Qt::ISODate);
-            return {200, QStringLiteral(R"({"token":"%1","expiresAt":"%2","user":{"firstName":"Jana","lastName":"Nováková","email":"jana@firma.example"}})")
-                             .arg(lastToken(), expires)
-                             .toUtf8()};
+            return {
+                200,
+                QStringLiteral(
+                    R"({"token":"%1","expiresAt":"%2","user":{"firstName":"Jana","lastName":"Nováková","email":"jana@firma.example"}})")
+                    .arg(lastToken(), expires)
+                    .toUtf8()};
         }
         auto& queue = scripts[r.path];
         if (queue.empty())

@@ -93,10 +93,10 @@ public:
 
 class MemoryStateFile : public pendra::StateFile {
 public:
-    std::optional<std::string> text;   // none: no file
-    bool unreadable = false;           // the file exists but cannot be read
+    std::optional<std::string> text;  // none: no file
+    bool unreadable = false;          // the file exists but cannot be read
     bool failWrites = false;
-    std::vector<std::string> beside;   // texts this run kept beside the file
+    std::vector<std::string> beside;                         // texts this run kept beside the file
     std::vector<std::pair<std::string, std::string>> sides;  // copies earlier runs kept beside it, newest first
     std::mutex mutex;
 
@@ -149,7 +149,8 @@ public:
     void removeSideCopies(const std::vector<std::string>& names) override
     {
         std::lock_guard lock(mutex);
-        std::erase_if(sides, [&](const auto& side) { return std::find(names.begin(), names.end(), side.first) != names.end(); });
+        std::erase_if(
+            sides, [&](const auto& side) { return std::find(names.begin(), names.end(), side.first) != names.end(); });
     }
 };
 

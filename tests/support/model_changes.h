@@ -11,7 +11,8 @@
 namespace support {
 
 struct ModelChanges {
-    explicit ModelChanges(QAbstractItemModel* model) : tester(model, QAbstractItemModelTester::FailureReportingMode::QtTest)
+    explicit ModelChanges(QAbstractItemModel* model)
+        : tester(model, QAbstractItemModelTester::FailureReportingMode::QtTest)
     {
         const auto structural = [this] { ++rowsMadeOrGone; };
         QObject::connect(model, &QAbstractItemModel::rowsInserted, model, structural);

@@ -13,7 +13,12 @@ int main(int argc, char** argv)
     QFile authority(env("PENDRA_TESTBED_CA_FILE"));
     const QString trusted = authority.open(QIODevice::ReadOnly) ? QString::fromLatin1(authority.readAll()) : QString();
     return pendra::app::run(argc, argv,
-                            {env("PENDRA_TESTBED_SERVER"), env("PENDRA_TESTBED_CLIENT_ID"),
-                             env("PENDRA_TESTBED_CLIENT_SECRET"), env("PENDRA_TESTBED_DOMAIN"),
-                             env("PENDRA_TESTBED_GOOGLE"), env("PENDRA_TESTBED_GOOGLE"), {}, trusted});
+                            {env("PENDRA_TESTBED_SERVER"),
+                             env("PENDRA_TESTBED_CLIENT_ID"),
+                             env("PENDRA_TESTBED_CLIENT_SECRET"),
+                             env("PENDRA_TESTBED_DOMAIN"),
+                             env("PENDRA_TESTBED_GOOGLE"),
+                             env("PENDRA_TESTBED_GOOGLE"),
+                             {},
+                             trusted});
 }

@@ -26,7 +26,8 @@ struct Home {
     QString program = PENDRA_EXECUTABLE;
 
     // `dataDir` moves the data folder elsewhere (onto a small file system, for instance).
-    explicit Home(bool unprivileged = false, const QString& dataHome = {}) : asNobody(unprivileged && ::getuid() == 0)
+    explicit Home(bool unprivileged = false, const QString& dataHome = {})
+        : asNobody(unprivileged && ::getuid() == 0)
     {
         for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
             env.remove(name);
@@ -116,8 +117,13 @@ inline double heldOf(const Json& state, const char* tno)
 // The saved text of a state with one active request.
 inline std::string stateWith(const char* tno, double held)
 {
-    Json request = {{"id", std::string("id-") + tno}, {"tno", tno}, {"project", "P"}, {"desc", "D"},
-                    {"held", held}, {"logged", 0}, {"days", Json::array({{{"date", "2026-01-01"}, {"weight", 1}}})},
+    Json request = {{"id", std::string("id-") + tno},
+                    {"tno", tno},
+                    {"project", "P"},
+                    {"desc", "D"},
+                    {"held", held},
+                    {"logged", 0},
+                    {"days", Json::array({{{"date", "2026-01-01"}, {"weight", 1}}})},
                     {"status", "active"}};
     return Json{{"requests", Json::array({request})}}.dump();
 }

@@ -15,7 +15,8 @@ public:
     {
         // A process group of its own: the services it starts on demand go with it.
         m_daemon.setChildProcessModifier([] { ::setpgid(0, 0); });
-        m_daemon.start("dbus-daemon", {"--session", "--nofork", "--print-address=1", "--address=unix:dir=" + m_dir.path()});
+        m_daemon.start("dbus-daemon",
+                       {"--session", "--nofork", "--print-address=1", "--address=unix:dir=" + m_dir.path()});
         if (!m_daemon.waitForStarted())
             return;
         QDeadlineTimer deadline(10000);

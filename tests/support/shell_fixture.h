@@ -70,8 +70,13 @@ struct ShellFixture {
         qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.path() + "/config"));
         qputenv("XDG_DATA_HOME", QFile::encodeName(home.path() + "/share"));
         qunsetenv("XDG_CURRENT_DESKTOP");
-        return {"cz.pendra.desktop", QCoreApplication::applicationFilePath(), home.path() + "/config", {},
-                home.path() + "/share", {home.path() + "/system"}, {}};
+        return {"cz.pendra.desktop",
+                QCoreApplication::applicationFilePath(),
+                home.path() + "/config",
+                {},
+                home.path() + "/share",
+                {home.path() + "/system"},
+                {}};
     }
 
     pendra::CommandResult call(const QString& name, const pendra::Json& args = pendra::Json::object())

@@ -98,9 +98,7 @@ inline QByteArray tarOf(const std::vector<TarEntry>& entries)
             archive_entry_set_filetype(entry, AE_IFCHR);
             archive_entry_set_rdev(entry, makedev(1, 3));
             break;
-        default:
-            archive_entry_set_filetype(entry, AE_IFREG);
-            archive_entry_set_size(entry, e.content.size());
+        default: archive_entry_set_filetype(entry, AE_IFREG); archive_entry_set_size(entry, e.content.size());
         }
         archive_write_header(writer, entry);
         if (e.type == 'f')

@@ -27,7 +27,8 @@ public:
         auto server = std::make_unique<QProcess>();
         server->setProgram("Xvfb");
         // A black root window: whatever a window leaves unpainted shows as pure black.
-        server->setArguments({"-displayfd", "1", "-noreset", "-screen", "0", "1920x1080x24", "-nolisten", "tcp", "-br"});
+        server->setArguments(
+            {"-displayfd", "1", "-noreset", "-screen", "0", "1920x1080x24", "-nolisten", "tcp", "-br"});
         server->setStandardErrorFile(QProcess::nullDevice());
         server->start();
         QDeadlineTimer ready(10000);
@@ -50,7 +51,9 @@ public:
                 while (!deadline.hasExpired() && wm->state() == QProcess::Running && !managed())
                     QTest::qWait(50);
                 if (wm->state() != QProcess::Running) {
-                    gaveUp += QStringLiteral("openbox ended (%1): %2; ").arg(wm->exitCode()).arg(QString::fromUtf8(wm->readAll()).trimmed());
+                    gaveUp += QStringLiteral("openbox ended (%1): %2; ")
+                                  .arg(wm->exitCode())
+                                  .arg(QString::fromUtf8(wm->readAll()).trimmed());
                     QTest::qWait(200);
                 }
             }
@@ -109,7 +112,8 @@ public:
     // The shown windows whose title is exactly `title`.
     QStringList windows(const QString& title) const
     {
-        return tool("xdotool", {"search", "--onlyvisible", "--name", "^" + title + "$"}).split('\n', Qt::SkipEmptyParts);
+        return tool("xdotool", {"search", "--onlyvisible", "--name", "^" + title + "$"})
+            .split('\n', Qt::SkipEmptyParts);
     }
     // The one shown window of that title; empty while there is none.
     QString window(const QString& title) const
@@ -134,10 +138,7 @@ public:
         return r;
     }
     // The window that has the keyboard focus, as the window manager says.
-    QString activeWindow() const
-    {
-        return tool("xprop", {"-root", "_NET_ACTIVE_WINDOW"}).section('#', 1).trimmed();
-    }
+    QString activeWindow() const { return tool("xprop", {"-root", "_NET_ACTIVE_WINDOW"}).section('#', 1).trimmed(); }
     // The windows the window manager lists for task bars, pagers and Alt+Tab.
     QString clientList() const { return tool("xprop", {"-root", "_NET_CLIENT_LIST"}); }
     // What the window manager leaves to applications; the whole screen without one.
@@ -152,12 +153,14 @@ public:
         return onServer(QImage(), [&r](xcb_connection_t* c, xcb_window_t root) {
             const QRect inside = r.intersected(QRect(0, 0, 1920, 1080));
             xcb_get_image_reply_t* reply = xcb_get_image_reply(
-                c, xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, root, int16_t(inside.x()), int16_t(inside.y()),
-                                 uint16_t(inside.width()), uint16_t(inside.height()), ~0u),
+                c,
+                xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, root, int16_t(inside.x()), int16_t(inside.y()),
+                              uint16_t(inside.width()), uint16_t(inside.height()), ~0u),
                 nullptr);
             if (!reply)
                 return QImage();
-            QImage image = QImage(xcb_get_image_data(reply), inside.width(), inside.height(), QImage::Format_RGB32).copy();
+            QImage image =
+                QImage(xcb_get_image_data(reply), inside.width(), inside.height(), QImage::Format_RGB32).copy();
             free(reply);
             return image;
         });
@@ -172,10 +175,12 @@ public:
     {
         return onServer(false, [](xcb_connection_t* c, xcb_window_t) {
             const char name[] = "_NET_WM_CM_S0";
-            xcb_intern_atom_reply_t* atom = xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, sizeof name - 1, name), nullptr);
+            xcb_intern_atom_reply_t* atom =
+                xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, sizeof name - 1, name), nullptr);
             if (!atom)
                 return false;
-            xcb_get_selection_owner_reply_t* owner = xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, atom->atom), nullptr);
+            xcb_get_selection_owner_reply_t* owner =
+                xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, atom->atom), nullptr);
             const bool owned = owner && owner->owner != XCB_NONE;
             free(owner);
             free(atom);
@@ -185,7 +190,8 @@ public:
     // The pointer's click at a point of the screen.
     void click(const QPoint& at, int button = 1) const
     {
-        tool("xdotool", {"mousemove", QString::number(at.x()), QString::number(at.y()), "click", QString::number(button)});
+        tool("xdotool",
+             {"mousemove", QString::number(at.x()), QString::number(at.y()), "click", QString::number(button)});
     }
 
 private:

@@ -33,10 +33,14 @@ private slots:
         QTest::addColumn<QString>("first");
         QTest::addColumn<QString>("last");
         QTest::addColumn<int>("outsideBefore");  // cells of the month before
-        QTest::newRow("starts on a Monday") << 2026 << 6 << "2026-06-01" << "2026-07-12" << 0;
-        QTest::newRow("starts on a Sunday") << 2026 << 2 << "2026-01-26" << "2026-03-08" << 6;
-        QTest::newRow("across the year") << 2027 << 1 << "2026-12-28" << "2027-02-07" << 4;
-        QTest::newRow("a leap February") << 2028 << 2 << "2028-01-31" << "2028-03-12" << 1;
+        QTest::newRow("starts on a Monday") << 2026 << 6 << "2026-06-01"
+                                            << "2026-07-12" << 0;
+        QTest::newRow("starts on a Sunday") << 2026 << 2 << "2026-01-26"
+                                            << "2026-03-08" << 6;
+        QTest::newRow("across the year") << 2027 << 1 << "2026-12-28"
+                                         << "2027-02-07" << 4;
+        QTest::newRow("a leap February") << 2028 << 2 << "2028-01-31"
+                                         << "2028-03-12" << 1;
     }
     void grid()
     {
@@ -69,12 +73,12 @@ private slots:
         QTest::addColumn<bool>("redDay");
         QTest::newRow("10 h on one day") << 36'000.0 << QStringList{"2026-06-08"} << false
                                          << "Některý den přesahuje 8 h — přidej další den" << true << true;
-        QTest::newRow("10 h on two days") << 36'000.0 << QStringList{"2026-06-08", "2026-06-09"} << false
-                                          << "Nejvíce 5h za den" << false << false;
+        QTest::newRow("10 h on two days")
+            << 36'000.0 << QStringList{"2026-06-08", "2026-06-09"} << false << "Nejvíce 5h za den" << false << false;
         QTest::newRow("exactly 8 h") << 28'800.0 << QStringList{"2026-06-08"} << false << "Nejvíce 8h za den" << false
                                      << false;
-        QTest::newRow("the refused click") << 36'000.0 << QStringList{"2026-06-08"} << true
-                                           << "Musí zůstat aspoň jeden den" << true << true;
+        QTest::newRow("the refused click")
+            << 36'000.0 << QStringList{"2026-06-08"} << true << "Musí zůstat aspoň jeden den" << true << true;
     }
     void amountsAndStatus()
     {
@@ -92,7 +96,8 @@ private slots:
         QCOMPARE(shown.text, status);
         QCOMPARE(shown.danger, danger);
         const auto cells = calendarCells(2026, 6, r, "2026-06-10");
-        const auto day = std::find_if(cells.begin(), cells.end(), [](const CalendarCell& c) { return c.date == "2026-06-08"; });
+        const auto day =
+            std::find_if(cells.begin(), cells.end(), [](const CalendarCell& c) { return c.date == "2026-06-08"; });
         QCOMPARE(day->seconds, held / double(days.size()));
         QCOMPARE(day->seconds > DAY_CAP_SECONDS + 1, redDay);
     }
@@ -145,7 +150,8 @@ private slots:
         QTRY_COMPARE(calendar.dayCount(), 2);
         QCOMPARE(calendar.statusText(), QString("Nejvíce 5h za den"));
         QCOMPARE(cells.rowsMadeOrGone, 0);  // the grid's cells stay; what they show changes
-        QVERIFY(QSet<int>({CalendarCells::ChosenRole, CalendarCells::OverRole, CalendarCells::AmountRole}).contains(cells.roles));
+        QVERIFY(QSet<int>({CalendarCells::ChosenRole, CalendarCells::OverRole, CalendarCells::AmountRole})
+                    .contains(cells.roles));
 
         const auto weightOf = [&](const std::string& date) {
             for (const DayWeight& day : app.store.state().requests[0].days)
@@ -166,7 +172,8 @@ private slots:
         const QString month = calendar.monthTitle();
         for (int i = 0; i < 12; ++i)
             calendar.nextMonth();
-        QCOMPARE(calendar.monthTitle(), month.section(' ', 0, 0) + ' ' + QString::number(month.section(' ', 1).toInt() + 1));
+        QCOMPARE(calendar.monthTitle(),
+                 month.section(' ', 0, 0) + ' ' + QString::number(month.section(' ', 1).toInt() + 1));
         for (int i = 0; i < 13; ++i)
             calendar.previousMonth();
         calendar.nextMonth();

@@ -17,15 +17,24 @@ private slots:
     {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("tno");
-        QTest::newRow("in a sentence") << "Prosím podívej se na T124720, díky" << "T124720";
-        QTest::newRow("lower case") << "viz t42" << "T42";
-        QTest::newRow("first wins") << "T1 a T2" << "T1";
-        QTest::newRow("word with t first") << "Ticket t 5 T77" << "T77";
-        QTest::newRow("digits only") << "  124720 " << "T124720";
-        QTest::newRow("leading zeros") << "T007" << "T007";
-        QTest::newRow("nothing") << "abc" << "";
-        QTest::newRow("digits with text") << "12 34" << "";
-        QTest::newRow("empty") << "" << "";
+        QTest::newRow("in a sentence") << "Prosím podívej se na T124720, díky"
+                                       << "T124720";
+        QTest::newRow("lower case") << "viz t42"
+                                    << "T42";
+        QTest::newRow("first wins") << "T1 a T2"
+                                    << "T1";
+        QTest::newRow("word with t first") << "Ticket t 5 T77"
+                                           << "T77";
+        QTest::newRow("digits only") << "  124720 "
+                                     << "T124720";
+        QTest::newRow("leading zeros") << "T007"
+                                       << "T007";
+        QTest::newRow("nothing") << "abc"
+                                 << "";
+        QTest::newRow("digits with text") << "12 34"
+                                          << "";
+        QTest::newRow("empty") << ""
+                               << "";
     }
     void extract()
     {
@@ -48,17 +57,28 @@ private slots:
     {
         QTest::addColumn<QString>("url");
         QTest::addColumn<QString>("ticket");
-        QTest::newRow("usual") << "pendra://T124720" << "T124720";
-        QTest::newRow("no slashes") << "pendra:T124720" << "T124720";
-        QTest::newRow("upper case, path and query") << "  PENDRA://T124720/x?y=1 " << "T124720";
-        QTest::newRow("three slashes") << "pendra:///T1" << "";
-        QTest::newRow("other scheme") << "kvarn://T1" << "";
-        QTest::newRow("nothing after") << "pendra://" << "";
-        QTest::newRow("percent-decoded and trimmed") << "pendra://%20T12%20" << "T12";
-        QTest::newRow("bad escape kept") << "pendra://T1%ZZ" << "T1%ZZ";
-        QTest::newRow("bad UTF-8 kept") << "pendra://T1%FF" << "T1%FF";
-        QTest::newRow("only blanks") << "pendra://%20%20" << "";
-        QTest::newRow("fragment") << "pendra://T5#x" << "T5";
+        QTest::newRow("usual") << "pendra://T124720"
+                               << "T124720";
+        QTest::newRow("no slashes") << "pendra:T124720"
+                                    << "T124720";
+        QTest::newRow("upper case, path and query") << "  PENDRA://T124720/x?y=1 "
+                                                    << "T124720";
+        QTest::newRow("three slashes") << "pendra:///T1"
+                                       << "";
+        QTest::newRow("other scheme") << "kvarn://T1"
+                                      << "";
+        QTest::newRow("nothing after") << "pendra://"
+                                       << "";
+        QTest::newRow("percent-decoded and trimmed") << "pendra://%20T12%20"
+                                                     << "T12";
+        QTest::newRow("bad escape kept") << "pendra://T1%ZZ"
+                                         << "T1%ZZ";
+        QTest::newRow("bad UTF-8 kept") << "pendra://T1%FF"
+                                        << "T1%FF";
+        QTest::newRow("only blanks") << "pendra://%20%20"
+                                     << "";
+        QTest::newRow("fragment") << "pendra://T5#x"
+                                  << "T5";
     }
     void parse()
     {

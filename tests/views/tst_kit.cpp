@@ -98,7 +98,8 @@ Window {
         QVERIFY(support::press(window.get(), "Aktualizuji…"));
         QVERIFY(support::press(window.get(), "Později"));
         QCOMPARE(window->property("said").toString(), QString());
-        QVERIFY(!support::findAccessible(window.get(), "Aktualizace selhala: podpis nesedí", QAccessible::StaticText).empty());
+        QVERIFY(!support::findAccessible(window.get(), "Aktualizace selhala: podpis nesedí", QAccessible::StaticText)
+                     .empty());
     }
 
     // An overlay closes on a click beside its card, never on one inside; the card keeps within the window.
@@ -238,7 +239,8 @@ Window {
         QTRY_COMPARE(tips().size(), std::size_t(1));
         const QRect tip = tips()[0]->rect();
         const QRect inside(window->position(), window->size());
-        QVERIFY2(inside.contains(tip), qPrintable(QString("%1,%2 %3x%4").arg(tip.x()).arg(tip.y()).arg(tip.width()).arg(tip.height())));
+        QVERIFY2(inside.contains(tip),
+                 qPrintable(QString("%1,%2 %3x%4").arg(tip.x()).arg(tip.y()).arg(tip.width()).arg(tip.height())));
         QVERIFY(tip.bottom() < window->y() + 160);
         QTest::mouseMove(window.get(), QPoint(100, 170));
         QTRY_COMPARE(tips().size(), std::size_t(0));

@@ -172,9 +172,8 @@ private slots:
             QStringList shown;
             for (const ShownRequest& request : model->rows()->rows())
                 shown << (request.row.active ? "active" : "paused");
-            return shown.join(' ') == flags
-                   && model->activeRows()->rowCount() == flags.count("active")
-                   && model->pausedRows()->rowCount() == flags.count("paused");
+            return shown.join(' ') == flags && model->activeRows()->rowCount() == flags.count("active") &&
+                   model->pausedRows()->rowCount() == flags.count("paused");
         };
         QVERIFY(press(panel.get(), "Spustit jen tento — pozastavit všechny ostatní aktivní"));
         QTRY_VERIFY(shownAs("paused active"));
@@ -206,15 +205,24 @@ private slots:
         QTest::addColumn<QString>("before");
         QTest::addColumn<QString>("after");
         QTest::addColumn<int>("madeOrGone");  // inserts, removals and moves told
-        QTest::newRow("the same") << "a b c" << "a b c" << 0;
-        QTest::newRow("one added") << "a b" << "a b c" << 1;
-        QTest::newRow("one added first") << "a b" << "c a b" << 1;
-        QTest::newRow("a run removed") << "a b c d" << "a d" << 1;
-        QTest::newRow("moved") << "a b c" << "c a b" << 1;
-        QTest::newRow("reversed") << "a b c d" << "d c b a" << 3;
-        QTest::newRow("all new") << "a b" << "c d" << 3;
-        QTest::newRow("emptied") << "a b" << "" << 1;
-        QTest::newRow("a key twice") << "a a b" << "a b" << 2;
+        QTest::newRow("the same") << "a b c"
+                                  << "a b c" << 0;
+        QTest::newRow("one added") << "a b"
+                                   << "a b c" << 1;
+        QTest::newRow("one added first") << "a b"
+                                         << "c a b" << 1;
+        QTest::newRow("a run removed") << "a b c d"
+                                       << "a d" << 1;
+        QTest::newRow("moved") << "a b c"
+                               << "c a b" << 1;
+        QTest::newRow("reversed") << "a b c d"
+                                  << "d c b a" << 3;
+        QTest::newRow("all new") << "a b"
+                                 << "c d" << 3;
+        QTest::newRow("emptied") << "a b"
+                                 << "" << 1;
+        QTest::newRow("a key twice") << "a a b"
+                                     << "a b" << 2;
     }
     void rowsAreDiffedByKey()
     {
@@ -257,11 +265,13 @@ private slots:
             QTRY_VERIFY(windows.back()->isExposed());
             auto* model = windows.back()->findChild<PanelModel*>();
             QVERIFY(model);
-            for (QAbstractItemModel* rows : {static_cast<QAbstractItemModel*>(model->rows()), model->activeRows(), model->pausedRows()})
+            for (QAbstractItemModel* rows :
+                 {static_cast<QAbstractItemModel*>(model->rows()), model->activeRows(), model->pausedRows()})
                 changes.push_back(std::make_unique<support::ModelChanges>(rows));
             for (QQuickItem* repeater : support::itemsUnder(windows.back()->contentItem()))
                 if (repeater->inherits("QQuickRepeater"))
-                    repeaters += bool(connect(repeater, SIGNAL(itemAdded(int, QQuickItem*)), this, SIGNAL(delegateMade())));
+                    repeaters +=
+                        bool(connect(repeater, SIGNAL(itemAdded(int, QQuickItem*)), this, SIGNAL(delegateMade())));
         }
         app.store.dispatch("tick");  // the first one also starts today's day of the active request
         QTRY_VERIFY(changes.front()->dataChanges > 0);

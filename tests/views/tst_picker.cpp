@@ -21,7 +21,8 @@ const std::string TODAY = "2026-06-10";
 AssignableLists lists()
 {
     AssignableLists l;
-    l.helpdesk = {{"T1", "Web B2C", "Filtr ceny", "high"}, {"T2", "Fakturace", "Export", ""}, {"T3", "Mobil", "Pád", "low"}};
+    l.helpdesk = {
+        {"T1", "Web B2C", "Filtr ceny", "high"}, {"T2", "Fakturace", "Export", ""}, {"T3", "Mobil", "Pád", "low"}};
     l.plan = {{"T10", "Web B2C", "Galerie", "2026-06-12", "2h"},
               {"T11", "Torvan", "Kalkulace", "2026-06-08"},
               {"T12", "Portál", "Storno", "2026-06-12"},
@@ -33,7 +34,8 @@ AssignableLists lists()
 TrackerState tracking()
 {
     TrackerState s;
-    s.requests = {support::request("p", 10, "paused"), support::request("a", 10), support::request("h", 0, "historical")};
+    s.requests = {support::request("p", 10, "paused"), support::request("a", 10),
+                  support::request("h", 0, "historical")};
     s.requests[0].tno = "t10";  // tracked whatever the letter case
     s.requests[1].tno = "T12";
     s.requests[2].tno = "T3";
@@ -53,11 +55,23 @@ private slots:
         QTest::addColumn<QString>("plan");      // date: tno/tracked …; groups joined by " | "
         QTest::addColumn<QString>("helpdesk");  // tno/priority …
         QTest::addColumn<QString>("edges");
-        QTest::newRow("no search") << "" << "2026-06-01: T13/ | 2026-06-08: T11/ | 2026-06-12: T10/paused T12/active | 2026-06-20: T14/"
-                                   << "T1/high T2/none" << "2026-06-08 2026-06-12";
-        QTest::newRow("by project, any case") << "b2c" << "2026-06-12: T10/paused" << "T1/high" << "2026-06-12";
-        QTest::newRow("by number") << "  t14 " << "2026-06-20: T14/" << "" << "2026-06-20";
-        QTest::newRow("nothing matches") << "zzz" << "" << "" << "";
+        QTest::newRow("no search")
+            << ""
+            << "2026-06-01: T13/ | 2026-06-08: T11/ | 2026-06-12: T10/paused T12/active | 2026-06-20: T14/"
+            << "T1/high T2/none"
+            << "2026-06-08 2026-06-12";
+        QTest::newRow("by project, any case") << "b2c"
+                                              << "2026-06-12: T10/paused"
+                                              << "T1/high"
+                                              << "2026-06-12";
+        QTest::newRow("by number") << "  t14 "
+                                   << "2026-06-20: T14/"
+                                   << ""
+                                   << "2026-06-20";
+        QTest::newRow("nothing matches") << "zzz"
+                                         << ""
+                                         << ""
+                                         << "";
     }
     void content()
     {
@@ -88,7 +102,8 @@ private slots:
     {
         QTest::addColumn<QStringList>("dates");
         QTest::addColumn<QString>("focus");
-        QTest::newRow("today planned") << QStringList{"2026-06-01", TODAY.c_str(), "2026-06-20"} << QString::fromStdString(TODAY);
+        QTest::newRow("today planned") << QStringList{"2026-06-01", TODAY.c_str(), "2026-06-20"}
+                                       << QString::fromStdString(TODAY);
         QTest::newRow("only the past") << QStringList{"2026-06-01", "2026-06-08", "2026-05-30"} << "2026-06-08";
         QTest::newRow("only the future") << QStringList{"2026-06-20", "2026-06-12"} << "2026-06-12";
         QTest::newRow("nothing planned") << QStringList{} << "";

@@ -27,8 +27,8 @@ private slots:
                                     << Geometry{{2212, 0}, {377, 23}};
         QTest::newRow("scale 2 bottom") << 2.0 << QRect(0, 0, 2880, 1800) << QRect(0, 0, 2880, 1760) << true
                                         << Geometry{{1139, 1724}, {602, 36}};
-        QTest::newRow("zero work area uses the bounds") << 1.0 << QRect(100, 50, 1000, 700) << QRect(0, 0, 0, 0) << true
-                                                        << Geometry{{450, 732}, {301, 18}};
+        QTest::newRow("zero work area uses the bounds")
+            << 1.0 << QRect(100, 50, 1000, 700) << QRect(0, 0, 0, 0) << true << Geometry{{450, 732}, {301, 18}};
         QTest::newRow("zero width only") << 1.0 << QRect(0, 0, 1000, 700) << QRect(0, 0, 0, 500) << false
                                          << Geometry{{350, 0}, {301, 18}};
     }
@@ -81,7 +81,8 @@ private slots:
 
     void chosen()
     {
-        const std::vector<pendra::placement::Display> displays = {{"DP-1", 1, QRect(0, 0, 1440, 900)}, {"HDMI-1", 1, QRect(1440, 0, 1280, 1024)}};
+        const std::vector<pendra::placement::Display> displays = {{"DP-1", 1, QRect(0, 0, 1440, 900)},
+                                                                  {"HDMI-1", 1, QRect(1440, 0, 1280, 1024)}};
         QCOMPARE(chosenDisplay(displays, 0, QString("HDMI-1"))->name, QString("HDMI-1"));
         QCOMPARE(chosenDisplay(displays, 0, QString("gone"))->name, QString("DP-1"));  // not connected: primary
         QCOMPARE(chosenDisplay(displays, 1, std::nullopt)->name, QString("HDMI-1"));
@@ -96,7 +97,8 @@ private slots:
         QCOMPARE(logicalRect(QRect(2890, 20, 603, 36), QRect(2880, 0, 1280, 720), 2), QRect(2885, 10, 302, 18));
         // Qt rounds logical × scale: the logical size must give back the physical one, not one more.
         const QRect screen(0, 0, 1536, 864);
-        QCOMPARE(logicalRect(QRect(0, 0, 1918, 19), screen, 1.25).size(), QSize(1534, 15));  // 1917.5 → 1918, 18.75 → 19
+        QCOMPARE(logicalRect(QRect(0, 0, 1918, 19), screen, 1.25).size(),
+                 QSize(1534, 15));  // 1917.5 → 1918, 18.75 → 19
         QCOMPARE(logicalRect(QRect(0, 0, 50, 4), screen, 1.25).size(), QSize(40, 3));
         QCOMPARE(logicalRect(QRect(0, 0, 23, 5), screen, 1.5).size(), QSize(15, 3));  // 22.5 → 23, 4.5 → 5
     }

@@ -24,12 +24,18 @@ private slots:
         QTest::addColumn<double>("toSend");
         QTest::addColumn<double>("discarded");
         QTest::addColumn<int>("included");
-        QTest::newRow("untouched rows send all") << "- -" << "3600 600" << 4200.0 << 0.0 << 2;
-        QTest::newRow("a chosen amount") << "1200 -" << "1200 600" << 1800.0 << 2400.0 << 2;
-        QTest::newRow("chosen above the held time") << "9000 -" << "3600 600" << 4200.0 << 0.0 << 2;
-        QTest::newRow("one excluded") << "- x" << "3600 600" << 3600.0 << 0.0 << 1;
-        QTest::newRow("all excluded") << "x x" << "3600 600" << 0.0 << 0.0 << 0;
-        QTest::newRow("reset to nothing") << "0 0" << "0 0" << 0.0 << 4200.0 << 2;
+        QTest::newRow("untouched rows send all") << "- -"
+                                                 << "3600 600" << 4200.0 << 0.0 << 2;
+        QTest::newRow("a chosen amount") << "1200 -"
+                                         << "1200 600" << 1800.0 << 2400.0 << 2;
+        QTest::newRow("chosen above the held time") << "9000 -"
+                                                    << "3600 600" << 4200.0 << 0.0 << 2;
+        QTest::newRow("one excluded") << "- x"
+                                      << "3600 600" << 3600.0 << 0.0 << 1;
+        QTest::newRow("all excluded") << "x x"
+                                      << "3600 600" << 0.0 << 0.0 << 0;
+        QTest::newRow("reset to nothing") << "0 0"
+                                          << "0 0" << 0.0 << 4200.0 << 2;
     }
     void figures()
     {
@@ -39,7 +45,8 @@ private slots:
         QFETCH(double, discarded);
         QFETCH(int, included);
         const std::vector<TrackedRequest> requests = {support::request("a", 3600), support::request("b", 600, "paused"),
-                                                      support::request("h", 90, "historical"), support::request("z", 0)};
+                                                      support::request("h", 90, "historical"),
+                                                      support::request("z", 0)};
         std::map<std::string, SendRowChoice> chosen;
         const QStringList given = choices.split(' ');
         for (int i = 0; i < 2; ++i) {
@@ -100,7 +107,8 @@ private slots:
         app.context.openSend();
         QTRY_COMPARE(commands, QStringList{"show_send"});
         QTRY_COMPARE(window->width(), 800);
-        QCOMPARE(support::findAccessible(window.get(), "Zahrnout Projekt a", QAccessible::CheckBox).size(), std::size_t(1));
+        QCOMPARE(support::findAccessible(window.get(), "Zahrnout Projekt a", QAccessible::CheckBox).size(),
+                 std::size_t(1));
         QVERIFY(support::press(window.get(), "Zahrnout vše", 0, QAccessible::CheckBox));
         QTRY_VERIFY(!support::findAccessible(window.get(), "Zahrnout vše", QAccessible::CheckBox)[0]->state().checked);
         QVERIFY(support::press(window.get(), "Zahrnout vše", 0, QAccessible::CheckBox));

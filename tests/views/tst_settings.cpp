@@ -22,14 +22,16 @@ struct SettingsWindow {
     {
         if (refuseAutostart)
             autostartRefusal = "Spuštění po přihlášení se nepodařilo změnit: Permission denied";
-        app.commands.addSync("autostart_is_enabled", [this](const CommandArgs&) { return CommandResult::ok(autostartOn); });
+        app.commands.addSync("autostart_is_enabled",
+                             [this](const CommandArgs&) { return CommandResult::ok(autostartOn); });
         app.commands.addSync("autostart_enable", [this](const CommandArgs&) {
             if (!autostartRefusal.isEmpty())
                 return CommandResult::fail(autostartRefusal);
             autostartOn = true;
             return CommandResult::ok();
         });
-        QObject::connect(&app.bus, &EventBus::event, &app.bus, [this](const QString& name, const Json&) { events << name; });
+        QObject::connect(&app.bus, &EventBus::event, &app.bus,
+                         [this](const QString& name, const Json&) { events << name; });
         app.store.start();
         app.store.awaitLoad();
         window = app.window("settings");
@@ -128,7 +130,8 @@ private slots:
     {
         SettingsWindow settings;
         // The test screens: DP-1 1440 × 900 (primary) and HDMI-1 1280 × 1024.
-        QTRY_VERIFY(!support::findAccessible(settings.w(), "Displej 1 · 1440×900 · hlavní", QAccessible::RadioButton).empty());
+        QTRY_VERIFY(
+            !support::findAccessible(settings.w(), "Displej 1 · 1440×900 · hlavní", QAccessible::RadioButton).empty());
         QVERIFY(support::press(settings.w(), "Displej 2 · 1280×1024", 0, QAccessible::RadioButton));
         QTRY_COMPARE(settings.settings().preferredDisplay.value_or(""), std::string("HDMI-1"));
         QVERIFY(settings.events.contains("cs:overlay-reapply"));
@@ -178,12 +181,14 @@ private slots:
         QTRY_VERIFY(!support::findAccessible(refused.w(), "Spouštět po přihlášení", QAccessible::CheckBox).empty());
         QVERIFY(support::press(refused.w(), "Spouštět po přihlášení", 0, QAccessible::CheckBox));
         QTRY_VERIFY(!support::findAccessible(refused.w(), refused.autostartRefusal, QAccessible::StaticText).empty());
-        QVERIFY(!support::findAccessible(refused.w(), "Spouštět po přihlášení", QAccessible::CheckBox)[0]->state().checked);
+        QVERIFY(
+            !support::findAccessible(refused.w(), "Spouštět po přihlášení", QAccessible::CheckBox)[0]->state().checked);
 
         SettingsWindow accepted;
         QTRY_VERIFY(!support::findAccessible(accepted.w(), "Spouštět po přihlášení", QAccessible::CheckBox).empty());
         QVERIFY(support::press(accepted.w(), "Spouštět po přihlášení", 0, QAccessible::CheckBox));
-        QTRY_VERIFY(support::findAccessible(accepted.w(), "Spouštět po přihlášení", QAccessible::CheckBox)[0]->state().checked);
+        QTRY_VERIFY(
+            support::findAccessible(accepted.w(), "Spouštět po přihlášení", QAccessible::CheckBox)[0]->state().checked);
         QVERIFY(accepted.autostartOn);
     }
 };

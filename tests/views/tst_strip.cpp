@@ -43,10 +43,14 @@ private slots:
         QTest::addColumn<bool>("stopped");
         QTest::addColumn<QString>("rows");
         const QString rows = "#3ddc84 Projekt a | Požadavek a / #ff7a3c ";
-        QTest::newRow("total") << false << "total" << "1:01:05" << "Celkem nezalogováno · jen aktivní 1:00:05" << false << rows;
-        QTest::newRow("active") << false << "active" << "1:00:05" << "Jen aktivní požadavky · celkem nezalogováno 1:01:05"
-                                << false << rows;
-        QTest::newRow("paused keeps the list") << true << "total" << "1:01:05"
+        QTest::newRow("total") << false << "total"
+                               << "1:01:05"
+                               << "Celkem nezalogováno · jen aktivní 1:00:05" << false << rows;
+        QTest::newRow("active") << false << "active"
+                                << "1:00:05"
+                                << "Jen aktivní požadavky · celkem nezalogováno 1:01:05" << false << rows;
+        QTest::newRow("paused keeps the list") << true << "total"
+                                               << "1:01:05"
                                                << "Celkem nezalogováno · jen aktivní 1:00:05" << true << rows;
     }
     void content()
@@ -121,9 +125,10 @@ private slots:
         support::AppFixture app;
         auto desk = app.window("preview");  // any other label shows the mock desktop
         QQmlComponent probe(&app.engine);
-        probe.setData("import QtQuick; import Pendra; QtObject { property color accent: Theme.accent;"
-                      " property color surfaceSolid: Theme.surfaceSolid }",
-                      QUrl());
+        probe.setData(
+            "import QtQuick; import Pendra; QtObject { property color accent: Theme.accent;"
+            " property color surfaceSolid: Theme.surfaceSolid }",
+            QUrl());
         std::unique_ptr<QObject> theme(probe.create());
         QVERIFY2(theme, qPrintable(probe.errorString()));
         QCOMPARE(theme->property("accent").value<QColor>(), QColor("#ffd23c"));

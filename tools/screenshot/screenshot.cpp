@@ -1,8 +1,10 @@
-// Renders one window's view to a PNG from a fixture state (and the actions of its "afterStart"), offscreen with the software scene graph:
+// Renders one window's view to a PNG from a fixture state (and the actions of its "afterStart"), offscreen with the
+// software scene graph:
 //   pendra_screenshot LABEL FIXTURE.json dark|light OUT.png
 // The label "kit" renders every piece of the view kit instead, "calendar" and "finish-dialog" the
-// day calendar and the finish dialog of the fixture's first request, "send-dialog" the send dialog, "update-dialog" the update window's dialog (offer, failure, busy), "tray-menu" the tray's menu, "picker" the request picker over the demo lists (signed in; with
-// PENDRA_SCREENSHOT_SIGNED_OUT set, its sign-in gate).
+// day calendar and the finish dialog of the fixture's first request, "send-dialog" the send dialog, "update-dialog" the
+// update window's dialog (offer, failure, busy), "tray-menu" the tray's menu, "picker" the request picker over the demo
+// lists (signed in; with PENDRA_SCREENSHOT_SIGNED_OUT set, its sign-in gate).
 #include <QGuiApplication>
 #include <QFile>
 #include <QJsonDocument>
@@ -59,9 +61,11 @@ int main(int argc, char** argv)
     pendra::Store store({storage, nullptr, &bus});
     QQuickWindow* shown = nullptr;
     // A label of no window shows the desktop preview, which runs outside the shell as in `pendra --preview`.
-    const QStringList windowLabels = {"strip", "hotspot", "panel", "alert", "finish", "send", "add", "settings", "update", "main"};
-    pendra::AppContext::Services services{store, settings, commands, bus,
-                                          [&shown, &args](const QString& label) { return label == args[1] ? shown : nullptr; }};
+    const QStringList windowLabels = {"strip", "hotspot", "panel",    "alert",  "finish",
+                                      "send",  "add",     "settings", "update", "main"};
+    pendra::AppContext::Services services{store, settings, commands, bus, [&shown, &args](const QString& label) {
+                                              return label == args[1] ? shown : nullptr;
+                                          }};
     services.insideShell = windowLabels.contains(args[1]) || args[1] == "picker";
     pendra::DemoBackend demo;
     services.backend = &demo;
@@ -81,7 +85,9 @@ int main(int argc, char** argv)
 
     QQmlEngine engine;
     engine.addImportPath("qrc:/qt/qml");
-    const QMap<QString, QString> pieces = {{"kit", "KitGallery"}, {"calendar", "CalendarShot"}, {"finish-dialog", "FinishShot"}, {"send-dialog", "SendShot"}, {"picker", "PickerShot"}, {"update-dialog", "UpdateShot"}};
+    const QMap<QString, QString> pieces = {{"kit", "KitGallery"},           {"calendar", "CalendarShot"},
+                                           {"finish-dialog", "FinishShot"}, {"send-dialog", "SendShot"},
+                                           {"picker", "PickerShot"},        {"update-dialog", "UpdateShot"}};
     const QString piece = pieces.value(args[1]);
     // The tray's menu is a window of its own, with its second item under the pointer.
     const bool trayMenu = args[1] == "tray-menu";
@@ -90,18 +96,22 @@ int main(int argc, char** argv)
                                                             : "qrc:/screenshot/" + piece + ".qml"));
     const auto& requests = store.state().requests;
     const QVariantMap properties =
-        trayMenu                ? QVariantMap{{"items", QVariant::fromValue(pendra::shell::trayMenuModel(&engine))}, {"current", 1}}
-        : piece.endsWith("Shot") ? QVariantMap{{"requestId", requests.empty() ? QString() : QString::fromStdString(requests[0].id)}}
-        : piece.isEmpty()       ? QVariantMap{{"label", args[1]}}
-                                : QVariantMap{};
-    std::unique_ptr<QQuickWindow> window(qobject_cast<QQuickWindow*>(component.createWithInitialProperties(properties)));
+        trayMenu ? QVariantMap{{"items", QVariant::fromValue(pendra::shell::trayMenuModel(&engine))}, {"current", 1}}
+        : piece.endsWith("Shot")
+            ? QVariantMap{{"requestId", requests.empty() ? QString() : QString::fromStdString(requests[0].id)}}
+        : piece.isEmpty() ? QVariantMap{{"label", args[1]}}
+                          : QVariantMap{};
+    std::unique_ptr<QQuickWindow> window(
+        qobject_cast<QQuickWindow*>(component.createWithInitialProperties(properties)));
     if (!window) {
         qCritical("%s", qPrintable(component.errorString()));
         return 1;
     }
     window->setFlags(Qt::FramelessWindowHint | Qt::Tool);
     if (!piece.endsWith("Shot") && !trayMenu)  // a dialog and the menu take their content's size
-        window->resize(900, qEnvironmentVariableIntValue("PENDRA_SCREENSHOT_HEIGHT") > 0 ? qEnvironmentVariableIntValue("PENDRA_SCREENSHOT_HEIGHT") : 640);
+        window->resize(900, qEnvironmentVariableIntValue("PENDRA_SCREENSHOT_HEIGHT") > 0
+                                ? qEnvironmentVariableIntValue("PENDRA_SCREENSHOT_HEIGHT")
+                                : 640);
     shown = window.get();
     window->show();
     // Properties of the window's view, as a JSON object (the main window's open dialogs, say).
@@ -120,21 +130,24 @@ int main(int argc, char** argv)
     }
 
     int code = 1;
-    QTimer::singleShot(qEnvironmentVariableIntValue("PENDRA_SCREENSHOT_WAIT_MS") > 0 ? qEnvironmentVariableIntValue("PENDRA_SCREENSHOT_WAIT_MS") : 500, [&] {
-        // Transparent windows are shown over a neutral desktop grey.
-        // In device pixels, so that a picture at scale 2 holds the whole window at twice the size.
-        QImage grabbed = window->grabWindow();
-        grabbed.setDevicePixelRatio(1);
-        // The software renderer hands over a window with an alpha channel as RGB32 whose alpha bytes
-        // hold the real (premultiplied) transparency.
-        if (grabbed.format() == QImage::Format_RGB32)
-            grabbed.reinterpretAsFormat(QImage::Format_ARGB32_Premultiplied);
-        QImage image(grabbed.size(), QImage::Format_ARGB32_Premultiplied);
-        image.fill(QColor(args[3] == "light" ? "#c9d1dc" : "#30343a"));
-        QPainter(&image).drawImage(0, 0, grabbed);
-        code = image.save(args[4]) ? 0 : 1;
-        QCoreApplication::exit(0);
-    });
+    QTimer::singleShot(qEnvironmentVariableIntValue("PENDRA_SCREENSHOT_WAIT_MS") > 0
+                           ? qEnvironmentVariableIntValue("PENDRA_SCREENSHOT_WAIT_MS")
+                           : 500,
+                       [&] {
+                           // Transparent windows are shown over a neutral desktop grey.
+                           // In device pixels, so that a picture at scale 2 holds the whole window at twice the size.
+                           QImage grabbed = window->grabWindow();
+                           grabbed.setDevicePixelRatio(1);
+                           // The software renderer hands over a window with an alpha channel as RGB32 whose alpha bytes
+                           // hold the real (premultiplied) transparency.
+                           if (grabbed.format() == QImage::Format_RGB32)
+                               grabbed.reinterpretAsFormat(QImage::Format_ARGB32_Premultiplied);
+                           QImage image(grabbed.size(), QImage::Format_ARGB32_Premultiplied);
+                           image.fill(QColor(args[3] == "light" ? "#c9d1dc" : "#30343a"));
+                           QPainter(&image).drawImage(0, 0, grabbed);
+                           code = image.save(args[4]) ? 0 : 1;
+                           QCoreApplication::exit(0);
+                       });
     app.exec();
     return code;
 }

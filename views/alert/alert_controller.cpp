@@ -10,7 +10,8 @@
 
 namespace pendra {
 
-AlertController::AlertController(QObject* parent) : QObject(parent)
+AlertController::AlertController(QObject* parent)
+    : QObject(parent)
 {
     m_showDelay.setSingleShot(true);
     m_showDelay.setInterval(ALERT_SHOW_DELAY_MS);

@@ -77,7 +77,8 @@ DayClick dayClick(const TrackedRequest& request, const std::string& date, const 
 }
 
 // Starts at the current local month.
-DayCalendarModel::DayCalendarModel(QObject* parent) : QObject(parent)
+DayCalendarModel::DayCalendarModel(QObject* parent)
+    : QObject(parent)
 {
     const std::string today = todayKey(nowMs());
     m_year = std::stoi(today.substr(0, 4));
@@ -163,8 +164,7 @@ void DayCalendarModel::click(const QString& date)
     if (!m_request || !app)
         return;
     switch (dayClick(*m_request, date.toStdString(), todayKey(nowMs()))) {
-    case DayClick::Ignored:
-        return;
+    case DayClick::Ignored: return;
     case DayClick::Warn:
         m_warning = true;
         refresh();

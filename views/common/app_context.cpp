@@ -22,7 +22,9 @@ AppContext* current = nullptr;
 
 }  // namespace
 
-AppContext::AppContext(Services services, QObject* parent) : QObject(parent), m_services(std::move(services))
+AppContext::AppContext(Services services, QObject* parent)
+    : QObject(parent)
+    , m_services(std::move(services))
 {
     current = this;
     // The views' body text: Inter at 13 px, wherever a view names no other.
@@ -122,7 +124,8 @@ bool AppContext::copyText(const QString& text) const
 std::optional<TrackedRequest> AppContext::liveRequest(const std::string& id) const
 {
     const auto& requests = m_services.store.state().requests;
-    const auto found = std::find_if(requests.begin(), requests.end(), [&](const TrackedRequest& r) { return r.id == id; });
+    const auto found =
+        std::find_if(requests.begin(), requests.end(), [&](const TrackedRequest& r) { return r.id == id; });
     return found == requests.end() ? std::nullopt : std::optional(*found);
 }
 
@@ -169,7 +172,7 @@ void AppContext::openLog(const QJSValue& answered)
 void AppContext::ask(const QString& name, const QJSValue& answered)
 {
     m_services.commands.invoke(name, Json::object()).then(this, [answered](const CommandResult& result) mutable {
-        const QString text = result.error ? *result.error
+        const QString text = result.error               ? *result.error
                              : result.value.is_string() ? QString::fromStdString(result.value.get<std::string>())
                                                         : QString();
         answered.call({result.succeeded(), text});

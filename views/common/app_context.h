@@ -40,15 +40,15 @@ public:
         CommandTable& commands;
         EventBus& bus;
         std::function<QQuickWindow*(const QString& label)> window;
-        AuthService* auth = nullptr;  // none: sign-in is not part of this program
+        AuthService* auth = nullptr;                 // none: sign-in is not part of this program
         std::function<void()> reassertTopmost = {};  // puts the overlays back above every window
         std::function<bool()> composited = {};       // whether transparent pixels show what is beneath
         QString requestWebBase = {};                 // a request's web address, before its number
-        bool insideShell = true;  // false: the developer's preview, whose windows nothing places
-        Backend* backend = nullptr;  // the work-log server or the demo; none: sending is not possible
-        RequestActivator* activator = nullptr;  // activates a request named by number
-        QString version = {};                   // the program's version; empty when unknown
-        UpdateFlow* updates = nullptr;          // none: this program never offers an update
+        bool insideShell = true;                     // false: the developer's preview, whose windows nothing places
+        Backend* backend = nullptr;                  // the work-log server or the demo; none: sending is not possible
+        RequestActivator* activator = nullptr;       // activates a request named by number
+        QString version = {};                        // the program's version; empty when unknown
+        UpdateFlow* updates = nullptr;               // none: this program never offers an update
         // The native log, by the views' levels (1 trace … 5 error); none: the views' records are dropped.
         std::function<void(int level, const QString& message)> log = {};
     };

@@ -7,7 +7,8 @@
 
 namespace pendra {
 
-KitSlider::KitSlider(QQuickItem* parent) : QQuickItem(parent)
+KitSlider::KitSlider(QQuickItem* parent)
+    : QQuickItem(parent)
 {
     setAcceptedMouseButtons(Qt::LeftButton);
     setActiveFocusOnTab(true);
@@ -147,27 +148,14 @@ void KitSlider::keyPressEvent(QKeyEvent* event)
     const qreal page = std::max(step(), (high - low) / 10);
     switch (event->key()) {
     case Qt::Key_Right:
-    case Qt::Key_Up:
-        increase();
-        break;
+    case Qt::Key_Up: increase(); break;
     case Qt::Key_Left:
-    case Qt::Key_Down:
-        decrease();
-        break;
-    case Qt::Key_PageUp:
-        moveTo(std::min(m_value + page, high));
-        break;
-    case Qt::Key_PageDown:
-        moveTo(std::max(m_value - page, low));
-        break;
-    case Qt::Key_Home:
-        moveTo(low);
-        break;
-    case Qt::Key_End:
-        moveTo(high);
-        break;
-    default:
-        event->ignore();
+    case Qt::Key_Down: decrease(); break;
+    case Qt::Key_PageUp: moveTo(std::min(m_value + page, high)); break;
+    case Qt::Key_PageDown: moveTo(std::max(m_value - page, low)); break;
+    case Qt::Key_Home: moveTo(low); break;
+    case Qt::Key_End: moveTo(high); break;
+    default: event->ignore();
     }
 }
 

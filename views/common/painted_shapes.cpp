@@ -71,7 +71,8 @@ QPainterPath iconPath(const QString& name)
 
 }  // namespace
 
-LineIcon::LineIcon(QQuickItem* parent) : QQuickPaintedItem(parent)
+LineIcon::LineIcon(QQuickItem* parent)
+    : QQuickPaintedItem(parent)
 {
     setImplicitSize(14, 14);
     setAntialiasing(true);
@@ -149,7 +150,8 @@ void LineIcon::paint(QPainter* painter)
     painter->drawImage(QPointF(0, 0), image);
 }
 
-CornerBox::CornerBox(QQuickItem* parent) : QQuickPaintedItem(parent)
+CornerBox::CornerBox(QQuickItem* parent)
+    : QQuickPaintedItem(parent)
 {
     setAntialiasing(true);
 }
@@ -160,7 +162,8 @@ void CornerBox::paint(QPainter* painter)
     const qreal w = width() - o;
     const qreal h = height() - o;
     // As in CSS, corners never take more than the side they sit on.
-    const qreal r = std::max<qreal>(0, std::min({m_radius, height() / 2, m_roundLeft && m_roundRight ? width() / 2 : width()}) - o);
+    const qreal r =
+        std::max<qreal>(0, std::min({m_radius, height() / 2, m_roundLeft && m_roundRight ? width() / 2 : width()}) - o);
     const qreal rl = m_roundLeft ? r : 0;
     const qreal rr = m_roundRight ? r : 0;
     // The outline through the middle of the frame, from the bottom of the right side round to its top.

@@ -10,7 +10,9 @@ SignInWatcher::SignInWatcher(QObject* parent)
 {
 }
 
-SignInWatcher::SignInWatcher(AuthService* auth, QObject* parent) : QObject(parent), m_auth(auth)
+SignInWatcher::SignInWatcher(AuthService* auth, QObject* parent)
+    : QObject(parent)
+    , m_auth(auth)
 {
     // A sign-in that another part of the program started (a request that needed the server)
     // signs this view in too, and a sign-out signs it out.

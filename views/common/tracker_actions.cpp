@@ -5,7 +5,11 @@
 
 namespace pendra {
 
-TrackerActions::TrackerActions(Store& store, QObject* parent) : QObject(parent), m_store(store) {}
+TrackerActions::TrackerActions(Store& store, QObject* parent)
+    : QObject(parent)
+    , m_store(store)
+{
+}
 
 TrackerActions* TrackerActions::create(QQmlEngine*, QJSEngine*)
 {

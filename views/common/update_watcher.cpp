@@ -10,7 +10,9 @@ UpdateWatcher::UpdateWatcher(QObject* parent)
 {
 }
 
-UpdateWatcher::UpdateWatcher(UpdateFlow* flow, QObject* parent) : QObject(parent), m_flow(flow)
+UpdateWatcher::UpdateWatcher(UpdateFlow* flow, QObject* parent)
+    : QObject(parent)
+    , m_flow(flow)
 {
     connect(&m_recheck, &QTimer::timeout, this, [this] {
         if (m_flow)

@@ -50,7 +50,8 @@ ActivityCard activityCard(const TrackerState& state, ActivityKind kind, const st
 {
     ActivityCard card;
     const DaySeconds days = activityDays(state, kind, today);
-    card.dayCount = static_cast<int>(std::count_if(days.begin(), days.end(), [](const auto& day) { return day.second > 0; }));
+    card.dayCount =
+        static_cast<int>(std::count_if(days.begin(), days.end(), [](const auto& day) { return day.second > 0; }));
     switch (kind) {
     case ActivityKind::Idle: card.total = idleTotal(state); break;
     case ActivityKind::Away: card.total = awayTotal(state); break;
@@ -103,7 +104,8 @@ QString ActivityCard::totalText() const
     return clockText(total);
 }
 
-MainModel::MainModel(QObject* parent) : QObject(parent)
+MainModel::MainModel(QObject* parent)
+    : QObject(parent)
 {
     if (AppContext* app = AppContext::instance()) {
         connect(app, &AppContext::stateChanged, this, &MainModel::refresh);
@@ -205,8 +207,8 @@ QVariant HistoryRows::value(const HistoryListRow& row, int role) const
 
 QHash<int, QByteArray> HistoryRows::roleNames() const
 {
-    return {{DayRole, "day"},   {DayLabelRole, "dayLabel"}, {DaysAgoRole, "daysAgo"}, {FirstDayRole, "firstDay"},
-            {TnoRole, "tno"},   {FieldsRole, "fields"},     {LoggedRole, "logged"}};
+    return {{DayRole, "day"}, {DayLabelRole, "dayLabel"}, {DaysAgoRole, "daysAgo"}, {FirstDayRole, "firstDay"},
+            {TnoRole, "tno"}, {FieldsRole, "fields"},     {LoggedRole, "logged"}};
 }
 
 QHash<int, QByteArray> DayAmountRows::roleNames() const
@@ -228,7 +230,8 @@ QVariant DayAmountRows::value(const ShownDayAmount& day, int role) const
     }
 }
 
-DayAmountsModel::DayAmountsModel(QObject* parent) : QObject(parent)
+DayAmountsModel::DayAmountsModel(QObject* parent)
+    : QObject(parent)
 {
     // The limits follow the live tally while the editor is open.
     if (AppContext* app = AppContext::instance())
@@ -255,7 +258,8 @@ QString DayAmountsModel::sum() const
 void DayAmountsModel::setValue(const QString& date, double seconds)
 {
     const auto& rows = m_rows.rows();
-    const auto row = std::find_if(rows.begin(), rows.end(), [&date](const ShownDayAmount& r) { return r.row.date == date.toStdString(); });
+    const auto row = std::find_if(rows.begin(), rows.end(),
+                                  [&date](const ShownDayAmount& r) { return r.row.date == date.toStdString(); });
     if (row == rows.end())
         return;
     m_copy[row->row.date] = std::clamp(roundHalfUp(seconds), 0.0, row->row.max);
@@ -295,7 +299,8 @@ void DayAmountsModel::showRows()
     const std::string today = todayKey();
     std::vector<ShownDayAmount> shown;
     for (const DayAmountRow& row : dayAmountRows(m_copy, current))
-        shown.push_back({row, QString::fromStdString(dayLabel(row.date, today)), QString::fromStdString(daysAgoLabel(row.date, today))});
+        shown.push_back({row, QString::fromStdString(dayLabel(row.date, today)),
+                         QString::fromStdString(daysAgoLabel(row.date, today))});
     m_rows.setRows(std::move(shown));
 }
 

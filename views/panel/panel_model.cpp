@@ -47,12 +47,14 @@ PanelContent panelContent(const TrackerState& state, const Settings& settings, E
         row.fields = texts;
         row.dayCount = static_cast<int>(r.days.size());
         content.rows.push_back(row);
-        content.times.push_back({QString::fromStdString(formatClock(r.held)), r.held, total > 0 ? r.held / total * 100 : 0});
+        content.times.push_back(
+            {QString::fromStdString(formatClock(r.held)), r.held, total > 0 ? r.held / total * 100 : 0});
     }
     return content;
 }
 
-PanelModel::PanelModel(QObject* parent) : QObject(parent)
+PanelModel::PanelModel(QObject* parent)
+    : QObject(parent)
 {
     if (AppContext* app = AppContext::instance()) {
         connect(app, &AppContext::stateChanged, this, &PanelModel::refresh);
@@ -65,20 +67,13 @@ PanelModel::PanelModel(QObject* parent) : QObject(parent)
 
 QHash<int, QByteArray> RequestRows::roleNames() const
 {
-    return {{RequestIdRole, "requestId"},
-            {TnoRole, "tno"},
-            {DotColorRole, "dotColor"},
-            {ActiveRole, "active"},
-            {FirstFieldRole, "firstField"},
-            {OtherFieldsRole, "otherFields"},
-            {FieldsTooltipRole, "fieldsTooltip"},
-            {FieldsRole, "fields"},
-            {DayCountRole, "dayCount"},
-            {HeldRole, "held"},
-            {HeldSecondsRole, "heldSeconds"},
-            {ShareRole, "share"},
-            {SharePercentRole, "sharePercent"},
-            {ShareTextRole, "shareText"}};
+    return {{RequestIdRole, "requestId"},         {TnoRole, "tno"},
+            {DotColorRole, "dotColor"},           {ActiveRole, "active"},
+            {FirstFieldRole, "firstField"},       {OtherFieldsRole, "otherFields"},
+            {FieldsTooltipRole, "fieldsTooltip"}, {FieldsRole, "fields"},
+            {DayCountRole, "dayCount"},           {HeldRole, "held"},
+            {HeldSecondsRole, "heldSeconds"},     {ShareRole, "share"},
+            {SharePercentRole, "sharePercent"},   {ShareTextRole, "shareText"}};
 }
 
 QVariant RequestRows::value(const ShownRequest& request, int role) const
@@ -105,7 +100,8 @@ QVariant RequestRows::value(const ShownRequest& request, int role) const
 }
 
 RequestFilter::RequestFilter(RequestRows* rows, bool active, QObject* parent)
-    : QSortFilterProxyModel(parent), m_active(active)
+    : QSortFilterProxyModel(parent)
+    , m_active(active)
 {
     // Naming the role lets a change of other roles pass without filtering again.
     setFilterRole(RequestRows::ActiveRole);
@@ -140,7 +136,8 @@ void PanelModel::refresh()
     emit contentChanged();
 }
 
-PanelController::PanelController(QObject* parent) : QObject(parent)
+PanelController::PanelController(QObject* parent)
+    : QObject(parent)
 {
     m_hide.setSingleShot(true);
     connect(&m_hide, &QTimer::timeout, this, [this] {

@@ -21,8 +21,8 @@ QCoro::Task<AssignableRequest> RequestActivator::lookUp(QString tno)
 QCoro::Task<> RequestActivator::activateByNumber(QString text)
 {
     const AssignableRequest request = co_await lookUp(requireTno(text));
-    m_services.store.perform([request](auto& state, auto& context) { return activateAssignable(state, context, request); },
-                             true);
+    m_services.store.perform(
+        [request](auto& state, auto& context) { return activateAssignable(state, context, request); }, true);
 }
 
 QCoro::Task<> RequestActivator::activateFromLink(QString text, bool solo)
@@ -43,12 +43,14 @@ QCoro::Task<> RequestActivator::activateFromLink(QString text, bool solo)
 
 void RequestActivator::open(const AssignableRequest& request, bool solo)
 {
-    m_services.store.perform([request, solo](auto& state, auto& context) { return openLink(state, context, request, solo); },
-                             true);
+    m_services.store.perform(
+        [request, solo](auto& state, auto& context) { return openLink(state, context, request, solo); }, true);
 }
 
 DeepLinkHandler::DeepLinkHandler(RequestActivator& activator, std::function<bool()> solo, QObject* parent)
-    : QObject(parent), m_activator(activator), m_solo(std::move(solo))
+    : QObject(parent)
+    , m_activator(activator)
+    , m_solo(std::move(solo))
 {
 }
 

@@ -26,7 +26,10 @@ public:
         std::function<QCoro::Task<>()> ensureAuthenticated;
     };
 
-    explicit RequestActivator(Services services) : m_services(std::move(services)) {}
+    explicit RequestActivator(Services services)
+        : m_services(std::move(services))
+    {
+    }
 
     QCoro::Task<> activateByNumber(QString text);
     QCoro::Task<> activateFromLink(QString text, bool solo);

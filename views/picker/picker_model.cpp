@@ -109,7 +109,8 @@ std::optional<std::string> focusDate(const std::vector<PlanItem>& plan, const st
     return before ? *before : earliest;
 }
 
-PickerModel::PickerModel(QObject* parent) : QObject(parent)
+PickerModel::PickerModel(QObject* parent)
+    : QObject(parent)
 {
     if (AppContext* app = AppContext::instance()) {
         connect(app, &AppContext::stateChanged, this, &PickerModel::refresh);
@@ -171,7 +172,7 @@ QVariant PickerRows::value(const PickerRow& row, int role) const
 
 QHash<int, QByteArray> PlanDays::roleNames() const
 {
-    return {{DateRole, "date"}, {LabelRole, "label"}, {RelativeRole, "relative"},
+    return {{DateRole, "date"},   {LabelRole, "label"}, {RelativeRole, "relative"},
             {TodayRole, "today"}, {EdgeRole, "edge"},   {RowsRole, "rows"}};
 }
 

@@ -25,10 +25,10 @@ struct PickerRow {
     QString desc;
     QStringList fields;
     bool resolved = false;
-    QString estimate;        // plan rows
-    QString priority;        // helpdesk rows: the priority's key
-    QString trackedId;       // a plan row's request in the state, when active or paused
-    QString trackedStatus;   // "active", "paused" or empty
+    QString estimate;       // plan rows
+    QString priority;       // helpdesk rows: the priority's key
+    QString trackedId;      // a plan row's request in the state, when active or paused
+    QString trackedStatus;  // "active", "paused" or empty
     bool operator==(const PickerRow&) const = default;
 };
 

@@ -25,7 +25,8 @@ KeyValueStorage* storage()
 
 }  // namespace
 
-MainGeometry::MainGeometry(QObject* parent) : QObject(parent)
+MainGeometry::MainGeometry(QObject* parent)
+    : QObject(parent)
 {
     m_save.setSingleShot(true);
     m_save.setInterval(300);

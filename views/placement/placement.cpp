@@ -79,8 +79,9 @@ Geometry centredPlacement(const QSizeF& contentLogical, const Display& display)
 {
     const QSize size = physicalSize(contentLogical, display.scale);
     const QRect& d = display.bounds;
-    return {{roundedInt(d.x() + (d.width() - size.width()) / 2.0), roundedInt(d.y() + (d.height() - size.height()) / 2.0)},
-            size};
+    return {
+        {roundedInt(d.x() + (d.width() - size.width()) / 2.0), roundedInt(d.y() + (d.height() - size.height()) / 2.0)},
+        size};
 }
 
 std::optional<LogicalGeometry> restoredMainGeometry(const std::string& stored)
@@ -93,13 +94,15 @@ std::optional<LogicalGeometry> restoredMainGeometry(const std::string& stored)
         const double v = value.contains(key) && value[key].is_number() ? value[key].get<double>() : 0;
         return v == 0 ? fallback : nearestInt(v);
     };
-    return LogicalGeometry{{nearestInt(value["x"].get<double>()), nearestInt(value["y"].get<double>())},
-                           {std::max(MAIN_MIN_WIDTH, dimension("w", MAIN_WIDTH)), std::max(MAIN_MIN_HEIGHT, dimension("h", MAIN_HEIGHT))}};
+    return LogicalGeometry{
+        {nearestInt(value["x"].get<double>()), nearestInt(value["y"].get<double>())},
+        {std::max(MAIN_MIN_WIDTH, dimension("w", MAIN_WIDTH)), std::max(MAIN_MIN_HEIGHT, dimension("h", MAIN_HEIGHT))}};
 }
 
 std::string mainGeometryText(const LogicalGeometry& g)
 {
-    return nlohmann::ordered_json{{"x", g.position.x()}, {"y", g.position.y()}, {"w", g.size.width()}, {"h", g.size.height()}}
+    return nlohmann::ordered_json{
+        {"x", g.position.x()}, {"y", g.position.y()}, {"w", g.size.width()}, {"h", g.size.height()}}
         .dump();
 }
 

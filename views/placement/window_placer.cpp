@@ -89,7 +89,8 @@ bool anchoredBottom(const Display& display)
 
 }  // namespace
 
-WindowPlacer::WindowPlacer(QObject* parent) : QObject(parent)
+WindowPlacer::WindowPlacer(QObject* parent)
+    : QObject(parent)
 {
     m_keepOnTop.setInterval(10'000);
     connect(&m_keepOnTop, &QTimer::timeout, this, [] {
@@ -122,8 +123,8 @@ std::optional<Display> WindowPlacer::chosenDisplay()
     int primary = -1;
     const auto list = displays(&primary);
     const Settings* s = settings();
-    const auto preferred = s && s->preferredDisplay ? std::optional(QString::fromStdString(*s->preferredDisplay))
-                                                    : std::nullopt;
+    const auto preferred =
+        s && s->preferredDisplay ? std::optional(QString::fromStdString(*s->preferredDisplay)) : std::nullopt;
     return placement::chosenDisplay(list, primary, preferred);
 }
 
@@ -201,7 +202,9 @@ void WindowPlacer::coverWorkArea(QWindow* window, int frameWidth)
     const AppContext* app = AppContext::instance();
     const bool composited = !app || app->composited();
     const QRect inside(0, 0, r.width(), r.height());
-    window->setMask(composited ? QRegion() : QRegion(inside) - QRegion(inside.adjusted(frameWidth, frameWidth, -frameWidth, -frameWidth)));
+    window->setMask(composited
+                        ? QRegion()
+                        : QRegion(inside) - QRegion(inside.adjusted(frameWidth, frameWidth, -frameWidth, -frameWidth)));
 }
 
 QSize WindowPlacer::workAreaSize() const

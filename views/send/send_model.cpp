@@ -27,7 +27,11 @@ SendRunner::SendRunner(QObject* parent)
 {
 }
 
-SendRunner::SendRunner(Backend* backend, QObject* parent) : QObject(parent), m_backend(backend) {}
+SendRunner::SendRunner(Backend* backend, QObject* parent)
+    : QObject(parent)
+    , m_backend(backend)
+{
+}
 
 QCoro::Task<bool> SendRunner::run(std::vector<WorklogEntry> entries, std::function<void()> onSent,
                                   std::function<void()> onDone)
@@ -73,7 +77,8 @@ FinishFigures finishFigures(double held, bool touched, double chosen)
     return figures;
 }
 
-FinishModel::FinishModel(QObject* parent) : QObject(parent)
+FinishModel::FinishModel(QObject* parent)
+    : QObject(parent)
 {
     if (AppContext* app = AppContext::instance())
         connect(app, &AppContext::stateChanged, this, &FinishModel::refresh);
@@ -134,7 +139,8 @@ QString FinishModel::keepLabel() const
     if (m_figures.amount <= 0)
         return {};
     const auto request = liveRequest();
-    return request && request->status == STATUS_PAUSED ? QStringLiteral("Odeslat") : QStringLiteral("Odeslat & Pokračovat");
+    return request && request->status == STATUS_PAUSED ? QStringLiteral("Odeslat")
+                                                       : QStringLiteral("Odeslat & Pokračovat");
 }
 
 QString FinishModel::finishLabel() const
@@ -177,8 +183,7 @@ void FinishModel::send(bool finish, const QString& note)
     const QString mode = !finish ? "continue" : amount > 0 ? "finish" : "finishNoTime";
     const QString id = m_id;
     m_runner.run(
-        std::move(entries),
-        [app, id, amount, mode] { app->tracker().commitSingle(id, amount, mode); },
+        std::move(entries), [app, id, amount, mode] { app->tracker().commitSingle(id, amount, mode); },
         [self = QPointer(this)] {
             if (self)
                 emit self->done();
@@ -194,7 +199,8 @@ QString clock(double seconds)
 
 }  // namespace
 
-SendFigures sendFigures(const std::vector<TrackedRequest>& requests, const std::map<std::string, SendRowChoice>& choices)
+SendFigures sendFigures(const std::vector<TrackedRequest>& requests,
+                        const std::map<std::string, SendRowChoice>& choices)
 {
     SendFigures figures;
     for (const TrackedRequest& r : requests) {
@@ -220,7 +226,8 @@ std::pair<double, double> draggedPair(double share, double pairShare, double mov
     return {total * moved / 100, total * (pairShare - moved) / 100};
 }
 
-SendModel::SendModel(QObject* parent) : QObject(parent)
+SendModel::SendModel(QObject* parent)
+    : QObject(parent)
 {
     if (AppContext* app = AppContext::instance())
         connect(app, &AppContext::stateChanged, this, &SendModel::refresh);
@@ -243,7 +250,8 @@ std::vector<ShownSendRow> SendModel::shownRows() const
         return list;
     const auto& requests = app->store().state().requests;
     for (const SendRow& row : m_figures.rows) {
-        const auto at = std::find_if(requests.begin(), requests.end(), [&](const TrackedRequest& r) { return r.id == row.id; });
+        const auto at =
+            std::find_if(requests.begin(), requests.end(), [&](const TrackedRequest& r) { return r.id == row.id; });
         list.push_back({row, QString::fromStdString(at->project), QString::fromStdString(at->desc),
                         QString::fromUtf8(requestColor(int(at - requests.begin())).data()), at->isActive(),
                         int(at->days.size())});
@@ -253,10 +261,18 @@ std::vector<ShownSendRow> SendModel::shownRows() const
 
 QHash<int, QByteArray> SendRows::roleNames() const
 {
-    return {{RequestIdRole, "requestId"}, {ProjectRole, "project"},       {DescRole, "desc"},
-            {DotColorRole, "dotColor"},   {ActiveRole, "active"},         {DayCountRole, "dayCount"},
-            {HeldRole, "held"},           {HeldTextRole, "heldText"},     {AmountRole, "amount"},
-            {AmountTextRole, "amountText"}, {DiscardedTextRole, "discardedText"}, {IncludeRole, "include"}};
+    return {{RequestIdRole, "requestId"},
+            {ProjectRole, "project"},
+            {DescRole, "desc"},
+            {DotColorRole, "dotColor"},
+            {ActiveRole, "active"},
+            {DayCountRole, "dayCount"},
+            {HeldRole, "held"},
+            {HeldTextRole, "heldText"},
+            {AmountRole, "amount"},
+            {AmountTextRole, "amountText"},
+            {DiscardedTextRole, "discardedText"},
+            {IncludeRole, "include"}};
 }
 
 QVariant SendRows::value(const ShownSendRow& shown, int role) const
@@ -361,7 +377,8 @@ void SendModel::send(std::vector<SendRow> rows, bool finish, const QString& note
         });
 }
 
-SplitBarModel::SplitBarModel(QObject* parent) : QObject(parent)
+SplitBarModel::SplitBarModel(QObject* parent)
+    : QObject(parent)
 {
     if (AppContext* app = AppContext::instance())
         connect(app, &AppContext::stateChanged, this, &SplitBarModel::refresh);
@@ -386,8 +403,9 @@ void SplitBarModel::refresh()
             if (r.isHistorical())
                 continue;
             const double share = r.held / m_total * 100;
-            segments.push_back({QString::fromStdString(r.id), start, share, QString::fromUtf8(requestColor(int(i)).data()),
-                                r.isActive(), QString::fromStdString(r.project + " - " + r.tno + " - " + r.desc)});
+            segments.push_back({QString::fromStdString(r.id), start, share,
+                                QString::fromUtf8(requestColor(int(i)).data()), r.isActive(),
+                                QString::fromStdString(r.project + " - " + r.tno + " - " + r.desc)});
             start += share;
         }
     }
@@ -398,8 +416,9 @@ void SplitBarModel::refresh()
 
 QHash<int, QByteArray> SplitSegments::roleNames() const
 {
-    return {{StartRole, "start"},       {ShareRole, "share"},   {ShareTextRole, "shareText"}, {DotColorRole, "dotColor"},
-            {ActiveRole, "active"},     {TooltipRole, "tooltip"}, {LastRole, "last"}};
+    return {{StartRole, "start"},       {ShareRole, "share"},   {ShareTextRole, "shareText"},
+            {DotColorRole, "dotColor"}, {ActiveRole, "active"}, {TooltipRole, "tooltip"},
+            {LastRole, "last"}};
 }
 
 QVariant SplitSegments::value(const SplitSegment& segment, int role) const
@@ -436,7 +455,8 @@ void SplitBarModel::drag(double dx)
                                     heldB);
 }
 
-DialogWindow::DialogWindow(QObject* parent) : QObject(parent)
+DialogWindow::DialogWindow(QObject* parent)
+    : QObject(parent)
 {
     if (AppContext* app = AppContext::instance())
         connect(&app->bus(), &EventBus::event, this, [this](const QString& name, const Json& payload) {

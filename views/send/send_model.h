@@ -39,7 +39,8 @@ public:
 
     // Submits the entries (none: nothing is sent), then calls onSent and onDone. On a failure the
     // error shows the server's message and neither is called: the tracker state stays as it was.
-    QCoro::Task<bool> run(std::vector<WorklogEntry> entries, std::function<void()> onSent, std::function<void()> onDone);
+    QCoro::Task<bool> run(std::vector<WorklogEntry> entries, std::function<void()> onSent,
+                          std::function<void()> onDone);
 
 signals:
     void changed();
@@ -149,7 +150,8 @@ struct SendFigures {
     double discarded = 0;  // over the included rows
     int included = 0;
 };
-SendFigures sendFigures(const std::vector<TrackedRequest>& requests, const std::map<std::string, SendRowChoice>& choices);
+SendFigures sendFigures(const std::vector<TrackedRequest>& requests,
+                        const std::map<std::string, SendRowChoice>& choices);
 
 // Dragging the divider after a row: its share a′ = min(s − 3, max(3, a + d)) of a pair whose joint
 // share s stays as it was; the two rows' held times for a total T.
@@ -258,7 +260,15 @@ class SplitSegments : public RowList<SplitSegment> {
     QML_UNCREATABLE("the share bar's model holds it")
 
 public:
-    enum Role { StartRole = Qt::UserRole + 1, ShareRole, ShareTextRole, DotColorRole, ActiveRole, TooltipRole, LastRole };
+    enum Role {
+        StartRole = Qt::UserRole + 1,
+        ShareRole,
+        ShareTextRole,
+        DotColorRole,
+        ActiveRole,
+        TooltipRole,
+        LastRole
+    };
     Q_ENUM(Role)
 
     using RowList::RowList;

@@ -17,7 +17,8 @@ namespace pendra {
 
 QString displayLabel(const placement::Display& display, int position, const QString& primaryName)
 {
-    QString label = QStringLiteral("Displej %1 · %2×%3").arg(position + 1).arg(display.bounds.width()).arg(display.bounds.height());
+    QString label =
+        QStringLiteral("Displej %1 · %2×%3").arg(position + 1).arg(display.bounds.width()).arg(display.bounds.height());
     if (!display.name.isEmpty() && display.name == primaryName)
         label += QStringLiteral(" · hlavní");
     return label;
@@ -69,9 +70,14 @@ Json fieldsJson(const std::vector<FieldPref>& fields)
 }  // namespace
 
 SettingsModel::SettingsModel(QObject* parent)
-    : QObject(parent),
-      m_stripFields(false, [this](const std::vector<FieldPref>& fields) { update({{"stripFields", fieldsJson(fields)}}); }),
-      m_appFields(true, [this](const std::vector<FieldPref>& fields) { update({{"appFields", fieldsJson(fields)}}); })
+    : QObject(parent)
+    , m_stripFields(false,
+                    [this](const std::vector<FieldPref>& fields) {
+                        update({{"stripFields", fieldsJson(fields)}});
+                    })
+    , m_appFields(true, [this](const std::vector<FieldPref>& fields) {
+        update({{"appFields", fieldsJson(fields)}});
+    })
 {
     if (AppContext* app = AppContext::instance()) {
         connect(app, &AppContext::settingsChanged, this, &SettingsModel::showSettings);
@@ -162,7 +168,8 @@ void SettingsModel::setNumber(const QString& key, const QString& text)
 {
     const auto setting = NUMBER_SETTINGS.find(key);
     if (setting != NUMBER_SETTINGS.end())
-        update({{key.toStdString(), committedNumber(text, setting->second.min, setting->second.max, setting->second.fallback)}});
+        update({{key.toStdString(),
+                 committedNumber(text, setting->second.min, setting->second.max, setting->second.fallback)}});
 }
 
 void SettingsModel::set(const QString& key, const QVariant& value)
@@ -174,7 +181,8 @@ void SettingsModel::set(const QString& key, const QVariant& value)
 }
 
 FieldRows::FieldRows(bool markFirst, std::function<void(const std::vector<FieldPref>&)> commit)
-    : m_markFirst(markFirst), m_commit(std::move(commit))
+    : m_markFirst(markFirst)
+    , m_commit(std::move(commit))
 {
 }
 
@@ -228,12 +236,14 @@ void SettingsModel::readAutostart()
     AppContext* app = AppContext::instance();
     if (!app || !app->insideShell())
         return;
-    app->commands().invoke(commands::AUTOSTART_IS_ENABLED, Json::object()).then(this, [this](const CommandResult& result) {
-        if (result.succeeded() && result.value.is_boolean()) {
-            m_autostart = result.value.get<bool>();
-            emit autostartChanged();
-        }
-    });
+    app->commands()
+        .invoke(commands::AUTOSTART_IS_ENABLED, Json::object())
+        .then(this, [this](const CommandResult& result) {
+            if (result.succeeded() && result.value.is_boolean()) {
+                m_autostart = result.value.get<bool>();
+                emit autostartChanged();
+            }
+        });
 }
 
 void SettingsModel::setAutostart(bool on)
@@ -246,12 +256,14 @@ void SettingsModel::setAutostart(bool on)
         return;
     }
     emit autostartChanged();
-    app->commands().invoke(on ? commands::AUTOSTART_ENABLE : commands::AUTOSTART_DISABLE, Json::object()).then(this, [this](const CommandResult& result) {
-        if (!result.succeeded())
-            m_autostartError = *result.error;
-        readAutostart();
-        emit autostartChanged();
-    });
+    app->commands()
+        .invoke(on ? commands::AUTOSTART_ENABLE : commands::AUTOSTART_DISABLE, Json::object())
+        .then(this, [this](const CommandResult& result) {
+            if (!result.succeeded())
+                m_autostartError = *result.error;
+            readAutostart();
+            emit autostartChanged();
+        });
 }
 
 }  // namespace pendra

@@ -5,7 +5,8 @@
 
 namespace pendra {
 
-HotspotController::HotspotController(QObject* parent) : QObject(parent)
+HotspotController::HotspotController(QObject* parent)
+    : QObject(parent)
 {
     static QElapsedTimer monotonic;
     if (!monotonic.isValid())

@@ -15,9 +15,9 @@ StripContent stripContent(const TrackerState& state, const Settings& settings)
     const bool activeScope = settings.stripTimeScope == "active";
     StripContent content;
     content.time = QString::fromStdString(formatClock(activeScope ? active : total));
-    content.timeTooltip = activeScope
-                              ? "Jen aktivní požadavky · celkem nezalogováno " + QString::fromStdString(formatClock(total))
-                              : "Celkem nezalogováno · jen aktivní " + QString::fromStdString(formatClock(active));
+    content.timeTooltip =
+        activeScope ? "Jen aktivní požadavky · celkem nezalogováno " + QString::fromStdString(formatClock(total))
+                    : "Celkem nezalogováno · jen aktivní " + QString::fromStdString(formatClock(active));
     content.stopped = notLogging(state);
     for (std::size_t i = 0; i < state.requests.size(); ++i) {
         const TrackedRequest& r = state.requests[i];
@@ -26,12 +26,14 @@ StripContent stripContent(const TrackerState& state, const Settings& settings)
         QStringList texts;
         for (const std::string& text : fieldTexts(r, settings.stripFields))
             texts << shownText(text);
-        content.rows.push_back({QString::fromStdString(r.id), QString::fromUtf8(requestColor(int(i)).data()), texts.join(" | ")});
+        content.rows.push_back(
+            {QString::fromStdString(r.id), QString::fromUtf8(requestColor(int(i)).data()), texts.join(" | ")});
     }
     return content;
 }
 
-StripModel::StripModel(QObject* parent) : QObject(parent)
+StripModel::StripModel(QObject* parent)
+    : QObject(parent)
 {
     if (AppContext* app = AppContext::instance()) {
         connect(app, &AppContext::stateChanged, this, &StripModel::refresh);
