@@ -13,7 +13,6 @@
 #include <QScreen>
 #include <QStandardItemModel>
 #include <algorithm>
-#include <map>
 
 #include "laid_out.h"
 #include "x11_desktop.h"
@@ -119,26 +118,26 @@ private:
 
 }  // namespace
 
-const std::vector<TrayItem>& trayItems()
+const std::vector<TrayMenu::Item>& TrayMenu::items()
 {
-    static const std::vector<TrayItem> items = {
-        {"open", "Otevřít aplikaci"},
-        {"toggle_pause", "Pauza / Pokračovat"},
-        {"reset_positions", "Reset pozic oken"},
-        {"reassert_topmost", "Vrátit lišty navrch (always-on-top)"},
-        {"settings", "Nastavení"},
+    static const std::vector<Item> items = {
+        {"open", "Otevřít aplikaci", &Actions::openMain},
+        {"toggle_pause", "Pauza / Pokračovat", &Actions::togglePause},
+        {"reset_positions", "Reset pozic oken", &Actions::resetPositions},
+        {"reassert_topmost", "Vrátit lišty navrch (always-on-top)", &Actions::reassertTopmost},
+        {"settings", "Nastavení", &Actions::openSettings},
         {"", ""},
-        {"quit", "Konec"},
+        {"quit", "Konec", &Actions::quit},
     };
     return items;
 }
 
-QStandardItemModel* trayMenuModel(QObject* parent)
+QStandardItemModel* TrayMenu::itemModel(QObject* parent)
 {
     enum Role { ItemIdRole = Qt::UserRole + 1, TextRole };
     auto* model = new QStandardItemModel(parent);
     model->setItemRoleNames({{ItemIdRole, "itemId"}, {TextRole, "text"}});
-    for (const TrayItem& item : trayItems()) {
+    for (const Item& item : items()) {
         auto* row = new QStandardItem;
         row->setData(item.id, ItemIdRole);
         row->setData(item.text, TextRole);
@@ -186,17 +185,10 @@ void TrayMenu::followTray()
 
 void TrayMenu::handle(const QString& id) const
 {
-    const std::map<QString, const std::function<void()>*> handlers = {
-        {"open", &m_actions.openMain},
-        {"toggle_pause", &m_actions.togglePause},
-        {"reset_positions", &m_actions.resetPositions},
-        {"reassert_topmost", &m_actions.reassertTopmost},
-        {"settings", &m_actions.openSettings},
-        {"quit", &m_actions.quit},
-    };
-    const auto it = handlers.find(id);
-    if (it != handlers.end() && *it->second)
-        (*it->second)();
+    const auto& all = items();
+    const auto item = std::find_if(all.begin(), all.end(), [&id](const Item& i) { return i.action && i.id == id; });
+    if (item != all.end() && m_actions.*item->action)
+        (m_actions.*item->action)();
 }
 
 void TrayMenu::popup(const QPoint& at)
@@ -210,7 +202,7 @@ void TrayMenu::popup(const QPoint& at)
             qWarning("the tray's menu cannot be built: %s", qPrintable(component.errorString()));
             return;
         }
-        m_menu->setProperty("items", QVariant::fromValue(trayMenuModel(m_menu.get())));
+        m_menu->setProperty("items", QVariant::fromValue(itemModel(m_menu.get())));
         connect(m_menu.get(), SIGNAL(chosen(QString)), this, SLOT(choose(QString)));
         m_menu->installEventFilter(this);
     }

@@ -20,16 +20,6 @@ class QWindow;
 
 namespace pendra::shell {
 
-struct TrayItem {
-    QString id;
-    QString text;
-};
-
-// The menu from top to bottom; an empty id is the separator.
-const std::vector<TrayItem>& trayItems();
-// The same as the menu's view takes it: a list model with the roles itemId and text.
-QStandardItemModel* trayMenuModel(QObject* parent);
-
 class TrayMenu : public QObject {
     Q_OBJECT
 public:
@@ -41,6 +31,16 @@ public:
         std::function<void()> openSettings;
         std::function<void()> quit;
     };
+
+    struct Item {
+        QString id;
+        QString text;
+        std::function<void()> Actions::*action = nullptr;  // none: the separator
+    };
+    // The menu from top to bottom; an empty id is the separator.
+    static const std::vector<Item>& items();
+    // The same as the menu's view takes it: a list model with the roles itemId and text.
+    static QStandardItemModel* itemModel(QObject* parent);
 
     // `menuView` is the menu's window, built with `engine` when the menu first opens.
     explicit TrayMenu(Actions actions, QQmlEngine* engine = nullptr, QUrl menuView = {}, QObject* parent = nullptr);

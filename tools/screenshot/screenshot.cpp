@@ -96,7 +96,8 @@ int main(int argc, char** argv)
                                                             : "qrc:/screenshot/" + piece + ".qml"));
     const auto& requests = store.state().requests;
     const QVariantMap properties =
-        trayMenu ? QVariantMap{{"items", QVariant::fromValue(pendra::shell::trayMenuModel(&engine))}, {"current", 1}}
+        trayMenu
+            ? QVariantMap{{"items", QVariant::fromValue(pendra::shell::TrayMenu::itemModel(&engine))}, {"current", 1}}
         : piece.endsWith("Shot")
             ? QVariantMap{{"requestId", requests.empty() ? QString() : QString::fromStdString(requests[0].id)}}
         : piece.isEmpty() ? QVariantMap{{"label", args[1]}}
