@@ -9,7 +9,6 @@
 #include <QQmlEngine>
 #include <QQuickWindow>
 #include <QJSValue>
-#include <QVariantMap>
 #include <functional>
 
 namespace pendra {

@@ -166,17 +166,23 @@ Rectangle {
             topPadding: 16
             spacing: 0
 
-            // Built only for an offer: most of the time there is none.
-            Loader {
+            // Built only for an offer: most of the time there is none. The loader takes the
+            // banner's own height (a height set on it would be forced on the banner).
+            Item {
                 width: parent.width
-                height: item ? item.height + 14 : 0
-                active: updates.version !== ""
-                sourceComponent: UpdateBanner {
-                    version: updates.version
-                    busy: updates.busy
-                    error: updates.error
-                    onApply: updates.apply()
-                    onDismiss: updates.dismiss()
+                height: offer.item ? offer.item.height + 14 : 0
+                Loader {
+                    id: offer
+
+                    width: parent.width
+                    active: updates.version !== ""
+                    sourceComponent: UpdateBanner {
+                        version: updates.version
+                        busy: updates.busy
+                        error: updates.error
+                        onApply: updates.apply()
+                        onDismiss: updates.dismiss()
+                    }
                 }
             }
             // Totals and the main actions.
