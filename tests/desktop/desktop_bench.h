@@ -141,9 +141,24 @@ struct Bench {
     {
         desktop.tool("xdotool", {"mousemove", "960", "700"});
         eventually([this] { return atspi->frame("panel").path.isEmpty(); }, "the panel hidden");
-        const QRect hotspot = desktop.geometry(xWindow("hotspot"));
-        desktop.tool("xdotool", {"mousemove", QString::number(hotspot.center().x()), QString::number(hotspot.y() + 1)});
-        eventually([this] { return !atspi->frame("panel").path.isEmpty(); }, "the panel");
+        // A user whose hover brought nothing moves away and comes back: the hotspot may have been
+        // placed again under the pointer (a compositor starting makes the overlays placed anew).
+        const auto hover = [this] {
+            const QRect hotspot = desktop.geometry(xWindow("hotspot"));
+            desktop.tool("xdotool", {"mousemove", "960", "700"});
+            desktop.tool("xdotool",
+                         {"mousemove", QString::number(hotspot.center().x()), QString::number(hotspot.y() + 1)});
+        };
+        QDeadlineTimer again(0);
+        eventually(
+            [&] {
+                if (again.hasExpired()) {
+                    hover();
+                    again.setRemainingTime(5000);
+                }
+                return !atspi->frame("panel").path.isEmpty();
+            },
+            "the panel", 30000);
     }
     // Opens a window through the panel's control of that name.
     void fromPanel(const QString& name, const QString& title) const
