@@ -114,23 +114,20 @@ int runPreview(int argc, char** argv)
     std::unique_ptr<QQuickWindow> window;
     DemoBackend demo;
     RequestActivator activator({store, demo, {}});
-    AppContext context({store,
-                        settings,
-                        commands,
-                        bus,
-                        [&window](const QString&) { return window.get(); },
-                        nullptr,
-                        {},
-                        {},
-                        config::KVARN_WEB_BASE,
-                        false,
-                        &demo,
-                        &activator});
+    AppContext context({.store = store,
+                        .settings = settings,
+                        .commands = commands,
+                        .bus = bus,
+                        .window = [&window](WindowId) { return window.get(); },
+                        .requestWebBase = config::KVARN_WEB_BASE,
+                        .insideShell = false,
+                        .backend = &demo,
+                        .activator = &activator});
     store.start();
     QQmlEngine engine;
     engine.addImportPath("qrc:/qt/qml");
     QQmlComponent component(&engine, QUrl("qrc:/qt/qml/Pendra/entry/AppWindow.qml"));
-    window.reset(qobject_cast<QQuickWindow*>(component.createWithInitialProperties({{"label", "preview"}})));
+    window.reset(qobject_cast<QQuickWindow*>(component.create()));
     if (!window) {
         std::fprintf(stderr, "%s\n", qPrintable(component.errorString()));
         return 1;
@@ -331,24 +328,33 @@ int run(int argc, char** argv, const Servers& servers)
                                     if (auth.isConfigured())
                                         co_await auth.ensureAuthenticated();
                                 }});
-    AppContext context({store, settings, commands, bus,
-                        [&windows](const QString& label) { return windows ? windows->window(label) : nullptr; }, &auth,
-                        [&windows] { windows->reassertTopmost(); }, [&compositor] { return compositor.running(); },
-                        config::KVARN_WEB_BASE, true, &backend, &activator, config::VERSION, &updates, viewLog});
+    AppContext context({.store = store,
+                        .settings = settings,
+                        .commands = commands,
+                        .bus = bus,
+                        .window = [&windows](WindowId id) { return windows ? windows->window(id) : nullptr; },
+                        .auth = &auth,
+                        .reassertTopmost = [&windows] { windows->reassertTopmost(); },
+                        .composited = [&compositor] { return compositor.running(); },
+                        .requestWebBase = config::KVARN_WEB_BASE,
+                        .backend = &backend,
+                        .activator = &activator,
+                        .version = config::VERSION,
+                        .updates = &updates,
+                        .log = viewLog});
     QObject::connect(&compositor, &CompositorWatch::changed, &context, &AppContext::compositedChanged);
     if (!compositor.running())
         log.info("no compositing manager: the overlays are drawn opaque");
 
     QQmlEngine engine;
     engine.addImportPath("qrc:/qt/qml");
-    windows = std::make_unique<WindowSet>(
-        engine, QUrl("qrc:/qt/qml/Pendra/entry/AppWindow.qml"), [&log](const QString& label) {
-            log.warn(QStringLiteral("the window \"%1\" has no view: it stays hidden").arg(label));
-        });
+    windows = std::make_unique<WindowSet>(engine, QUrl("qrc:/qt/qml/Pendra/entry/AppWindow.qml"), [&log](WindowId id) {
+        log.warn(QStringLiteral("the window \"%1\" has no view: it stays hidden").arg(windowLabel(id)));
+    });
 
     QStringList labels;
     for (const WindowTraits& traits : windowTable())
-        labels << traits.label;
+        labels << windowLabel(traits.id);
     log.info("windows: " + labels.join(' '));
 
     const Autostart autostart(paths.autostartDir, config::APP_ID, executable);
@@ -359,12 +365,12 @@ int run(int argc, char** argv, const Servers& servers)
     windows->placeOverlaysInitially();
     windows->makeStripIgnoreMouse();
     TrayMenu tray({
-                      [&windows] { windows->showRestoring("main"); },
-                      [&context] { context.tracker().togglePause(); },
-                      [&bus] { bus.post(events::RESET_POSITIONS, nullptr); },
-                      [&windows] { windows->reassertTopmost(); },
-                      [&windows] { windows->showRestoring("settings"); },
-                      quitNow,
+                      .openMain = [&windows] { windows->showRestoring(WindowId::Main); },
+                      .togglePause = [&context] { context.tracker().togglePause(); },
+                      .resetPositions = [&bus] { bus.post(events::RESET_POSITIONS, nullptr); },
+                      .reassertTopmost = [&windows] { windows->reassertTopmost(); },
+                      .openSettings = [&windows] { windows->showRestoring(WindowId::Settings); },
+                      .quit = quitNow,
                   },
                   &engine, QUrl("qrc:/qt/qml/Pendra/entry/TrayMenu.qml"));
     if (!tray.show())
@@ -379,7 +385,7 @@ int run(int argc, char** argv, const Servers& servers)
     });
 
     QObject::connect(
-        windows->window("strip"), &QQuickWindow::frameSwapped, &app,
+        windows->window(WindowId::Strip), &QQuickWindow::frameSwapped, &app,
         [&log, &sinceStart] {
             log.info(QStringLiteral("first strip frame %1 ms after the start").arg(sinceStart.elapsed()));
         },
@@ -403,7 +409,7 @@ int run(int argc, char** argv, const Servers& servers)
     });
     QObject::connect(&instance, &SingleInstance::startedAgain, &app, [&log, &windows] {
         log.info("started again without a link: showing the main window");
-        windows->showRestoring("main");
+        windows->showRestoring(WindowId::Main);
     });
     QObject::connect(&instance, &SingleInstance::refused, &app,
                      [&log](const QString& reason) { log.warn("refused " + reason); });

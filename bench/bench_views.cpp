@@ -67,7 +67,7 @@ int main(int argc, char** argv)
     pendra::CommandTable commands;
     pendra::SettingsService settings(storage, &bus);
     pendra::Store store({storage, nullptr, &bus});
-    pendra::AppContext context({store, settings, commands, bus, [](const QString&) { return nullptr; }});
+    pendra::AppContext context({.store = store, .settings = settings, .commands = commands, .bus = bus});
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

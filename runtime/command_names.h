@@ -4,6 +4,8 @@
 
 #include <QString>
 
+#include "window_id.h"
+
 namespace pendra::commands {
 
 inline constexpr const char* MONITOR_WORK_AREA = "monitor_work_area";
@@ -28,14 +30,14 @@ inline constexpr const char* SECRET_SET = "secret_set";
 inline constexpr const char* SECRET_GET = "secret_get";
 inline constexpr const char* SECRET_DELETE = "secret_delete";
 
-inline QString show(const QString& label)
+inline QString show(WindowId id)
 {
-    return "show_" + label;
+    return "show_" + windowLabel(id);
 }
 
-inline QString hide(const QString& label)
+inline QString hide(WindowId id)
 {
-    return "hide_" + label;
+    return "hide_" + windowLabel(id);
 }
 
 }  // namespace pendra::commands

@@ -4,6 +4,8 @@
 
 #include <QString>
 
+#include "window_id.h"
+
 namespace pendra::events {
 
 // {name, args}: a tracker action named by another process or a command.
@@ -21,10 +23,10 @@ inline constexpr const char* REFRESH_NAMES = "cs:refresh-names";
 inline constexpr const char* IDLE_SECS = "idle-secs";
 inline constexpr const char* AWAY_SECS = "away-secs";
 
-// Opens the dialog window of that label ("add", "send", "finish" with {id}).
-inline QString openWindow(const QString& label)
+// Opens the dialog window ("open-add", "open-send", "open-finish" with {id}).
+inline QString openWindow(WindowId id)
 {
-    return "open-" + label;
+    return "open-" + windowLabel(id);
 }
 
 }  // namespace pendra::events

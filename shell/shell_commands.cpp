@@ -32,20 +32,18 @@ void registerShellCommands(CommandTable& table, ShellServices s)
     };
     // show_<label> and hide_<label>, as the table of windows says.
     for (const WindowTraits& traits : windowTable()) {
-        const QString label = traits.label;
+        const WindowId id = traits.id;
         switch (traits.show) {
         case ShowSteps::None: break;
-        case ShowSteps::Panel: windowCommand(commands::show(label), [&windows] { windows.showPanel(); }); break;
-        case ShowSteps::Dialog:
-            windowCommand(commands::show(label), [&windows, label] { windows.showDialog(label); });
-            break;
-        case ShowSteps::Add: windowCommand(commands::show(label), [&windows] { windows.showAdd(); }); break;
+        case ShowSteps::Panel: windowCommand(commands::show(id), [&windows] { windows.showPanel(); }); break;
+        case ShowSteps::Dialog: windowCommand(commands::show(id), [&windows, id] { windows.showDialog(id); }); break;
+        case ShowSteps::Add: windowCommand(commands::show(id), [&windows] { windows.showAdd(); }); break;
         case ShowSteps::Restoring:
-            windowCommand(commands::show(label), [&windows, label] { windows.showRestoring(label); });
+            windowCommand(commands::show(id), [&windows, id] { windows.showRestoring(id); });
             break;
         }
         if (traits.hideCommand)
-            windowCommand(commands::hide(label), [&windows, label] { windows.hide(label); });
+            windowCommand(commands::hide(id), [&windows, id] { windows.hide(id); });
     }
 
     table.addSync(commands::MONITOR_WORK_AREA, [](const CommandArgs& args) {

@@ -14,16 +14,26 @@ namespace pendra::shell {
 const std::vector<WindowTraits>& windowTable()
 {
     static const std::vector<WindowTraits> table = {
-        {.label = "strip", .title = "Pendra", .size = {760, 24}, .visible = true, .onTop = true, .skipTaskbar = true},
-        {.label = "hotspot", .title = "hotspot", .size = {120, 3}, .visible = true, .onTop = true, .skipTaskbar = true},
-        {.label = "panel",
+        {.id = WindowId::Strip,
+         .title = "Pendra",
+         .size = {760, 24},
+         .visible = true,
+         .onTop = true,
+         .skipTaskbar = true},
+        {.id = WindowId::Hotspot,
+         .title = "hotspot",
+         .size = {120, 3},
+         .visible = true,
+         .onTop = true,
+         .skipTaskbar = true},
+        {.id = WindowId::Panel,
          .title = "panel",
          .size = {580, 340},
          .onTop = true,
          .skipTaskbar = true,
          .show = ShowSteps::Panel,
          .hideCommand = true},
-        {.label = "finish",
+        {.id = WindowId::Finish,
          .title = "Dokončit požadavek",
          .size = {480, 420},
          .centred = true,
@@ -32,7 +42,7 @@ const std::vector<WindowTraits>& windowTable()
          .skipTaskbar = true,
          .show = ShowSteps::Dialog,
          .hideCommand = true},
-        {.label = "send",
+        {.id = WindowId::Send,
          .title = "Odeslat čas",
          .size = {820, 560},
          .centred = true,
@@ -41,7 +51,7 @@ const std::vector<WindowTraits>& windowTable()
          .skipTaskbar = true,
          .show = ShowSteps::Dialog,
          .hideCommand = true},
-        {.label = "add",
+        {.id = WindowId::Add,
          .title = "Přidat požadavek",
          .size = {1320, 720},
          .minimumSize = QSize(720, 480),
@@ -50,7 +60,7 @@ const std::vector<WindowTraits>& windowTable()
          .resizable = true,
          .show = ShowSteps::Add,
          .hideCommand = true},
-        {.label = "settings",
+        {.id = WindowId::Settings,
          .title = "Nastavení",
          .size = {480, 560},
          .centred = true,
@@ -58,7 +68,7 @@ const std::vector<WindowTraits>& windowTable()
          .skipTaskbar = true,
          .show = ShowSteps::Restoring,
          .hideCommand = true},
-        {.label = "update",
+        {.id = WindowId::Update,
          .title = "Nová verze",
          .size = {440, 220},
          .centred = true,
@@ -67,8 +77,8 @@ const std::vector<WindowTraits>& windowTable()
          .skipTaskbar = true,
          .show = ShowSteps::Dialog,
          .hideCommand = true},
-        {.label = "alert", .title = "alert", .size = {100, 100}, .onTop = true, .skipTaskbar = true},
-        {.label = "main",
+        {.id = WindowId::Alert, .title = "alert", .size = {100, 100}, .onTop = true, .skipTaskbar = true},
+        {.id = WindowId::Main,
          .title = "Pendra",
          .size = {900, 640},
          .minimumSize = QSize(560, 420),
@@ -105,18 +115,20 @@ int centredOverlayX(int displayLogicalWidth, int windowWidth)
     return std::max(0, (displayLogicalWidth - windowWidth) / 2);
 }
 
-WindowSet::WindowSet(QQmlEngine& engine, const QUrl& viewWindow, std::function<void(const QString&)> refused)
+WindowSet::WindowSet(QQmlEngine& engine, const QUrl& viewWindow, std::function<void(WindowId)> refused)
     : m_refused(std::move(refused))
 {
     QQmlComponent component(&engine, viewWindow);
     const QScreen* primary = QGuiApplication::primaryScreen();
     for (const WindowTraits& traits : windowTable()) {
         // The title before the view's bindings, so that a view may set its own (the main window's).
-        QObject* created = component.createWithInitialProperties({{"label", traits.label}, {"title", traits.title}});
+        QObject* created =
+            component.createWithInitialProperties({{"windowId", int(traits.id)}, {"title", traits.title}});
         auto* window = qobject_cast<QQuickWindow*>(created);
         if (!window) {
             delete created;
-            qFatal("cannot create window %s: %s", qPrintable(traits.label), qPrintable(component.errorString()));
+            qFatal("cannot create window %s: %s", qPrintable(windowLabel(traits.id)),
+                   qPrintable(component.errorString()));
         }
         window->setColor(Qt::transparent);
         window->setFlags(windowFlags(traits));
@@ -133,24 +145,24 @@ WindowSet::WindowSet(QQmlEngine& engine, const QUrl& viewWindow, std::function<v
             window->setGeometry(QRect(primary->geometry().topLeft(), traits.size));
         else
             window->resize(traits.size);
-        m_windows[traits.label].reset(window);
-        if (traits.visible && showable(traits.label))
+        m_windows[traits.id].reset(window);
+        if (traits.visible && showable(traits.id))
             window->show();
     }
 }
 
-QQuickWindow* WindowSet::showable(const QString& label) const
+QQuickWindow* WindowSet::showable(WindowId id) const
 {
-    QQuickWindow* w = window(label);
+    QQuickWindow* w = window(id);
     if (!w)
         return nullptr;
     if (!w->property("hasView").toBool()) {
         if (m_refused)
-            m_refused(label);
+            m_refused(id);
         return nullptr;
     }
-    const auto traits = std::find_if(windowTable().begin(), windowTable().end(),
-                                     [&label](const WindowTraits& t) { return t.label == label; });
+    const auto traits =
+        std::find_if(windowTable().begin(), windowTable().end(), [id](const WindowTraits& t) { return t.id == id; });
     if (traits != windowTable().end() && traits->skipTaskbar && !isOverlay(*traits))
         x11::addStatesBeforeShow(*w, {"_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_STATE_SKIP_PAGER"});
     return w;
@@ -158,16 +170,16 @@ QQuickWindow* WindowSet::showable(const QString& label) const
 
 WindowSet::~WindowSet() = default;
 
-QQuickWindow* WindowSet::window(const QString& label) const
+QQuickWindow* WindowSet::window(WindowId id) const
 {
-    const auto it = m_windows.find(label);
+    const auto it = m_windows.find(id);
     return it == m_windows.end() ? nullptr : it->second.get();
 }
 
 std::vector<QQuickWindow*> WindowSet::all() const
 {
     std::vector<QQuickWindow*> list;
-    for (const auto& [label, window] : m_windows)
+    for (const auto& [id, window] : m_windows)
         list.push_back(window.get());
     return list;
 }
@@ -179,14 +191,14 @@ void WindowSet::placeOverlaysInitially()
         return;
     // Qt's screen geometry is already logical: the physical width divided by the scale factor.
     const QRect display = primary->geometry();
-    for (const char* label : {"strip", "hotspot", "panel"})
-        if (QQuickWindow* w = window(label))
+    for (const WindowId id : {WindowId::Strip, WindowId::Hotspot, WindowId::Panel})
+        if (QQuickWindow* w = window(id))
             w->setPosition(display.x() + centredOverlayX(display.width(), w->width()), display.y());
 }
 
 void WindowSet::makeStripIgnoreMouse()
 {
-    if (QQuickWindow* strip = window("strip"))
+    if (QQuickWindow* strip = window(WindowId::Strip))
         strip->setFlag(Qt::WindowTransparentForInput, true);
 }
 
@@ -200,16 +212,16 @@ void WindowSet::setOnTop(QWindow* window, bool onTop)
 
 void WindowSet::showPanel()
 {
-    if (QQuickWindow* w = showable("panel")) {
+    if (QQuickWindow* w = showable(WindowId::Panel)) {
         w->show();
         setOnTop(w, false);
         setOnTop(w, true);
     }
 }
 
-void WindowSet::showDialog(const QString& label)
+void WindowSet::showDialog(WindowId id)
 {
-    if (QQuickWindow* w = showable(label)) {
+    if (QQuickWindow* w = showable(id)) {
         w->show();
         setOnTop(w, true);
         w->requestActivate();
@@ -218,32 +230,32 @@ void WindowSet::showDialog(const QString& label)
 
 void WindowSet::showAdd()
 {
-    if (QQuickWindow* w = showable("add")) {
+    if (QQuickWindow* w = showable(WindowId::Add)) {
         setOnTop(w, false);
         w->show();
         w->requestActivate();
     }
 }
 
-void WindowSet::showRestoring(const QString& label)
+void WindowSet::showRestoring(WindowId id)
 {
-    if (QQuickWindow* w = showable(label)) {
+    if (QQuickWindow* w = showable(id)) {
         w->show();
         w->setWindowStates(w->windowStates() & ~Qt::WindowMinimized);
         w->requestActivate();
     }
 }
 
-void WindowSet::hide(const QString& label)
+void WindowSet::hide(WindowId id)
 {
-    if (QQuickWindow* w = window(label))
+    if (QQuickWindow* w = window(id))
         w->hide();
 }
 
 void WindowSet::reassertTopmost()
 {
-    for (const char* label : {"strip", "hotspot", "panel", "alert"}) {
-        if (QQuickWindow* w = window(label)) {
+    for (const WindowId id : {WindowId::Strip, WindowId::Hotspot, WindowId::Panel, WindowId::Alert}) {
+        if (QQuickWindow* w = window(id)) {
             setOnTop(w, false);
             setOnTop(w, true);
         }

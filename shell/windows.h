@@ -12,6 +12,8 @@
 #include <optional>
 #include <vector>
 
+#include "window_id.h"
+
 class QQmlEngine;
 
 namespace pendra::shell {
@@ -26,7 +28,7 @@ enum class ShowSteps {
 };
 
 struct WindowTraits {
-    QString label;
+    WindowId id;
     QString title;
     QSize size;
     std::optional<QSize> minimumSize = {};
@@ -54,10 +56,10 @@ class WindowSet {
 public:
     // Creates every window with the view component and the flags of its traits. A window is shown
     // only once its view has loaded; `refused` hears of every show that was refused for want of it.
-    WindowSet(QQmlEngine& engine, const QUrl& viewWindow, std::function<void(const QString&)> refused = {});
+    WindowSet(QQmlEngine& engine, const QUrl& viewWindow, std::function<void(WindowId)> refused = {});
     ~WindowSet();
 
-    QQuickWindow* window(const QString& label) const;
+    QQuickWindow* window(WindowId id) const;
     std::vector<QQuickWindow*> all() const;
 
     // Moves strip, hotspot and panel to the top of the primary display, centred.
@@ -66,20 +68,20 @@ public:
 
     // Show and hide commands: the steps in their order; a missing window does nothing.
     void showPanel();
-    void showDialog(const QString& label);  // finish, send, update: show, on top, focus
+    void showDialog(WindowId id);  // finish, send, update: show, on top, focus
     void showAdd();
-    void showRestoring(const QString& label);  // settings, main: show, unminimize, focus
-    void hide(const QString& label);
+    void showRestoring(WindowId id);  // settings, main: show, unminimize, focus
+    void hide(WindowId id);
     void reassertTopmost();
 
     static void setOnTop(QWindow* window, bool onTop);
 
 private:
     // The window to show, when it exists and has its view; prepared for the window manager.
-    QQuickWindow* showable(const QString& label) const;
+    QQuickWindow* showable(WindowId id) const;
 
-    std::map<QString, std::unique_ptr<QQuickWindow>> m_windows;
-    std::function<void(const QString&)> m_refused;
+    std::map<WindowId, std::unique_ptr<QQuickWindow>> m_windows;
+    std::function<void(WindowId)> m_refused;
 };
 
 }  // namespace pendra::shell

@@ -14,37 +14,37 @@ class WindowsTest : public QObject {
 private slots:
     void tenWindowsWithTheirFlags_data()
     {
-        QTest::addColumn<QString>("label");
+        QTest::addColumn<pendra::WindowId>("id");
         QTest::addColumn<QString>("title");
         QTest::addColumn<QSize>("size");
         QTest::addColumn<bool>("visible");
         QTest::addColumn<bool>("onTop");
         QTest::addColumn<bool>("tool");
         QTest::addColumn<bool>("resizable");
-        QTest::newRow("strip") << "strip"
-                               << "Pendra" << QSize(760, 24) << true << true << true << false;
-        QTest::newRow("hotspot") << "hotspot"
-                                 << "hotspot" << QSize(120, 3) << true << true << true << false;
-        QTest::newRow("panel") << "panel"
-                               << "panel" << QSize(580, 340) << false << true << true << false;
-        QTest::newRow("finish") << "finish"
-                                << "Dokončit požadavek" << QSize(480, 420) << false << true << true << false;
-        QTest::newRow("send") << "send"
-                              << "Odeslat čas" << QSize(820, 560) << false << true << true << false;
-        QTest::newRow("add") << "add"
-                             << "Přidat požadavek" << QSize(1320, 720) << false << false << false << true;
-        QTest::newRow("settings") << "settings"
-                                  << "Nastavení" << QSize(480, 560) << false << false << true << false;
-        QTest::newRow("update") << "update"
-                                << "Nová verze" << QSize(440, 220) << false << true << true << false;
-        QTest::newRow("alert") << "alert"
-                               << "alert" << QSize(100, 100) << false << true << true << false;
-        QTest::newRow("main") << "main"
-                              << "Pendra" << QSize(900, 640) << false << false << false << true;
+        QTest::newRow("strip") << pendra::WindowId::Strip << "Pendra" << QSize(760, 24) << true << true << true
+                               << false;
+        QTest::newRow("hotspot") << pendra::WindowId::Hotspot << "hotspot" << QSize(120, 3) << true << true << true
+                                 << false;
+        QTest::newRow("panel") << pendra::WindowId::Panel << "panel" << QSize(580, 340) << false << true << true
+                               << false;
+        QTest::newRow("finish") << pendra::WindowId::Finish << "Dokončit požadavek" << QSize(480, 420) << false << true
+                                << true << false;
+        QTest::newRow("send") << pendra::WindowId::Send << "Odeslat čas" << QSize(820, 560) << false << true << true
+                              << false;
+        QTest::newRow("add") << pendra::WindowId::Add << "Přidat požadavek" << QSize(1320, 720) << false << false
+                             << false << true;
+        QTest::newRow("settings") << pendra::WindowId::Settings << "Nastavení" << QSize(480, 560) << false << false
+                                  << true << false;
+        QTest::newRow("update") << pendra::WindowId::Update << "Nová verze" << QSize(440, 220) << false << true << true
+                                << false;
+        QTest::newRow("alert") << pendra::WindowId::Alert << "alert" << QSize(100, 100) << false << true << true
+                               << false;
+        QTest::newRow("main") << pendra::WindowId::Main << "Pendra" << QSize(900, 640) << false << false << false
+                              << true;
     }
     void tenWindowsWithTheirFlags()
     {
-        QFETCH(QString, label);
+        QFETCH(pendra::WindowId, id);
         QFETCH(QString, title);
         QFETCH(QSize, size);
         QFETCH(bool, visible);
@@ -53,7 +53,7 @@ private slots:
         QFETCH(bool, resizable);
         support::ShellFixture shell;
         QCOMPARE(shell.windows->all().size(), std::size_t(10));
-        QQuickWindow* w = shell.windows->window(label);
+        QQuickWindow* w = shell.windows->window(id);
         QVERIFY(w);
         QCOMPARE(w->title(), title);
         QCOMPARE(w->size(), size);
@@ -67,25 +67,26 @@ private slots:
         QCOMPARE(w->minimumSize() != QSize(0, 0), resizable);
         QVERIFY(w->minimumSize() != w->maximumSize());
         // The overlays are left out of the window manager: never focused, listed or closed by it.
-        const bool overlay = label == "strip" || label == "hotspot" || label == "panel" || label == "alert";
+        const bool overlay = id == pendra::WindowId::Strip || id == pendra::WindowId::Hotspot ||
+                             id == pendra::WindowId::Panel || id == pendra::WindowId::Alert;
         QCOMPARE(w->flags().testFlag(Qt::X11BypassWindowManagerHint), overlay);
         QCOMPARE(w->flags().testFlag(Qt::WindowDoesNotAcceptFocus), overlay);
-        QCOMPARE(w->property("label").toString(), label);
+        QCOMPARE(w->property("windowId").toInt(), int(id));
     }
 
     void initialPlacement()
     {
         support::ShellFixture shell;
         QCOMPARE(QGuiApplication::primaryScreen()->geometry(), QRect(0, 0, 1440, 900));
-        QCOMPARE(shell.windows->window("main")->position(), QPoint(270, 130));
-        QCOMPARE(shell.windows->window("add")->minimumSize(), QSize(720, 480));
+        QCOMPARE(shell.windows->window(pendra::WindowId::Main)->position(), QPoint(270, 130));
+        QCOMPARE(shell.windows->window(pendra::WindowId::Add)->minimumSize(), QSize(720, 480));
         shell.windows->placeOverlaysInitially();
         shell.windows->makeStripIgnoreMouse();
-        QCOMPARE(shell.windows->window("strip")->position(), QPoint(340, 0));
-        QCOMPARE(shell.windows->window("hotspot")->position(), QPoint(660, 0));
-        QCOMPARE(shell.windows->window("panel")->position(), QPoint(430, 0));
-        QVERIFY(shell.windows->window("strip")->flags().testFlag(Qt::WindowTransparentForInput));
-        QVERIFY(!shell.windows->window("hotspot")->flags().testFlag(Qt::WindowTransparentForInput));
+        QCOMPARE(shell.windows->window(pendra::WindowId::Strip)->position(), QPoint(340, 0));
+        QCOMPARE(shell.windows->window(pendra::WindowId::Hotspot)->position(), QPoint(660, 0));
+        QCOMPARE(shell.windows->window(pendra::WindowId::Panel)->position(), QPoint(430, 0));
+        QVERIFY(shell.windows->window(pendra::WindowId::Strip)->flags().testFlag(Qt::WindowTransparentForInput));
+        QVERIFY(!shell.windows->window(pendra::WindowId::Hotspot)->flags().testFlag(Qt::WindowTransparentForInput));
         QCOMPARE(pendra::shell::centredOverlayX(700, 760), 0);
     }
 
@@ -93,17 +94,17 @@ private slots:
     void aWindowWithoutItsViewIsNeverShown()
     {
         support::ShellFixture shell(true);
-        shell.windows->window("update")->setProperty("hasView", false);
+        shell.windows->window(pendra::WindowId::Update)->setProperty("hasView", false);
         QVERIFY(shell.call("show_update").succeeded());
-        QVERIFY(!shell.windows->window("update")->isVisible());
-        QCOMPARE(shell.refusedShows, QStringList({"update"}));
-        QVERIFY(shell.windows->window("strip")->isVisible());
+        QVERIFY(!shell.windows->window(pendra::WindowId::Update)->isVisible());
+        QCOMPARE(shell.refusedShows, std::vector({pendra::WindowId::Update}));
+        QVERIFY(shell.windows->window(pendra::WindowId::Strip)->isVisible());
     }
 
     void showAndHideCommands()
     {
         support::ShellFixture shell(true);
-        QQuickWindow* add = shell.windows->window("add");
+        QQuickWindow* add = shell.windows->window(pendra::WindowId::Add);
         pendra::shell::WindowSet::setOnTop(add, true);
         QVERIFY(shell.call("show_add").succeeded());
         QVERIFY(add->isVisible());
@@ -111,25 +112,25 @@ private slots:
 
         QVERIFY(shell.call("show_panel").succeeded());
         QVERIFY(shell.call("show_panel").succeeded());
-        QQuickWindow* panel = shell.windows->window("panel");
+        QQuickWindow* panel = shell.windows->window(pendra::WindowId::Panel);
         QVERIFY(panel->isVisible());
         QVERIFY(panel->flags().testFlag(Qt::WindowStaysOnTopHint));
 
         QVERIFY(shell.call("hide_send").value.is_null());
-        QVERIFY(!shell.windows->window("send")->isVisible());
+        QVERIFY(!shell.windows->window(pendra::WindowId::Send)->isVisible());
         QVERIFY(shell.call("show_send").succeeded());
-        QVERIFY(shell.windows->window("send")->isVisible());
+        QVERIFY(shell.windows->window(pendra::WindowId::Send)->isVisible());
         QVERIFY(shell.call("hide_send").succeeded());
-        QVERIFY(!shell.windows->window("send")->isVisible());
+        QVERIFY(!shell.windows->window(pendra::WindowId::Send)->isVisible());
 
-        QQuickWindow* main = shell.windows->window("main");
+        QQuickWindow* main = shell.windows->window(pendra::WindowId::Main);
         main->showMinimized();
         QVERIFY(shell.call("show_main").succeeded());
         QVERIFY(!(main->windowStates() & Qt::WindowMinimized));
 
-        shell.windows->window("alert")->setFlag(Qt::WindowStaysOnTopHint, false);
+        shell.windows->window(pendra::WindowId::Alert)->setFlag(Qt::WindowStaysOnTopHint, false);
         shell.windows->reassertTopmost();
-        QVERIFY(shell.windows->window("alert")->flags().testFlag(Qt::WindowStaysOnTopHint));
+        QVERIFY(shell.windows->window(pendra::WindowId::Alert)->flags().testFlag(Qt::WindowStaysOnTopHint));
     }
 
     // A user's path by the controls' names: the main window from the tray, a total edited, a
@@ -146,12 +147,9 @@ private slots:
         shell.store.start();
         shell.store.awaitLoad();
         shell.windows->placeOverlaysInitially();
-        pendra::shell::TrayMenu tray({[&shell] { shell.windows->showRestoring("main"); },
-                                      {},
-                                      {},
-                                      {},
-                                      [&shell] { shell.windows->showRestoring("settings"); },
-                                      {}});
+        pendra::shell::TrayMenu tray(
+            {.openMain = [&shell] { shell.windows->showRestoring(pendra::WindowId::Main); },
+             .openSettings = [&shell] { shell.windows->showRestoring(pendra::WindowId::Settings); }});
         const auto held = [&shell](const std::string& id) {
             for (const pendra::TrackedRequest& r : shell.store.state().requests)
                 if (r.id == id)
@@ -160,7 +158,7 @@ private slots:
         };
 
         tray.handle("open");
-        QQuickWindow* main = shell.windows->window("main");
+        QQuickWindow* main = shell.windows->window(pendra::WindowId::Main);
         QTRY_VERIFY(main->isVisible() && main->isExposed());
         QTRY_VERIFY(!support::findAccessible(main, "Upravit celkový čas").empty());
         QVERIFY(support::press(main, "Upravit celkový čas"));
@@ -182,9 +180,9 @@ private slots:
         QVERIFY(shell.store.state().history.empty());
 
         tray.handle("settings");
-        QQuickWindow* settings = shell.windows->window("settings");
+        QQuickWindow* settings = shell.windows->window(pendra::WindowId::Settings);
         QTRY_VERIFY(settings->isVisible() && settings->isExposed());
-        QQuickWindow* strip = shell.windows->window("strip");
+        QQuickWindow* strip = shell.windows->window(pendra::WindowId::Strip);
         const QImage before = strip->grabWindow();
         QVERIFY(support::press(settings, "Světlý", 0, QAccessible::RadioButton));
         QTRY_VERIFY(strip->grabWindow() != before);

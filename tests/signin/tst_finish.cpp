@@ -213,10 +213,12 @@ private slots:
         LiveBackend backend(f.api);
         support::AppFixture app(&backend);
         RequestActivator activator({app.store, backend, {}});
-        pendra::AppContext::Services services{app.store, app.settings, app.commands, app.bus,
-                                              [](const QString&) { return nullptr; }};
-        services.backend = &backend;
-        services.activator = &activator;
+        const pendra::AppContext::Services services{.store = app.store,
+                                                    .settings = app.settings,
+                                                    .commands = app.commands,
+                                                    .bus = app.bus,
+                                                    .backend = &backend,
+                                                    .activator = &activator};
         pendra::AppContext context(services);  // the views' context, with the activator
         app.store.start();
         app.store.awaitLoad();

@@ -517,7 +517,7 @@ private slots:
                 shown = true;
                 return CommandResult::ok();
             });
-            auto window = app.window("update");
+            auto window = app.window(pendra::WindowId::Update);
             QTRY_COMPARE(u.requestsTo(CHECK_PATH), 1);
             QTest::qWait(100);
             QVERIFY(!shown);
@@ -531,7 +531,7 @@ private slots:
                 said << name;
                 return CommandResult::ok();
             });
-        auto window = app.window("update");
+        auto window = app.window(pendra::WindowId::Update);
         QTRY_COMPARE(said, QStringList({"show_update"}));
         window->show();
         QVERIFY(QTest::qWaitForWindowExposed(window.get()));
@@ -545,13 +545,13 @@ private slots:
         QTRY_COMPARE(support::findAccessible(window.get(), failed, QAccessible::StaticText).size(), size_t(1));
         QVERIFY(support::findAccessible(window.get(), "Aktualizovat")[0]->state().disabled == false);
 
-        auto panel = app.window("panel");
+        auto panel = app.window(pendra::WindowId::Panel);
         panel->show();
         QVERIFY(QTest::qWaitForWindowExposed(panel.get()));
         QTRY_COMPARE(
             support::findAccessible(panel.get(), "Nová verze v9.9.9 je k dispozici", QAccessible::StaticText).size(),
             size_t(1));
-        auto main = app.window("main");
+        auto main = app.window(pendra::WindowId::Main);
         main->show();
         QTRY_COMPARE(
             support::findAccessible(main.get(), "Nová verze v9.9.9 je k dispozici", QAccessible::StaticText).size(),

@@ -24,26 +24,20 @@ struct AppFixture {
     pendra::CommandTable commands;
     pendra::SettingsService settings{storage, &bus};
     pendra::Store store{{storage, nullptr, &bus}};
-    std::map<QString, QQuickWindow*> windows;
+    std::map<pendra::WindowId, QQuickWindow*> windows;
     pendra::Backend* backend = nullptr;
     pendra::UpdateFlow* updates = nullptr;
-    pendra::AppContext context{{store,
-                                settings,
-                                commands,
-                                bus,
-                                [this](const QString& label) {
-                                    const auto it = windows.find(label);
-                                    return it == windows.end() ? nullptr : it->second;
-                                },
-                                nullptr,
-                                {},
-                                {},
-                                {},
-                                true,
-                                backend,
-                                nullptr,
-                                {},
-                                updates}};
+    pendra::AppContext context{{.store = store,
+                                .settings = settings,
+                                .commands = commands,
+                                .bus = bus,
+                                .window =
+                                    [this](pendra::WindowId id) {
+                                        const auto it = windows.find(id);
+                                        return it == windows.end() ? nullptr : it->second;
+                                    },
+                                .backend = backend,
+                                .updates = updates}};
     QQmlEngine engine;
 
     // The views send through the back end given, if any, and look for updates through the flow given.
@@ -54,16 +48,25 @@ struct AppFixture {
         engine.addImportPath("qrc:/qt/qml");
     }
 
-    // A window of the program showing the view of its label.
-    std::unique_ptr<QQuickWindow> window(const QString& label)
+    // A window of the program showing its view.
+    std::unique_ptr<QQuickWindow> window(pendra::WindowId id)
+    {
+        std::unique_ptr<QQuickWindow> w = created({{"windowId", int(id)}});
+        windows[id] = w.get();
+        return w;
+    }
+
+    // The developer's preview: the mock desktop.
+    std::unique_ptr<QQuickWindow> previewWindow() { return created({}); }
+
+private:
+    std::unique_ptr<QQuickWindow> created(const QVariantMap& properties)
     {
         QQmlComponent component(&engine, QUrl("qrc:/qt/qml/Pendra/entry/AppWindow.qml"));
-        std::unique_ptr<QQuickWindow> w(
-            qobject_cast<QQuickWindow*>(component.createWithInitialProperties({{"label", label}})));
+        std::unique_ptr<QQuickWindow> w(qobject_cast<QQuickWindow*>(component.createWithInitialProperties(properties)));
         if (!w)
             qFatal("%s", qPrintable(component.errorString()));
         w->setFlags(Qt::FramelessWindowHint | Qt::Tool);
-        windows[label] = w.get();
         return w;
     }
 };

@@ -34,8 +34,10 @@ struct ShellFixture {
     pendra::SettingsService settings{storage, &bus};
     pendra::Store store{{storage, nullptr, &bus}};
     std::unique_ptr<pendra::shell::WindowSet> windows;
-    pendra::AppContext context{{store, settings, commands, bus,
-                                [this](const QString& label) { return windows ? windows->window(label) : nullptr; }}};
+    pendra::AppContext context{
+        {.store = store, .settings = settings, .commands = commands, .bus = bus, .window = [this](pendra::WindowId id) {
+             return windows ? windows->window(id) : nullptr;
+         }}};
     QQmlEngine engine;
     QStringList opened;
     std::function<void(const QString&)> onOpen;  // plays the default handler (the browser)
@@ -43,7 +45,7 @@ struct ShellFixture {
     int quits = 0;
 
     pendra::shell::Autostart autostart{home.path() + "/config/autostart", "cz.pendra.desktop", "/usr/bin/pendra"};
-    QStringList refusedShows;  // windows that were to be shown without a view
+    std::vector<pendra::WindowId> refusedShows;  // windows that were to be shown without a view
 
     // The program's windows, or, with `everyViewThere`, windows that all count as having their view.
     explicit ShellFixture(bool everyViewThere = false)
@@ -51,8 +53,8 @@ struct ShellFixture {
         engine.addImportPath("qrc:/qt/qml");
         const QUrl view = everyViewThere ? QUrl::fromLocalFile(QStringLiteral(PENDRA_TEST_SUPPORT "/ViewedWindow.qml"))
                                          : QUrl("qrc:/qt/qml/Pendra/entry/AppWindow.qml");
-        windows = std::make_unique<pendra::shell::WindowSet>(engine, view,
-                                                             [this](const QString& label) { refusedShows << label; });
+        windows = std::make_unique<pendra::shell::WindowSet>(
+            engine, view, [this](pendra::WindowId id) { refusedShows.push_back(id); });
         pendra::shell::registerShellCommands(commands, {*windows, log, stateFile, logDir,
                                                         [this](const QString& url) {
                                                             opened << url;

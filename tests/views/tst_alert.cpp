@@ -49,7 +49,7 @@ private slots:
         app.storage.entries[STATE_KEY] = serializeState(s);
         app.store.start();
         app.store.awaitLoad();
-        auto alert = app.window("alert");
+        auto alert = app.window(pendra::WindowId::Alert);
         QVERIFY(!alert->isVisible());
 
         app.store.dispatch("togglePause");

@@ -49,7 +49,7 @@ private slots:
             });
         app.store.start();
         app.store.awaitLoad();
-        auto window = app.window("finish");
+        auto window = app.window(pendra::WindowId::Finish);
         window->show();
 
         app.context.openFinish("a");

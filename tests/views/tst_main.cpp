@@ -50,7 +50,7 @@ struct MainWindow {
         });
         app.store.start();
         app.store.awaitLoad();
-        window = app.window("main");
+        window = app.window(pendra::WindowId::Main);
         window->resize(900, 900);
         window->show();
         QVERIFY(QTest::qWaitForWindowExposed(window.get()));
@@ -316,7 +316,7 @@ private slots:
         });
         app.store.start();
         app.store.awaitLoad();
-        auto window = app.window("main");
+        auto window = app.window(pendra::WindowId::Main);
         QTRY_COMPARE(window->geometry(), QRect(100, 50, 560, 420));
         window->show();
         QTest::qWait(400);

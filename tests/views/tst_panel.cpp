@@ -154,7 +154,7 @@ private slots:
         });
         app.store.start();
         app.store.awaitLoad();
-        auto panel = app.window("panel");
+        auto panel = app.window(pendra::WindowId::Panel);
         panel->show();
         QTRY_VERIFY(panel->width() >= 560);
 
@@ -259,8 +259,8 @@ private slots:
         std::vector<std::unique_ptr<support::ModelChanges>> changes;
         std::vector<std::unique_ptr<QQuickWindow>> windows;
         int repeaters = 0;
-        for (const char* label : {"panel", "main"}) {
-            windows.push_back(app.window(label));
+        for (const pendra::WindowId id : {pendra::WindowId::Panel, pendra::WindowId::Main}) {
+            windows.push_back(app.window(id));
             windows.back()->show();
             QTRY_VERIFY(windows.back()->isExposed());
             auto* model = windows.back()->findChild<PanelModel*>();

@@ -125,10 +125,12 @@ private slots:
         DemoBackend demo;
         support::AppFixture app(&demo);
         RequestActivator activator({app.store, demo, {}});
-        pendra::AppContext::Services services{app.store, app.settings, app.commands, app.bus,
-                                              [](const QString&) { return nullptr; }};
-        services.backend = &demo;
-        services.activator = &activator;
+        const pendra::AppContext::Services services{.store = app.store,
+                                                    .settings = app.settings,
+                                                    .commands = app.commands,
+                                                    .bus = app.bus,
+                                                    .backend = &demo,
+                                                    .activator = &activator};
         app.store.start();
         app.store.awaitLoad();
         // The fixture's own context gives way to one that knows the activator.
@@ -168,7 +170,7 @@ private slots:
             });
         app.store.start();
         app.store.awaitLoad();
-        auto window = app.window("add");
+        auto window = app.window(pendra::WindowId::Add);
         window->resize(900, 600);
         window->show();
 

@@ -101,7 +101,7 @@ private slots:
             });
         app.store.start();
         app.store.awaitLoad();
-        auto window = app.window("send");
+        auto window = app.window(pendra::WindowId::Send);
         window->show();
 
         app.context.openSend();
@@ -134,7 +134,7 @@ private slots:
             app.commands.addSync(name, [](const CommandArgs&) { return CommandResult::ok(true); });
         app.store.start();
         app.store.awaitLoad();
-        auto window = app.window("send");
+        auto window = app.window(pendra::WindowId::Send);
         window->show();
         app.context.openSend();
         const QString divider = "Táhni pro ruční přesun nasbíraného času mezi sousedními požadavky";

@@ -34,7 +34,7 @@ struct SettingsWindow {
                          [this](const QString& name, const Json&) { events << name; });
         app.store.start();
         app.store.awaitLoad();
-        window = app.window("settings");
+        window = app.window(pendra::WindowId::Settings);
         window->show();
         QVERIFY(QTest::qWaitForWindowExposed(window.get()));
     }

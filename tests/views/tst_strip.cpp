@@ -100,8 +100,8 @@ private slots:
         support::AppFixture app;
         app.storage.entries[STATE_KEY] = serializeState(twoActiveOnePaused());
         app.store.start();
-        auto strip = app.window("strip");
-        auto hotspot = app.window("hotspot");
+        auto strip = app.window(pendra::WindowId::Strip);
+        auto hotspot = app.window(pendra::WindowId::Hotspot);
         strip->show();
         auto* time = strip->findChild<QQuickItem*>("time");
         QVERIFY(time);
@@ -123,7 +123,7 @@ private slots:
     void themeFollowsTheSettings()
     {
         support::AppFixture app;
-        auto desk = app.window("preview");  // any other label shows the mock desktop
+        auto desk = app.previewWindow();
         QQmlComponent probe(&app.engine);
         probe.setData(
             "import QtQuick; import Pendra; QtObject { property color accent: Theme.accent;"

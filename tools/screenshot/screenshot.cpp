@@ -61,12 +61,14 @@ int main(int argc, char** argv)
     pendra::Store store({storage, nullptr, &bus});
     QQuickWindow* shown = nullptr;
     // A label of no window shows the desktop preview, which runs outside the shell as in `pendra --preview`.
-    const QStringList windowLabels = {"strip", "hotspot", "panel",    "alert",  "finish",
-                                      "send",  "add",     "settings", "update", "main"};
-    pendra::AppContext::Services services{store, settings, commands, bus, [&shown, &args](const QString& label) {
-                                              return label == args[1] ? shown : nullptr;
-                                          }};
-    services.insideShell = windowLabels.contains(args[1]) || args[1] == "picker";
+    const std::optional<pendra::WindowId> windowId = pendra::windowFromLabel(args[1]);
+    pendra::AppContext::Services services{
+        .store = store,
+        .settings = settings,
+        .commands = commands,
+        .bus = bus,
+        .window = [&shown, windowId](pendra::WindowId id) { return id == windowId ? shown : nullptr; },
+        .insideShell = windowId || args[1] == "picker"};
     pendra::DemoBackend demo;
     services.backend = &demo;
     // Signed out: sign-in is set up, but nothing is stored to sign in silently with.
@@ -100,8 +102,8 @@ int main(int argc, char** argv)
             ? QVariantMap{{"items", QVariant::fromValue(pendra::shell::TrayMenu::itemModel(&engine))}, {"current", 1}}
         : piece.endsWith("Shot")
             ? QVariantMap{{"requestId", requests.empty() ? QString() : QString::fromStdString(requests[0].id)}}
-        : piece.isEmpty() ? QVariantMap{{"label", args[1]}}
-                          : QVariantMap{};
+        : windowId ? QVariantMap{{"windowId", int(*windowId)}}
+                   : QVariantMap{};
     std::unique_ptr<QQuickWindow> window(
         qobject_cast<QQuickWindow*>(component.createWithInitialProperties(properties)));
     if (!window) {

@@ -65,9 +65,9 @@ AppContext* AppContext::create(QQmlEngine*, QJSEngine*)
     return current;
 }
 
-QQuickWindow* AppContext::window(const QString& label) const
+QQuickWindow* AppContext::window(WindowId id) const
 {
-    return m_services.window ? m_services.window(label) : nullptr;
+    return m_services.window ? m_services.window(id) : nullptr;
 }
 
 QString AppContext::theme() const
@@ -82,17 +82,17 @@ int AppContext::hotspotShowDelayMs() const
 
 void AppContext::openAdd()
 {
-    m_services.bus.post(events::openWindow("add"), nullptr);
+    m_services.bus.post(events::openWindow(WindowId::Add), nullptr);
 }
 
 void AppContext::openSend()
 {
-    m_services.bus.post(events::openWindow("send"), nullptr);
+    m_services.bus.post(events::openWindow(WindowId::Send), nullptr);
 }
 
 void AppContext::openFinish(const QString& id)
 {
-    m_services.bus.post(events::openWindow("finish"), Json{{"id", id.toStdString()}});
+    m_services.bus.post(events::openWindow(WindowId::Finish), Json{{"id", id.toStdString()}});
 }
 
 QString AppContext::requestLinkText(const QString& tno) const
@@ -139,14 +139,14 @@ void AppContext::command(const QString& name, const Json& args)
     m_services.commands.invoke(name, args);
 }
 
-void AppContext::showWindow(const QString& label)
+void AppContext::showWindow(WindowId id)
 {
-    command(commands::show(label));
+    command(commands::show(id));
 }
 
-void AppContext::hideWindow(const QString& label)
+void AppContext::hideWindow(WindowId id)
 {
-    command(commands::hide(label));
+    command(commands::hide(id));
 }
 
 void AppContext::openRequest(const QString& tno)

@@ -6,6 +6,7 @@
 
 #include "state.h"
 #include "tracker_actions.h"
+#include "window_id.h"
 #include <QQmlEngine>
 #include <QQuickWindow>
 #include <QJSValue>
@@ -38,7 +39,7 @@ public:
         SettingsService& settings;
         CommandTable& commands;
         EventBus& bus;
-        std::function<QQuickWindow*(const QString& label)> window;
+        std::function<QQuickWindow*(WindowId)> window;
         AuthService* auth = nullptr;                 // none: sign-in is not part of this program
         std::function<void()> reassertTopmost = {};  // puts the overlays back above every window
         std::function<bool()> composited = {};       // whether transparent pixels show what is beneath
@@ -68,7 +69,7 @@ public:
     Backend* backend() const { return m_services.backend; }
     RequestActivator* activator() const { return m_services.activator; }
     EventBus& bus() const { return m_services.bus; }
-    QQuickWindow* window(const QString& label) const;
+    QQuickWindow* window(WindowId id) const;
 
     void reassertTopmost() const;
     bool insideShell() const { return m_services.insideShell; }
@@ -82,9 +83,9 @@ public:
     // Runs a native command; its answer is not awaited.
     void command(const QString& name, const Json& args = Json::object());
     CommandTable& commands() const { return m_services.commands; }
-    // The window commands of the table of windows, by the window's label.
-    Q_INVOKABLE void showWindow(const QString& label);
-    Q_INVOKABLE void hideWindow(const QString& label);
+    // The window commands of the table of windows.
+    Q_INVOKABLE void showWindow(pendra::WindowId id);
+    Q_INVOKABLE void hideWindow(pendra::WindowId id);
     // The request in the work-log application.
     Q_INVOKABLE void openRequest(const QString& tno);
     Q_INVOKABLE void quit();

@@ -1,14 +1,15 @@
 import QtQuick
 import Pendra
 
-// One of the ten windows; its label selects the view it shows.
+// One of the ten windows; its id selects the view it shows.
 Window {
     id: root
 
-    required property string label
+    // A WindowId; none (-1) in the developer's preview, which shows the mock desktop.
+    property int windowId: -1
     // The main and settings windows build their views when first shown (most days they never are),
     // and keep them from then on.
-    readonly property bool lazy: label === "main" || label === "settings"
+    readonly property bool lazy: windowId === WindowId.Main || windowId === WindowId.Settings
     property bool shownOnce: false
     // The shell shows a window only once its view is there.
     readonly property bool hasView: lazy || view.status === Loader.Ready && view.sourceComponent !== pending
@@ -18,14 +19,14 @@ Window {
     // The main window reopens where it was left and answers "cs:reset-positions" even before its
     // view is first built; after the shell has given the window its first size and place.
     MainGeometry { id: mainGeometry }
-    Component.onCompleted: if (label === "main") Qt.callLater(() => mainGeometry.attach(root.contentItem))
+    Component.onCompleted: if (windowId === WindowId.Main) Qt.callLater(() => mainGeometry.attach(root.contentItem))
 
     color: "transparent"
 
     // The add and settings windows turn the system's close into their own, so that they are
     // hidden, never destroyed.
     onClosing: (close) => {
-        if ((root.label === "add" || root.label === "settings") && view.item) {
+        if ((root.windowId === WindowId.Add || root.windowId === WindowId.Settings) && view.item) {
             close.accepted = false
             view.item.close()
         }
@@ -38,19 +39,19 @@ Window {
         // The view takes the keys (Escape) from the moment its window is active.
         focus: true
         // The overlays take their content's size; the other windows give theirs to the view.
-        anchors.fill: root.label === "strip" || root.label === "panel" ? undefined : parent
+        anchors.fill: root.windowId === WindowId.Strip || root.windowId === WindowId.Panel ? undefined : parent
         sourceComponent: {
-            switch (root.label) {
-            case "strip": return stripView
-            case "hotspot": return hotspotView
-            case "panel": return panelView
-            case "alert": return alertView
-            case "finish": return finishView
-            case "send": return sendView
-            case "add": return addView
-            case "main": return mainView
-            case "settings": return settingsView
-            case "update": return updateView
+            switch (root.windowId) {
+            case WindowId.Strip: return stripView
+            case WindowId.Hotspot: return hotspotView
+            case WindowId.Panel: return panelView
+            case WindowId.Alert: return alertView
+            case WindowId.Finish: return finishView
+            case WindowId.Send: return sendView
+            case WindowId.Add: return addView
+            case WindowId.Main: return mainView
+            case WindowId.Settings: return settingsView
+            case WindowId.Update: return updateView
             default: return desktopPreview
             }
         }
@@ -60,9 +61,9 @@ Window {
     Component { id: hotspotView; HotspotView {} }
     Component { id: panelView; PanelView {} }
     Component { id: alertView; AlertView {} }
-    Component { id: finishView; DialogView { label: "finish"; dialog: Component { FinishDialog { bare: true } } } }
+    Component { id: finishView; DialogView { windowId: WindowId.Finish; dialog: Component { FinishDialog { bare: true } } } }
     Component { id: addView; AddView {} }
-    Component { id: sendView; DialogView { label: "send"; dialog: Component { SendDialog { bare: true } } } }
+    Component { id: sendView; DialogView { windowId: WindowId.Send; dialog: Component { SendDialog { bare: true } } } }
     Component { id: mainView; MainView {} }
     Component { id: settingsView; SettingsView {} }
     Component { id: updateView; UpdateView {} }

@@ -548,7 +548,7 @@ Rectangle {
                 label: "Nastavení"
                 icon: "menu"
                 tooltip: "Otevřít nastavení (displej, motiv, spouštění…)"
-                onTriggered: root.fromMenu(() => App.showWindow("settings"))
+                onTriggered: root.fromMenu(() => App.showWindow(WindowId.Settings))
             }
             MenuLine {}
             MenuEntry {

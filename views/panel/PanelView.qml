@@ -15,7 +15,7 @@ Item {
 
         controller: controller
         onOpenApp: {
-            App.showWindow("main")
+            App.showWindow(WindowId.Main)
             controller.close()
         }
         onOpenSend: {

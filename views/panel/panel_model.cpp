@@ -146,7 +146,7 @@ PanelController::PanelController(QObject* parent)
     });
     hidePanel = [] {
         if (AppContext* app = AppContext::instance())
-            app->hideWindow("panel");
+            app->hideWindow(WindowId::Panel);
     };
     isSchemeRegistered = []() -> std::optional<bool> {
         const AppContext* app = AppContext::instance();

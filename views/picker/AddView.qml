@@ -9,9 +9,9 @@ FocusScope {
     DialogWindow {
         id: add
 
-        label: "add"
+        windowId: WindowId.Add
         onChanged: if (shown) {
-            App.showWindow("add")
+            App.showWindow(WindowId.Add)
             root.forceActiveFocus()
         }
     }

@@ -66,7 +66,7 @@ void MainGeometry::reset()
         m_window->setGeometry(QRect(g.position, g.size));
     }
     if (AppContext* app = AppContext::instance())
-        app->showWindow("main");
+        app->showWindow(WindowId::Main);
     m_window->requestActivate();
 }
 

@@ -160,7 +160,7 @@ void WindowPlacer::placeAtEdge(QQuickItem* content)
 void WindowPlacer::placeHotspot(QQuickItem* strip, QQuickItem* timeGroup)
 {
     const AppContext* app = AppContext::instance();
-    QQuickWindow* hotspot = app && placing() ? app->window("hotspot") : nullptr;
+    QQuickWindow* hotspot = app && placing() ? app->window(WindowId::Hotspot) : nullptr;
     if (!strip || !timeGroup || !strip->window() || !hotspot)
         return;
     const auto display = chosenDisplay();

@@ -6,7 +6,7 @@ import Pendra
 FocusScope {
     id: root
 
-    required property string label
+    required property int windowId  // a WindowId
     // The dialog, made bare (a window of its own) from the start: a ModalFrame with the signals
     // closed() and openCalendar(id), and a requestId when it is about one request.
     required property Component dialog
@@ -17,7 +17,7 @@ FocusScope {
     DialogWindow {
         id: window
 
-        label: root.label
+        windowId: root.windowId
         onChanged: root.place()
     }
 
@@ -69,7 +69,7 @@ FocusScope {
         if (!window.shown)
             return
         Placement.placeCentered(content)
-        App.showWindow(root.label)
+        App.showWindow(root.windowId)
         root.forceActiveFocus()
     }
 }

@@ -460,19 +460,19 @@ DialogWindow::DialogWindow(QObject* parent)
 {
     if (AppContext* app = AppContext::instance())
         connect(&app->bus(), &EventBus::event, this, [this](const QString& name, const Json& payload) {
-            if (name != events::openWindow(m_label))
+            if (name != events::openWindow(m_windowId))
                 return;
             const Json* id = payload.is_object() && payload.contains("id") ? &payload["id"] : nullptr;
             open(id && id->is_string() ? QString::fromStdString(id->get<std::string>()) : QString());
         });
 }
 
-void DialogWindow::setLabel(const QString& label)
+void DialogWindow::setWindowId(WindowId id)
 {
-    if (label == m_label)
+    if (id == m_windowId)
         return;
-    m_label = label;
-    emit labelChanged();
+    m_windowId = id;
+    emit windowIdChanged();
 }
 
 // The request already shown keeps its dialog as it is; another request, or the send window's
@@ -506,7 +506,7 @@ void DialogWindow::close()
     m_calendarId.clear();
     emit changed();
     if (AppContext* app = AppContext::instance())
-        app->hideWindow(m_label);
+        app->hideWindow(m_windowId);
 }
 
 }  // namespace pendra

@@ -14,6 +14,7 @@
 #include <QCoro/QCoroTask>
 
 #include "backend.h"
+#include "window_id.h"
 #include "row_list.h"
 #include "state.h"
 
@@ -316,7 +317,7 @@ private:
 class DialogWindow : public QObject {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(QString label READ label WRITE setLabel NOTIFY labelChanged)
+    Q_PROPERTY(pendra::WindowId windowId READ windowId WRITE setWindowId NOTIFY windowIdChanged)
     Q_PROPERTY(bool shown READ shown NOTIFY changed)
     Q_PROPERTY(QString requestId READ requestId NOTIFY changed)
     Q_PROPERTY(QString calendarId READ calendarId NOTIFY changed)
@@ -326,8 +327,8 @@ class DialogWindow : public QObject {
 public:
     explicit DialogWindow(QObject* parent = nullptr);
 
-    QString label() const { return m_label; }
-    void setLabel(const QString& label);
+    WindowId windowId() const { return m_windowId; }
+    void setWindowId(WindowId id);
     bool shown() const { return m_shown; }
     QString requestId() const { return m_requestId; }
     QString calendarId() const { return m_calendarId; }
@@ -340,11 +341,11 @@ public:
     Q_INVOKABLE void close();
 
 signals:
-    void labelChanged();
+    void windowIdChanged();
     void changed();
 
 private:
-    QString m_label;
+    WindowId m_windowId = WindowId::Send;
     bool m_shown = false;
     QString m_requestId;
     QString m_calendarId;

@@ -12,7 +12,7 @@ Item {
     SettingsModel { id: settings }
 
     function close(): void {
-        App.hideWindow("settings")
+        App.hideWindow(WindowId.Settings)
     }
     function place(): void {
         Qt.callLater(() => Placement.placeCentered(card))

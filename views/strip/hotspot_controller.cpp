@@ -14,7 +14,7 @@ HotspotController::HotspotController(QObject* parent)
     clockMs = [] { return monotonic.elapsed(); };
     showPanel = [] {
         if (AppContext* app = AppContext::instance())
-            app->showWindow("panel");
+            app->showWindow(WindowId::Panel);
     };
     pointerInside = [this] { return cursorInWindow(m_area); };
     m_timer.setSingleShot(true);

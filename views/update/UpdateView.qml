@@ -16,14 +16,14 @@ Item {
 
     function offerArrived(): void {
         Placement.placeCentered(content)
-        App.showWindow("update")
+        App.showWindow(WindowId.Update)
         root.forceActiveFocus()
     }
     function recentre(): void {
         Placement.placeCentered(content)
     }
     function close(): void {
-        App.hideWindow("update")
+        App.hideWindow(WindowId.Update)
         watcher.dismiss()
     }
 

@@ -1,0 +1,24 @@
+#pragma once
+// The program's windows. Their labels name their commands ("show_main") and the events that open
+// them ("open-add"), so they are written here once.
+
+#include <QObject>
+#include <QString>
+#include <optional>
+
+namespace pendra {
+namespace windows {
+Q_NAMESPACE
+
+enum class WindowId { Strip, Hotspot, Panel, Alert, Finish, Send, Add, Main, Settings, Update };
+Q_ENUM_NS(WindowId)
+
+}  // namespace windows
+
+using windows::WindowId;
+
+QString windowLabel(WindowId id);
+// The window of that label; none for any other text.
+std::optional<WindowId> windowFromLabel(const QString& label);
+
+}  // namespace pendra
