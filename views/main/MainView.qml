@@ -12,7 +12,7 @@ Rectangle {
     property string finishTarget
     property string calendarTarget
     property string editing           // the row whose total editor is open
-    property string dayEditor         // "idle", "away", "pause" or empty
+    property int dayEditor: -1        // the Activity kind whose days are being edited; -1: none
     property var rowMenu: null        // {tno, held, x, y}
     property string toast
     property bool menuOpen: false
@@ -340,7 +340,7 @@ Rectangle {
                         mainTooltip: main.hasActive ? "" : "Nejdřív aktivuj požadavek, do kterého se má čas přidat"
                         onApplied: (amount) => Tracker.applyPause(amount)
                         onDismissed: Tracker.dismissPause()
-                        onOpenDays: root.dayEditor = "pause"
+                        onOpenDays: root.dayEditor = Activity.Pause
                     }
                 }
             }
@@ -367,7 +367,7 @@ Rectangle {
                         pulsing: true
                         onApplied: (amount) => Tracker.applyIdle(amount)
                         onDismissed: Tracker.dismissIdle()
-                        onOpenDays: root.dayEditor = "idle"
+                        onOpenDays: root.dayEditor = Activity.Idle
                     }
                 }
             }
@@ -393,7 +393,7 @@ Rectangle {
                         secondText: "Nezapočítat"
                         onApplied: (amount) => Tracker.applyAway(amount)
                         onDismissed: Tracker.dismissAway()
-                        onOpenDays: root.dayEditor = "away"
+                        onOpenDays: root.dayEditor = Activity.Away
                     }
                 }
             }
@@ -657,17 +657,17 @@ Rectangle {
     Loader {
         anchors.fill: parent
         z: 240
-        active: root.dayEditor !== ""
+        active: root.dayEditor !== -1
         sourceComponent: DayAmountsEditor {
             kind: root.dayEditor
-            title: root.dayEditor === "idle" ? "Nečinnost po dnech" : root.dayEditor === "away" ? "Mimo PC po dnech" : "Pauza po dnech"
-            tint: root.dayEditor === "idle" ? Theme.idle : root.dayEditor === "away" ? "#4d7cff" : "#8b5cf6"
-            onClosed: root.dayEditor = ""
+            title: root.dayEditor === Activity.Idle ? "Nečinnost po dnech" : root.dayEditor === Activity.Away ? "Mimo PC po dnech" : "Pauza po dnech"
+            tint: root.dayEditor === Activity.Idle ? Theme.idle : root.dayEditor === Activity.Away ? "#4d7cff" : "#8b5cf6"
+            onClosed: root.dayEditor = -1
         }
     }
 
     Keys.onEscapePressed: {
-        if (root.dayEditor !== "") root.dayEditor = ""
+        if (root.dayEditor !== -1) root.dayEditor = -1
         else if (root.calendarTarget !== "") root.calendarTarget = ""
         else if (root.finishTarget !== "") root.finishTarget = ""
         else if (root.sendOpen) root.sendOpen = false

@@ -81,17 +81,6 @@ std::vector<DayAmountRow> dayAmountRows(const DaySeconds& copy, const DaySeconds
 
 namespace {
 
-std::optional<ActivityKind> kindNamed(const QString& name)
-{
-    if (name == "idle")
-        return ActivityKind::Idle;
-    if (name == "away")
-        return ActivityKind::Away;
-    if (name == "pause")
-        return ActivityKind::Pause;
-    return std::nullopt;
-}
-
 QString clockText(double seconds)
 {
     return QString::fromStdString(formatClock(seconds));
@@ -238,12 +227,11 @@ DayAmountsModel::DayAmountsModel(QObject* parent)
         connect(app, &AppContext::stateChanged, this, &DayAmountsModel::showRows);
 }
 
-void DayAmountsModel::setKind(const QString& kind)
+void DayAmountsModel::setKind(ActivityKind kind)
 {
     const AppContext* app = AppContext::instance();
-    const std::optional<ActivityKind> named = kindNamed(kind);
     m_kind = kind;
-    m_copy = app && named ? activityDays(app->store().state(), *named, todayKey()) : DaySeconds{};
+    m_copy = app ? activityDays(app->store().state(), kind, todayKey()) : DaySeconds{};
     copyEdited();
 }
 
@@ -277,12 +265,11 @@ void DayAmountsModel::confirm()
     AppContext* app = AppContext::instance();
     if (!app)
         return;
-    if (m_kind == "idle")
-        app->tracker().commitIdleDays(m_copy);
-    else if (m_kind == "away")
-        app->tracker().commitAwayDays(m_copy);
-    else if (m_kind == "pause")
-        app->tracker().commitPauseDays(m_copy);
+    switch (m_kind) {
+    case ActivityKind::Idle: app->tracker().commitIdleDays(m_copy); break;
+    case ActivityKind::Away: app->tracker().commitAwayDays(m_copy); break;
+    case ActivityKind::Pause: app->tracker().commitPauseDays(m_copy); break;
+    }
 }
 
 void DayAmountsModel::copyEdited()
@@ -294,8 +281,7 @@ void DayAmountsModel::copyEdited()
 void DayAmountsModel::showRows()
 {
     const AppContext* app = AppContext::instance();
-    const std::optional<ActivityKind> named = kindNamed(m_kind);
-    const DaySeconds current = app && named ? activityDays(app->store().state(), *named, todayKey()) : DaySeconds{};
+    const DaySeconds current = app ? activityDays(app->store().state(), m_kind, todayKey()) : DaySeconds{};
     const std::string today = todayKey();
     std::vector<ShownDayAmount> shown;
     for (const DayAmountRow& row : dayAmountRows(m_copy, current))

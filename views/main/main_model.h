@@ -31,7 +31,14 @@ std::vector<HistoryGroup> historyGroups(const History& history, std::size_t show
 // The row menu's box at the pointer, kept inside the window.
 QPointF rowMenuPosition(QPointF pointer, QSizeF window);
 
+namespace activity {
+Q_NAMESPACE
+QML_NAMED_ELEMENT(Activity)
+// The time outside the requests, by what it was.
 enum class ActivityKind { Idle, Away, Pause };
+Q_ENUM_NS(ActivityKind)
+}  // namespace activity
+using activity::ActivityKind;
 
 struct ActivityCard {
     Q_GADGET
@@ -175,15 +182,15 @@ protected:
 class DayAmountsModel : public QObject {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(QString kind READ kind WRITE setKind NOTIFY copyChanged)
+    Q_PROPERTY(pendra::ActivityKind kind READ kind WRITE setKind NOTIFY copyChanged)
     Q_PROPERTY(DayAmountRows* rows READ rows CONSTANT)
     Q_PROPERTY(QString sum READ sum NOTIFY copyChanged)
 
 public:
     explicit DayAmountsModel(QObject* parent = nullptr);
 
-    QString kind() const { return m_kind; }
-    void setKind(const QString& kind);
+    ActivityKind kind() const { return m_kind; }
+    void setKind(ActivityKind kind);
     DayAmountRows* rows() { return &m_rows; }
     QString sum() const;
 
@@ -200,7 +207,7 @@ private:
     // The rows from the copy, each limited by the live tally.
     void showRows();
 
-    QString m_kind;
+    ActivityKind m_kind = ActivityKind::Idle;
     DaySeconds m_copy;
     DayAmountRows m_rows;
 };
