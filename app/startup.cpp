@@ -1,63 +1,40 @@
 #include "startup.h"
 
-#include <QGuiApplication>
-#include <QDir>
-#include <QElapsedTimer>
-#include <QTimer>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
+#include <QGuiApplication>
 #include <QQmlComponent>
-#include <QTemporaryDir>
-#include <cstdio>
-#include <string_view>
 #include <QQmlEngine>
 #include <QQuickWindow>
 #include <QSslCertificate>
 #include <QSslConfiguration>
-#include <string>
+#include <QTemporaryDir>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <string_view>
 #include <unistd.h>
 
-#include "command_names.h"
-#include "activity_monitor.h"
 #include "app_context.h"
-#include "auth_service.h"
+#include "application.h"
 #include "backend.h"
-#include "deep_links.h"
-#include "live_backend.h"
-#include "name_refresh.h"
-#include "oauth_receiver.h"
-#include "signin_commands.h"
-#include "settings_service.h"
-#include "store.h"
 #include "build_config.h"
 #include "command_table.h"
+#include "deep_links.h"
 #include "event_bus.h"
 #include "instance.h"
-#include "package_install.h"
-#include "restart.h"
-#include "updater.h"
 #include "local_storage.h"
 #include "log.h"
+#include "package_install.h"
 #include "paths.h"
-#include "shell_commands.h"
-#include "state_file.h"
-#include "stop_signals.h"
-#include "tray.h"
-#include "desktop_watch.h"
-#include "windows.h"
-#include "events.h"
+#include "settings_service.h"
+#include "store.h"
 
 namespace pendra::app {
 
 using namespace shell;
 
 namespace {
-
-// The kind of package this installation takes (its platform key "linux-<arch>-tar").
-constexpr const char* UPDATE_PACKAGE_KIND = "tar";
-// How long a new version runs before it counts as having come up.
-constexpr int UPDATE_TRIAL_MS = 10'000;
 
 // The platforms to try, in order, for Pendra alone (the environment that its children inherit
 // stays as it was): X11 first when both X11 and Wayland are there (Wayland lets no program place
@@ -138,12 +115,6 @@ int runPreview(int argc, char** argv)
     return app.exec();
 }
 
-// xdg-open takes the text as it is; a text that starts with a dash would be read as one of its options.
-bool openWithDefaultHandler(const QString& text)
-{
-    return !text.startsWith('-') && QProcess::startDetached("xdg-open", {text});
-}
-
 }  // namespace
 
 Servers builtInServers()
@@ -172,8 +143,7 @@ int run(int argc, char** argv, const Servers& servers)
     const AppPaths paths = AppPaths::forApplication(config::APP_ID);
     // Until this process is the running instance, it only appends to the log: rotating would move
     // the file away under the instance that writes it.
-    LogSettings logSettings{paths.logDir};
-    logSettings.rotate = false;
+    const LogSettings logSettings{.dir = paths.logDir, .rotate = false};
     // The log, like the data, is nobody else's business: both folders are the user's only.
     const QString privateLog = keepFolderPrivate(paths.logDir);
     Log log(logSettings);
@@ -253,173 +223,14 @@ int run(int argc, char** argv, const Servers& servers)
     else if (platform.startsWith("wayland"))
         log.warn("on Wayland Pendra cannot place its windows at the screen's edge nor keep them on top");
 
-    const Notify notify = [&log](LogLevel level, const QString& message) { log.write(level, "pendra", message); };
-    SqliteStorage storage(paths.dataDir + "/storage.sqlite3", notify);
-    StateFileStore stateFile(paths.dataDir, notify);
-    EventBus bus;
-    TrackerStateFile trackerFile(stateFile, notify);
-    StateFileStore historyStore(paths.dataDir, notify, QStringLiteral("history.json"));
-    TrackerStateFile historyFile(historyStore, notify);
-
-    CommandTable commands;
-    OauthState oauth;
-    QNetworkAccessManager network;
-    registerSigninCommands(commands, oauth, network);
-    AuthService auth({servers.serverBaseUrl, servers.oauthClientId, servers.oauthClientSecret, servers.signinDomain,
-                      servers.googleAuthOrigin + "/o/oauth2/v2/auth", servers.googleTokenOrigin + "/token"},
-                     commands, network);
-    ApiClient api(auth, network, servers.serverBaseUrl);
-    DemoBackend demo;
-    LiveBackend live(api);
-    Backend& backend = servers.serverBaseUrl.isEmpty() ? static_cast<Backend&>(demo) : live;
-    SettingsService settings(storage, &bus);
-    std::unique_ptr<NameRefresher> names;
-    const auto showNotice = [&commands](const RecoveryNotice& notice) {
-        commands.invoke(commands::SHOW_ERROR_DIALOG, {{"title", notice.title}, {"message", notice.message}});
-    };
-    const QString serverBase = trimmedBaseUrl(servers.serverBaseUrl);
-    std::unique_ptr<Updater> updater;
-    if (!serverBase.isEmpty())  // the demo has no server to update from
-        updater = std::make_unique<Updater>(
-            network,
-            Updater::Settings{serverBase + "/api/pendra/update/{{target}}/{{arch}}/{{current_version}}",
-                              {"linux", buildArchitecture(), UPDATE_PACKAGE_KIND, config::VERSION},
-                              layout ? layout->root : QString()},
-            [layout, key = servers.updatePublicKey.toLatin1()](const QString& package, const UpdateInfo& update) {
-                return installSignedPackage(layout, key, package, update.signature, update.version);
-            },
-            [&log](const QString& note) { log.info(note); });
-    Store store({storage, &trackerFile, &bus, [] { return nowMs(); }, [] { return newId(); },
-                 [&settings] { return idleThresholdSecs(settings.current()); }, showNotice,
-                 [&names](const QString& scope) {
-                     if (names)
-                         names->refreshNames(scope);
-                 },
-                 showNotice, &historyFile});
-    names = std::make_unique<NameRefresher>(store, backend, auth);
-    std::unique_ptr<WindowSet> windows;
-    CompositorWatch compositor;
-    // The program that starts this installation: through "current" when it is updatable, so that
-    // the autostart entry, the link handler and a restart name every later version too.
-    const QString executable = layout ? layout->currentProgram() : QCoreApplication::applicationFilePath();
-    // exit, not quit: quit first asks every shown window to close, and the windows that turn a close
-    // into hiding themselves (add, settings) would refuse, keeping the program running.
-    const auto quitNow = [] { QCoreApplication::exit(0); };
-    QMetaObject::Connection saveAtQuit =
-        QObject::connect(&app, &QCoreApplication::aboutToQuit, &store, &Store::finalSave);
-    const auto restart = [&]() -> QString {
-        QObject::disconnect(saveAtQuit);  // saved once, before the next program reads the state
-        const QString failure = restartInto(
-            instance, executable, [&store] { store.finalSave(); }, quitNow);
-        if (failure.isEmpty())
-            log.info("restarting as " + executable);
-        else
-            saveAtQuit = QObject::connect(&app, &QCoreApplication::aboutToQuit, &store, &Store::finalSave);
-        return failure;
-    };
-    // The views' records reach the native log here (levels 1 trace … 5 error).
-    const auto viewLog = [&log](int level, const QString& message) {
-        log.write(LogLevel(std::clamp(level, 1, 5)), "pendra", message);
-    };
-    UpdateFlow updates({&auth, updater.get(), restart,
-                        [viewLog](const QString& text) { viewLog(int(LogLevel::Warn), text); },
-                        [viewLog](const QString& text) { viewLog(int(LogLevel::Error), text); }});
-    RequestActivator activator({store, backend, [&auth]() -> QCoro::Task<> {
-                                    if (auth.isConfigured())
-                                        co_await auth.ensureAuthenticated();
-                                }});
-    AppContext context({.store = store,
-                        .settings = settings,
-                        .commands = commands,
-                        .bus = bus,
-                        .window = [&windows](WindowId id) { return windows ? windows->window(id) : nullptr; },
-                        .auth = &auth,
-                        .reassertTopmost = [&windows] { windows->reassertTopmost(); },
-                        .composited = [&compositor] { return compositor.running(); },
-                        .requestWebBase = config::KVARN_WEB_BASE,
-                        .backend = &backend,
-                        .activator = &activator,
-                        .version = config::VERSION,
-                        .updates = &updates,
-                        .log = viewLog});
-    QObject::connect(&compositor, &CompositorWatch::changed, &context, &AppContext::compositedChanged);
-    if (!compositor.running())
-        log.info("no compositing manager: the overlays are drawn opaque");
-
-    QQmlEngine engine;
-    engine.addImportPath("qrc:/qt/qml");
-    windows = std::make_unique<WindowSet>(engine, QUrl("qrc:/qt/qml/Pendra/entry/AppWindow.qml"), [&log](WindowId id) {
-        log.warn(QStringLiteral("the window \"%1\" has no view: it stays hidden").arg(windowLabel(id)));
-    });
-
-    QStringList labels;
-    for (const WindowTraits& traits : windowTable())
-        labels << windowLabel(traits.id);
-    log.info("windows: " + labels.join(' '));
-
-    const Autostart autostart(paths.autostartDir, config::APP_ID, executable);
-    registerShellCommands(commands, {*windows, log, stateFile, paths.logDir, openWithDefaultHandler, quitNow,
-                                     UrlSchemeHome::ofThisSession(config::APP_ID, executable), autostart});
-
-    // The setup step.
-    windows->placeOverlaysInitially();
-    windows->makeStripIgnoreMouse();
-    TrayMenu tray({
-                      .openMain = [&windows] { windows->showRestoring(WindowId::Main); },
-                      .togglePause = [&context] { context.tracker().togglePause(); },
-                      .resetPositions = [&bus] { bus.post(events::RESET_POSITIONS, nullptr); },
-                      .reassertTopmost = [&windows] { windows->reassertTopmost(); },
-                      .openSettings = [&windows] { windows->showRestoring(WindowId::Settings); },
-                      .quit = quitNow,
-                  },
-                  &engine, QUrl("qrc:/qt/qml/Pendra/entry/TrayMenu.qml"));
-    if (!tray.show())
-        log.warn(
-            "the desktop has no system tray yet: the icon appears when one starts; until then starting "
-            "Pendra again opens its main window");
-    ActivityMonitor activity(bus, log);
-    DisplayWatch displays;
-    QObject::connect(&displays, &DisplayWatch::changed, &app, [&log, &bus] {
-        log.info("the displays changed: placing the overlays again");
-        bus.post(events::DISPLAYS_CHANGED, nullptr);
-    });
-
-    QObject::connect(
-        windows->window(WindowId::Strip), &QQuickWindow::frameSwapped, &app,
-        [&log, &sinceStart] {
-            log.info(QStringLiteral("first strip frame %1 ms after the start").arg(sinceStart.elapsed()));
-        },
-        Qt::SingleShotConnection);
-    store.start();
-    if (layout) {
-        // Running a while, or ending in order, counts as having come up.
-        const auto cameUp = [&log, trial = UpdateTrial(*layout)] {
-            if (const QString said = trial.cameUp(); !said.isEmpty())
-                log.info(said);
-        };
-        QTimer::singleShot(UPDATE_TRIAL_MS, &app, cameUp);
-        QObject::connect(&app, &QCoreApplication::aboutToQuit, &app, cameUp);
-    }
-
-    // Deep links: those handed over by later starts, then those this start was given.
-    DeepLinkHandler deepLinks(activator, [&settings] { return settings.current().deepLinkMode == "solo"; });
-    QObject::connect(&instance, &SingleInstance::urlsReceived, &app, [&log, &deepLinks](const QStringList& received) {
-        log.info("deep links handed over: " + received.join(' '));
-        deepLinks.handleAll(received);
-    });
-    QObject::connect(&instance, &SingleInstance::startedAgain, &app, [&log, &windows] {
-        log.info("started again without a link: showing the main window");
-        windows->showRestoring(WindowId::Main);
-    });
-    QObject::connect(&instance, &SingleInstance::refused, &app,
-                     [&log](const QString& reason) { log.warn("refused " + reason); });
-    deepLinks.handleAll(urls);
-
-    quitOnStopSignals(quitNow);
-    log.info(QStringLiteral("Pendra %1 started").arg(config::VERSION));
-    const int code = app.exec();
-    log.info("Pendra stopped");
-    return code;
+    return Application({.servers = servers,
+                        .paths = paths,
+                        .log = log,
+                        .instance = instance,
+                        .layout = layout,
+                        .sinceStart = sinceStart,
+                        .urls = urls})
+        .exec();
 }
 
 }  // namespace pendra::app

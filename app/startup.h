@@ -1,6 +1,6 @@
 #pragma once
-// Start-up of the pendra executable: the services in their order, the windows, the setup step,
-// then the event loop until quit.
+// Start-up of the pendra executable: what comes before there is an application (the arguments,
+// the log, the instance lock, an update's trial), then the Application until quit.
 
 #include <QString>
 

@@ -1,0 +1,234 @@
+#include "application.h"
+
+#include <QCoreApplication>
+#include <QProcess>
+#include <QTimer>
+#include <algorithm>
+
+#include "build_config.h"
+#include "command_names.h"
+#include "events.h"
+#include "restart.h"
+#include "shell_commands.h"
+#include "signin_commands.h"
+#include "stop_signals.h"
+#include "update_exchange.h"
+#include "url_scheme.h"
+
+namespace pendra::app {
+
+using namespace shell;
+
+namespace {
+
+// The kind of package this installation takes (its platform key "linux-<arch>-tar").
+constexpr const char* UPDATE_PACKAGE_KIND = "tar";
+// How long a new version runs before it counts as having come up.
+constexpr int UPDATE_TRIAL_MS = 10'000;
+
+// xdg-open takes the text as it is; a text that starts with a dash would be read as one of its options.
+bool openWithDefaultHandler(const QString& text)
+{
+    return !text.startsWith('-') && QProcess::startDetached("xdg-open", {text});
+}
+
+// exit, not quit: quit first asks every shown window to close, and the windows that turn a close
+// into hiding themselves (add, settings) would refuse, keeping the program running.
+void quitNow()
+{
+    QCoreApplication::exit(0);
+}
+
+}  // namespace
+
+Application::Application(Start start)
+    : m_start(std::move(start))
+    , m_executable(m_start.layout ? m_start.layout->currentProgram() : QCoreApplication::applicationFilePath())
+    , m_auth({.serverBaseUrl = m_start.servers.serverBaseUrl,
+              .clientId = m_start.servers.oauthClientId,
+              .clientSecret = m_start.servers.oauthClientSecret,
+              .domain = m_start.servers.signinDomain,
+              .authorizationEndpoint = m_start.servers.googleAuthOrigin + "/o/oauth2/v2/auth",
+              .tokenEndpoint = m_start.servers.googleTokenOrigin + "/token"},
+             m_commands, m_network)
+    , m_backend(m_start.servers.serverBaseUrl.isEmpty() ? static_cast<Backend&>(m_demo) : m_live)
+    , m_store({.storage = m_storage,
+               .stateFile = &m_trackerFile,
+               .bus = &m_bus,
+               .idleThresholdSecs = [this] { return idleThresholdSecs(m_settings.current()); },
+               .showRecovery = [this](const RecoveryNotice& notice) { showNotice(notice); },
+               .refreshNames = [this](const QString& scope) { m_names.refreshNames(scope); },
+               .showUnsavedAtQuit = [this](const RecoveryNotice& notice) { showNotice(notice); },
+               .historyFile = &m_historyFile})
+    , m_saveAtQuit(QObject::connect(qApp, &QCoreApplication::aboutToQuit, &m_store, &Store::finalSave))
+    , m_updates({.auth = &m_auth,
+                 .updater = m_updater.get(),
+                 .restart = [this] { return restart(); },
+                 .warn = [this](const QString& text) { viewLog(int(LogLevel::Warn), text); },
+                 .error = [this](const QString& text) { viewLog(int(LogLevel::Error), text); }})
+    , m_activator({.store = m_store,
+                   .backend = m_backend,
+                   .ensureAuthenticated = [this]() -> QCoro::Task<> {
+                       if (m_auth.isConfigured())
+                           co_await m_auth.ensureAuthenticated();
+                   }})
+    , m_context({.store = m_store,
+                 .settings = m_settings,
+                 .commands = m_commands,
+                 .bus = m_bus,
+                 .window = [this](WindowId id) { return m_windows.window(id); },
+                 .auth = &m_auth,
+                 .reassertTopmost = [this] { m_windows.reassertTopmost(); },
+                 .composited = [this] { return m_compositor.running(); },
+                 .requestWebBase = config::KVARN_WEB_BASE,
+                 .backend = &m_backend,
+                 .activator = &m_activator,
+                 .version = config::VERSION,
+                 .updates = &m_updates,
+                 .log = [this](int level, const QString& message) { viewLog(level, message); }})
+    , m_windows(m_engine, QUrl("qrc:/qt/qml/Pendra/entry/AppWindow.qml"),
+                [this](WindowId id) {
+                    m_log.warn(QStringLiteral("the window \"%1\" has no view: it stays hidden").arg(windowLabel(id)));
+                })
+    , m_autostart(m_start.paths.autostartDir, config::APP_ID, m_executable)
+    , m_tray(
+          {
+              .openMain = [this] { m_windows.showRestoring(WindowId::Main); },
+              .togglePause = [this] { m_context.tracker().togglePause(); },
+              .resetPositions = [this] { m_bus.post(events::RESET_POSITIONS, nullptr); },
+              .reassertTopmost = [this] { m_windows.reassertTopmost(); },
+              .openSettings = [this] { m_windows.showRestoring(WindowId::Settings); },
+              .quit = quitNow,
+          },
+          &m_engine, QUrl("qrc:/qt/qml/Pendra/entry/TrayMenu.qml"))
+    , m_deepLinks(m_activator, [this] { return m_settings.current().deepLinkMode == "solo"; })
+{
+    initServices();
+    initViews();
+    initShell();
+}
+
+std::unique_ptr<Updater> Application::makeUpdater()
+{
+    const QString serverBase = trimmedBaseUrl(m_start.servers.serverBaseUrl);
+    if (serverBase.isEmpty())  // the demo has no server to update from
+        return nullptr;
+    return std::make_unique<Updater>(
+        m_network,
+        Updater::Settings{
+            .endpoint = serverBase + "/api/pendra/update/{{target}}/{{arch}}/{{current_version}}",
+            .target = {.target = "linux",
+                       .arch = buildArchitecture(),
+                       .bundleType = UPDATE_PACKAGE_KIND,
+                       .currentVersion = config::VERSION},
+            .downloads = m_start.layout ? m_start.layout->root : QString(),
+        },
+        [layout = m_start.layout, key = m_start.servers.updatePublicKey.toLatin1()](const QString& package,
+                                                                                    const UpdateInfo& update) {
+            return installSignedPackage(layout, key, package, update.signature, update.version);
+        },
+        [this](const QString& note) { m_log.info(note); });
+}
+
+void Application::initServices()
+{
+    registerSigninCommands(m_commands, m_oauth, m_network);
+}
+
+void Application::initViews()
+{
+    QObject::connect(&m_compositor, &CompositorWatch::changed, &m_context, &AppContext::compositedChanged);
+    if (!m_compositor.running())
+        m_log.info("no compositing manager: the overlays are drawn opaque");
+    QStringList labels;
+    for (const WindowTraits& traits : windowTable())
+        labels << windowLabel(traits.id);
+    m_log.info("windows: " + labels.join(' '));
+}
+
+void Application::initShell()
+{
+    registerShellCommands(m_commands, {.windows = m_windows,
+                                       .log = m_log,
+                                       .stateFile = m_stateFile,
+                                       .logDir = m_start.paths.logDir,
+                                       .openUrl = openWithDefaultHandler,
+                                       .quit = quitNow,
+                                       .urlScheme = UrlSchemeHome::ofThisSession(config::APP_ID, m_executable),
+                                       .autostart = m_autostart});
+
+    // The setup step.
+    m_windows.placeOverlaysInitially();
+    m_windows.makeStripIgnoreMouse();
+    if (!m_tray.show())
+        m_log.warn(
+            "the desktop has no system tray yet: the icon appears when one starts; until then starting "
+            "Pendra again opens its main window");
+    QObject::connect(&m_displays, &DisplayWatch::changed, qApp, [this] {
+        m_log.info("the displays changed: placing the overlays again");
+        m_bus.post(events::DISPLAYS_CHANGED, nullptr);
+    });
+    QObject::connect(
+        m_windows.window(WindowId::Strip), &QQuickWindow::frameSwapped, qApp,
+        [this] {
+            m_log.info(QStringLiteral("first strip frame %1 ms after the start").arg(m_start.sinceStart.elapsed()));
+        },
+        Qt::SingleShotConnection);
+    m_store.start();
+    if (m_start.layout) {
+        // Running a while, or ending in order, counts as having come up.
+        const auto cameUp = [this, trial = UpdateTrial(*m_start.layout)] {
+            if (const QString said = trial.cameUp(); !said.isEmpty())
+                m_log.info(said);
+        };
+        QTimer::singleShot(UPDATE_TRIAL_MS, qApp, cameUp);
+        QObject::connect(qApp, &QCoreApplication::aboutToQuit, qApp, cameUp);
+    }
+
+    // Deep links: those handed over by later starts, then those this start was given.
+    SingleInstance& instance = m_start.instance;
+    QObject::connect(&instance, &SingleInstance::urlsReceived, qApp, [this](const QStringList& received) {
+        m_log.info("deep links handed over: " + received.join(' '));
+        m_deepLinks.handleAll(received);
+    });
+    QObject::connect(&instance, &SingleInstance::startedAgain, qApp, [this] {
+        m_log.info("started again without a link: showing the main window");
+        m_windows.showRestoring(WindowId::Main);
+    });
+    QObject::connect(&instance, &SingleInstance::refused, qApp,
+                     [this](const QString& reason) { m_log.warn("refused " + reason); });
+    m_deepLinks.handleAll(m_start.urls);
+    quitOnStopSignals(quitNow);
+}
+
+int Application::exec()
+{
+    m_log.info(QStringLiteral("Pendra %1 started").arg(config::VERSION));
+    const int code = QCoreApplication::exec();
+    m_log.info("Pendra stopped");
+    return code;
+}
+
+QString Application::restart()
+{
+    QObject::disconnect(m_saveAtQuit);  // saved once, before the next program reads the state
+    const QString failure = restartInto(
+        m_start.instance, m_executable, [this] { m_store.finalSave(); }, quitNow);
+    if (failure.isEmpty())
+        m_log.info("restarting as " + m_executable);
+    else
+        m_saveAtQuit = QObject::connect(qApp, &QCoreApplication::aboutToQuit, &m_store, &Store::finalSave);
+    return failure;
+}
+
+void Application::showNotice(const RecoveryNotice& notice)
+{
+    m_commands.invoke(commands::SHOW_ERROR_DIALOG, {{"title", notice.title}, {"message", notice.message}});
+}
+
+void Application::viewLog(int level, const QString& message)
+{
+    m_log.write(LogLevel(std::clamp(level, 1, 5)), "pendra", message);
+}
+
+}  // namespace pendra::app

@@ -1,0 +1,128 @@
+#pragma once
+// The running program: its parts, declared in the order they are built, so that each is made from
+// parts that exist already and they go in the reverse order at the end.
+
+#include <QElapsedTimer>
+#include <QNetworkAccessManager>
+#include <QQmlEngine>
+#include <QStringList>
+#include <memory>
+#include <optional>
+
+#include "activity_monitor.h"
+#include "api_client.h"
+#include "app_context.h"
+#include "auth_service.h"
+#include "autostart.h"
+#include "backend.h"
+#include "command_table.h"
+#include "deep_links.h"
+#include "desktop_watch.h"
+#include "event_bus.h"
+#include "instance.h"
+#include "live_backend.h"
+#include "local_storage.h"
+#include "log.h"
+#include "name_refresh.h"
+#include "oauth_receiver.h"
+#include "package_install.h"
+#include "paths.h"
+#include "settings_service.h"
+#include "startup.h"
+#include "state_file.h"
+#include "store.h"
+#include "tray.h"
+#include "updater.h"
+#include "windows.h"
+
+namespace pendra::app {
+
+// The views' engine: the views are compiled into the program, under this import path.
+class ViewEngine : public QQmlEngine {
+public:
+    ViewEngine() { addImportPath("qrc:/qt/qml"); }
+};
+
+class Application {
+public:
+    // What the start found out before there was an application: where things are, the log, the
+    // instance lock this process holds, the installation, and the links it was started with.
+    struct Start {
+        const Servers& servers;
+        const shell::AppPaths& paths;
+        shell::Log& log;
+        shell::SingleInstance& instance;
+        std::optional<shell::InstallLayout> layout;
+        QElapsedTimer sinceStart;
+        QStringList urls;
+    };
+
+    // Builds every part, then wires the services, the views and the shell in that order.
+    explicit Application(Start start);
+    Application(const Application&) = delete;
+    Application& operator=(const Application&) = delete;
+
+    // The event loop until the program quits.
+    int exec();
+
+private:
+    void initServices();
+    void initViews();
+    void initShell();
+
+    std::unique_ptr<Updater> makeUpdater();
+    // Starts the installed program and ends this one: empty when it did, otherwise why not.
+    QString restart();
+    void showNotice(const RecoveryNotice& notice);
+    // The views' records in the native log (levels 1 trace … 5 error).
+    void viewLog(int level, const QString& message);
+
+    Start m_start;
+    shell::Log& m_log = m_start.log;
+    shell::Notify m_notify = [this](shell::LogLevel level, const QString& message) {
+        m_log.write(level, "pendra", message);
+    };
+    // The program that starts this installation: through "current" when it is updatable, so that
+    // the autostart entry, the link handler and a restart name every later version too.
+    QString m_executable;
+
+    // Storage.
+    shell::SqliteStorage m_storage{m_start.paths.dataDir + "/storage.sqlite3", m_notify};
+    shell::StateFileStore m_stateFile{m_start.paths.dataDir, m_notify};
+    shell::TrackerStateFile m_trackerFile{m_stateFile, m_notify};
+    shell::StateFileStore m_historyStore{m_start.paths.dataDir, m_notify, QStringLiteral("history.json")};
+    shell::TrackerStateFile m_historyFile{m_historyStore, m_notify};
+
+    // Services.
+    EventBus m_bus;
+    CommandTable m_commands;
+    shell::OauthState m_oauth;
+    QNetworkAccessManager m_network;
+    AuthService m_auth;
+    ApiClient m_api{m_auth, m_network, m_start.servers.serverBaseUrl};
+    DemoBackend m_demo;
+    LiveBackend m_live{m_api};
+    Backend& m_backend;
+    SettingsService m_settings{m_storage, &m_bus};
+    std::unique_ptr<Updater> m_updater = makeUpdater();
+    Store m_store;
+    NameRefresher m_names{m_store, m_backend, m_auth};
+    QMetaObject::Connection m_saveAtQuit;
+    UpdateFlow m_updates;
+    RequestActivator m_activator;
+
+    // Views.
+    shell::CompositorWatch m_compositor;
+    AppContext m_context;
+    ViewEngine m_engine;
+    shell::WindowSet m_windows;
+
+    // Shell.
+    shell::Autostart m_autostart;
+    shell::TrayMenu m_tray;
+    shell::ActivityMonitor m_activity{m_bus, m_log};
+    shell::DisplayWatch m_displays;
+    DeepLinkHandler m_deepLinks;
+};
+
+}  // namespace pendra::app
