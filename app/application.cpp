@@ -91,16 +91,15 @@ Application::Application(Start start)
                     m_log.warn(QStringLiteral("the window \"%1\" has no view: it stays hidden").arg(windowLabel(id)));
                 })
     , m_autostart(m_start.paths.autostartDir, config::APP_ID, m_executable)
-    , m_tray(
-          {
-              .openMain = [this] { m_windows.showRestoring(WindowId::Main); },
-              .togglePause = [this] { m_context.tracker().togglePause(); },
-              .resetPositions = [this] { m_bus.post(events::RESET_POSITIONS, nullptr); },
-              .reassertTopmost = [this] { m_windows.reassertTopmost(); },
-              .openSettings = [this] { m_windows.showRestoring(WindowId::Settings); },
-              .quit = quitNow,
-          },
-          &m_engine, QUrl("qrc:/qt/qml/Pendra/entry/TrayMenu.qml"))
+    , m_tray({
+                 .openMain = [this] { m_windows.showRestoring(WindowId::Main); },
+                 .togglePause = [this] { m_context.tracker().togglePause(); },
+                 .resetPositions = [this] { m_bus.post(events::RESET_POSITIONS, nullptr); },
+                 .reassertTopmost = [this] { m_windows.reassertTopmost(); },
+                 .openSettings = [this] { m_windows.showRestoring(WindowId::Settings); },
+                 .quit = quitNow,
+             },
+             &m_engine, QUrl("qrc:/qt/qml/Pendra/entry/TrayMenu.qml"))
     , m_deepLinks(m_activator, [this] { return m_settings.current().deepLinkMode == "solo"; })
 {
     initServices();
