@@ -8,7 +8,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools qt6-declarative-dev qt6-declarative-dev-tools
   qt6-httpserver-dev qt6-websockets-dev qt6-qpa-plugins
   qml6-module-qtquick qml6-module-qtquick-window qml6-module-qtqml-models
-  qml6-module-qtqml-workerscript
+  qml6-module-qtqml qml6-module-qtqml-workerscript
   qml6-module-qtquick-layouts qml6-module-qtquick-shapes
   qcoro-qt6-dev nlohmann-json3-dev libsimdjson-dev libsqlite3-dev libsodium-dev libarchive-dev libbenchmark-dev
   minisign fonts-inter fonts-jetbrains-mono openssl procps tzdata python3 util-linux

@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
-# Installs what is missing, checks the C++ formatting, builds everything and runs all tests.
+# Installs what is missing, checks the C++ formatting, builds everything, lints the QML, and runs
+# all tests.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
 scripts/format.sh --check
 cmake --preset default
 cmake --build --preset default
+cmake --build --preset default --target pendra_views_qmllint
 ctest --preset default

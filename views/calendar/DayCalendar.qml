@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import Pendra
 
@@ -20,6 +21,8 @@ ModalFrame {
     }
 
     Column {
+        id: sheet
+
         visible: calendar.exists
         x: 15
         width: parent.width - 30
@@ -129,7 +132,7 @@ ModalFrame {
                 Text {
                     required property int index
                     readonly property string weekday: calendar.weekdays[index]
-                    width: parent.parent.cellWidth
+                    width: sheet.cellWidth
                     horizontalAlignment: Text.AlignHCenter
                     text: weekday
                     color: Theme.text3
@@ -162,7 +165,7 @@ ModalFrame {
                     required property bool over
                     required property string amount
 
-                    width: grid.parent.cellWidth
+                    width: sheet.cellWidth
                     height: 42
                     radius: Theme.radiusSm
                     color: chosen ? Theme.accentDim : Theme.surface2

@@ -64,7 +64,7 @@ class DayCalendarModel : public QObject {
     Q_PROPERTY(QString held READ held NOTIFY contentChanged)
     Q_PROPERTY(int dayCount READ dayCount NOTIFY contentChanged)
     Q_PROPERTY(QString monthTitle READ monthTitle NOTIFY contentChanged)
-    Q_PROPERTY(CalendarCells* cells READ cells CONSTANT)
+    Q_PROPERTY(pendra::CalendarCells* cells READ cells CONSTANT)
     Q_PROPERTY(QString statusText READ statusText NOTIFY contentChanged)
     Q_PROPERTY(bool statusDanger READ statusDanger NOTIFY contentChanged)
     Q_PROPERTY(QStringList weekdays READ weekdays CONSTANT)

@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import Pendra
 
@@ -6,7 +7,7 @@ import Pendra
 Item {
     id: root
 
-    property Item target
+    property Rectangle target  // the shadow takes its corners
     readonly property int layers: 6
 
     x: target ? target.x : 0
@@ -18,6 +19,7 @@ Item {
     Repeater {
         model: root.layers
         Rectangle {
+            required property int index
             // Each layer reaches a further step of the blur and adds its share of the colour.
             readonly property real spread: (index + 1) * Theme.shadowBlur / (2 * root.layers)
             x: -spread

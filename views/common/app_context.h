@@ -84,8 +84,8 @@ public:
     void command(const QString& name, const Json& args = Json::object());
     CommandTable& commands() const { return m_services.commands; }
     // The window commands of the table of windows.
-    Q_INVOKABLE void showWindow(pendra::WindowId id);
-    Q_INVOKABLE void hideWindow(pendra::WindowId id);
+    Q_INVOKABLE void showWindow(pendra::windows::WindowId id);
+    Q_INVOKABLE void hideWindow(pendra::windows::WindowId id);
     // The request in the work-log application.
     Q_INVOKABLE void openRequest(const QString& tno);
     Q_INVOKABLE void quit();

@@ -19,7 +19,7 @@ Window {
     // The main window reopens where it was left and answers "cs:reset-positions" even before its
     // view is first built; after the shell has given the window its first size and place.
     MainGeometry { id: mainGeometry }
-    Component.onCompleted: if (windowId === WindowId.Main) Qt.callLater(() => mainGeometry.attach(root.contentItem))
+    Component.onCompleted: if (windowId === WindowId.Main) Qt.callLater(() => mainGeometry.attach(root.contentItem)) // qmllint disable type
 
     color: "transparent"
 

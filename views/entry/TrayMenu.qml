@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import Pendra
 
@@ -51,8 +52,8 @@ Window {
 
         Keys.onDownPressed: root.step(1)
         Keys.onUpPressed: root.step(-1)
-        Keys.onReturnPressed: if (root.current >= 0) root.chosen(entries.itemAt(root.current).itemId)
-        Keys.onEnterPressed: if (root.current >= 0) root.chosen(entries.itemAt(root.current).itemId)
+        Keys.onReturnPressed: if (root.current >= 0) root.chosen(entries.itemAt(root.current).itemId) // qmllint disable type
+        Keys.onEnterPressed: if (root.current >= 0) root.chosen(entries.itemAt(root.current).itemId) // qmllint disable type
         Keys.onEscapePressed: root.chosen("")
 
         Repeater {

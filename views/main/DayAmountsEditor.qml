@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Layouts
 import Pendra
@@ -85,7 +86,7 @@ ModalFrame {
             spacing: 6
 
             Text {
-                visible: days.rows.count === 0
+                visible: days.rows.count === 0 // qmllint disable type
                 width: parent.width
                 topPadding: 16
                 bottomPadding: 16

@@ -1,3 +1,7 @@
+// Delegates here read the ids around them. Qt 6.4 cannot make this file's components bound
+// (pragma ComponentBehavior: Bound) where a list or a loader makes them, so qmllint's check of
+// those reads stays off here.
+// qmllint disable unqualified
 import QtQuick
 import Pendra
 
@@ -16,7 +20,7 @@ Item {
 
     signal menuRequested(string tno, real x, real y)
 
-    implicitHeight: part.item ? part.item.height + part.y : 0
+    implicitHeight: part.item ? (part.item as Item).height + part.y : 0
     // A row the list keeps for reuse is out of sight, and out of reach of accessibility tools.
     ListView.onPooled: visible = false
     ListView.onReused: visible = true

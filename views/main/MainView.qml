@@ -1,3 +1,7 @@
+// Delegates here read the ids around them. Qt 6.4 cannot make this file's components bound
+// (pragma ComponentBehavior: Bound) where a list or a loader makes them, so qmllint's check of
+// those reads stays off here.
+// qmllint disable unqualified
 import QtQuick
 import QtQuick.Layouts
 import Pendra
@@ -170,7 +174,7 @@ Rectangle {
             // banner's own height (a height set on it would be forced on the banner).
             Item {
                 width: parent.width
-                height: offer.item ? offer.item.height + 14 : 0
+                height: offer.item ? (offer.item as Item).height + 14 : 0
                 Loader {
                     id: offer
 

@@ -1,3 +1,7 @@
+// Delegates here read the ids around them. Qt 6.4 cannot make this file's components bound
+// (pragma ComponentBehavior: Bound) where a list or a loader makes them, so qmllint's check of
+// those reads stays off here.
+// qmllint disable unqualified
 import QtQuick
 import QtQuick.Layouts
 import Pendra

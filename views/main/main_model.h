@@ -108,12 +108,12 @@ class MainModel : public QObject {
     QML_ELEMENT
     Q_PROPERTY(int activeCount READ activeCount NOTIFY countsChanged)
     Q_PROPERTY(int pausedCount READ pausedCount NOTIFY countsChanged)
-    Q_PROPERTY(HistoryRows* history READ history CONSTANT)
+    Q_PROPERTY(pendra::HistoryRows* history READ history CONSTANT)
     Q_PROPERTY(bool historyEmpty READ historyEmpty NOTIFY historyChanged)
     Q_PROPERTY(bool moreHistory READ moreHistory NOTIFY historyChanged)
-    Q_PROPERTY(ActivityCard pauseCard READ pauseCard NOTIFY cardsChanged)
-    Q_PROPERTY(ActivityCard idleCard READ idleCard NOTIFY cardsChanged)
-    Q_PROPERTY(ActivityCard awayCard READ awayCard NOTIFY cardsChanged)
+    Q_PROPERTY(pendra::ActivityCard pauseCard READ pauseCard NOTIFY cardsChanged)
+    Q_PROPERTY(pendra::ActivityCard idleCard READ idleCard NOTIFY cardsChanged)
+    Q_PROPERTY(pendra::ActivityCard awayCard READ awayCard NOTIFY cardsChanged)
     Q_PROPERTY(bool hasActive READ hasActiveRequest NOTIFY countsChanged)
     Q_PROPERTY(QString version READ version CONSTANT)
 
@@ -182,8 +182,8 @@ protected:
 class DayAmountsModel : public QObject {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(pendra::ActivityKind kind READ kind WRITE setKind NOTIFY copyChanged)
-    Q_PROPERTY(DayAmountRows* rows READ rows CONSTANT)
+    Q_PROPERTY(pendra::activity::ActivityKind kind READ kind WRITE setKind NOTIFY copyChanged)
+    Q_PROPERTY(pendra::DayAmountRows* rows READ rows CONSTANT)
     Q_PROPERTY(QString sum READ sum NOTIFY copyChanged)
 
 public:

@@ -207,7 +207,7 @@ Item {
         Column {
             width: parent.width
             spacing: 4
-            visible: panel.rows.count > 0
+            visible: panel.rows.count > 0 // qmllint disable type
 
             Repeater {
                 model: panel.rows

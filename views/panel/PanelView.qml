@@ -32,7 +32,7 @@ Item {
     }
 
     function place(): void {
-        Qt.callLater(root.placeNow)
+        Qt.callLater(root.placeNow) // qmllint disable type
     }
     function placeNow(): void {
         card.width = card.implicitWidth

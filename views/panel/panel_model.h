@@ -117,7 +117,7 @@ class PanelModel : public QObject {
     Q_PROPERTY(QString statusLabel READ statusLabel NOTIFY contentChanged)
     Q_PROPERTY(QString statusColor READ statusColor NOTIFY contentChanged)
     Q_PROPERTY(QString snoozeCountdown READ snoozeCountdown NOTIFY contentChanged)
-    Q_PROPERTY(RequestRows* rows READ rows CONSTANT)
+    Q_PROPERTY(pendra::RequestRows* rows READ rows CONSTANT)
     Q_PROPERTY(QAbstractItemModel* activeRows READ activeRows CONSTANT)
     Q_PROPERTY(QAbstractItemModel* pausedRows READ pausedRows CONSTANT)
     Q_PROPERTY(QList<int> snoozeChoices READ snoozeChoices CONSTANT)

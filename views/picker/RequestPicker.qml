@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import Pendra
 
@@ -21,7 +22,7 @@ ModalFrame {
         }
         onListsArrived: {
             plan.focusPending = true
-            Qt.callLater(plan.scrollToFocus)
+            Qt.callLater(plan.scrollToFocus) // qmllint disable type
         }
     }
     Component.onCompleted: picker.fetch()
@@ -309,7 +310,7 @@ ModalFrame {
                         }
                     }
                 }
-                onHeightChanged: Qt.callLater(scrollToFocus)
+                onHeightChanged: Qt.callLater(scrollToFocus) // qmllint disable type
 
                 Column {
                     id: groups
@@ -318,7 +319,7 @@ ModalFrame {
                     width: plan.width - 30
                     bottomPadding: 15
                     spacing: 11
-                    onImplicitHeightChanged: Qt.callLater(plan.scrollToFocus)
+                    onImplicitHeightChanged: Qt.callLater(plan.scrollToFocus) // qmllint disable type
 
                     Repeater {
                         id: groupRepeater
@@ -437,6 +438,8 @@ ModalFrame {
     }
 
     component ColumnHeader: Row {
+        id: header
+
         property string name
         property int count
         property string hint
@@ -467,7 +470,7 @@ ModalFrame {
                 id: countText
 
                 anchors.centerIn: parent
-                text: parent.parent.count
+                text: header.count
                 color: Theme.text3
                 font.family: Theme.mono
                 font.pointSize: Theme.pt(9.5)

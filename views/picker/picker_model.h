@@ -117,8 +117,8 @@ class PickerModel : public QObject {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(QString search READ search WRITE setSearch NOTIFY searchChanged)
-    Q_PROPERTY(PlanDays* plan READ plan CONSTANT)
-    Q_PROPERTY(PickerRows* helpdesk READ helpdesk CONSTANT)
+    Q_PROPERTY(pendra::PlanDays* plan READ plan CONSTANT)
+    Q_PROPERTY(pendra::PickerRows* helpdesk READ helpdesk CONSTANT)
     Q_PROPERTY(int planCount READ planCount NOTIFY contentChanged)
     Q_PROPERTY(QString focusDate READ focusDateText NOTIFY listsArrived)
     Q_PROPERTY(bool loading READ loading NOTIFY entryChanged)

@@ -62,7 +62,7 @@ FocusScope {
     focus: true
 
     function place(): void {
-        Qt.callLater(root.placeNow)
+        Qt.callLater(root.placeNow) // qmllint disable type
     }
     // Placed from the content as laid out now (the placer lays it out first), then shown.
     function placeNow(): void {

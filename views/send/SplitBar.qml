@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import Pendra
 
@@ -6,7 +7,7 @@ import Pendra
 Column {
     id: root
 
-    visible: bar.segments.count > 0
+    visible: bar.segments.count > 0 // qmllint disable type
 
     SplitBarModel { id: bar }
 

@@ -81,7 +81,7 @@ class FinishModel : public QObject {
     Q_PROPERTY(int dayCount READ dayCount NOTIFY changed)
     Q_PROPERTY(QString keepLabel READ keepLabel NOTIFY changed)
     Q_PROPERTY(QString finishLabel READ finishLabel NOTIFY changed)
-    Q_PROPERTY(SendRunner* runner READ runner CONSTANT)
+    Q_PROPERTY(pendra::SendRunner* runner READ runner CONSTANT)
 
 public:
     explicit FinishModel(QObject* parent = nullptr);
@@ -201,12 +201,12 @@ protected:
 class SendModel : public QObject {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(SendRows* rows READ rows CONSTANT)
+    Q_PROPERTY(pendra::SendRows* rows READ rows CONSTANT)
     Q_PROPERTY(QString toSend READ toSend NOTIFY changed)
     Q_PROPERTY(QString discarded READ discarded NOTIFY changed)
     Q_PROPERTY(int included READ included NOTIFY changed)
     Q_PROPERTY(bool allIncluded READ allIncluded NOTIFY changed)
-    Q_PROPERTY(SendRunner* runner READ runner CONSTANT)
+    Q_PROPERTY(pendra::SendRunner* runner READ runner CONSTANT)
 
 public:
     explicit SendModel(QObject* parent = nullptr);
@@ -284,7 +284,7 @@ protected:
 class SplitBarModel : public QObject {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(SplitSegments* segments READ segments CONSTANT)
+    Q_PROPERTY(pendra::SplitSegments* segments READ segments CONSTANT)
 
 public:
     explicit SplitBarModel(QObject* parent = nullptr);
@@ -317,7 +317,7 @@ private:
 class DialogWindow : public QObject {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(pendra::WindowId windowId READ windowId WRITE setWindowId NOTIFY windowIdChanged)
+    Q_PROPERTY(pendra::windows::WindowId windowId READ windowId WRITE setWindowId NOTIFY windowIdChanged)
     Q_PROPERTY(bool shown READ shown NOTIFY changed)
     Q_PROPERTY(QString requestId READ requestId NOTIFY changed)
     Q_PROPERTY(QString calendarId READ calendarId NOTIFY changed)

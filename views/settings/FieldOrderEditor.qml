@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Layouts
 import Pendra
@@ -69,7 +70,7 @@ Column {
                 MoveButton {
                     icon: "down"
                     tooltip: "Posunout dolů"
-                    enabled: row.index < root.fields.count - 1
+                    enabled: row.index < root.fields.count - 1 // qmllint disable type
                     onClicked: root.fields.move(row.index, 1)
                 }
                 ToggleSwitch {

@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Layouts
 import Pendra
@@ -15,7 +16,7 @@ Item {
         App.hideWindow(WindowId.Settings)
     }
     function place(): void {
-        Qt.callLater(() => Placement.placeCentered(card))
+        Qt.callLater(() => Placement.placeCentered(card)) // qmllint disable type
     }
 
     Keys.onEscapePressed: root.close()

@@ -90,7 +90,7 @@ private:
 class SettingsModel : public QObject {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(DisplayRows* displays READ displays CONSTANT)
+    Q_PROPERTY(pendra::DisplayRows* displays READ displays CONSTANT)
     Q_PROPERTY(bool automaticDisplay READ automaticDisplay NOTIFY settingsChanged)
     Q_PROPERTY(double idleThresholdMin READ idleThresholdMin NOTIFY settingsChanged)
     Q_PROPERTY(double hotspotShowDelayMs READ hotspotShowDelayMs NOTIFY settingsChanged)
@@ -99,8 +99,8 @@ class SettingsModel : public QObject {
     Q_PROPERTY(QString deepLinkMode READ deepLinkMode NOTIFY settingsChanged)
     Q_PROPERTY(QString theme READ theme NOTIFY settingsChanged)
     Q_PROPERTY(QString stripTimeScope READ stripTimeScope NOTIFY settingsChanged)
-    Q_PROPERTY(FieldRows* stripFields READ stripFields CONSTANT)
-    Q_PROPERTY(FieldRows* appFields READ appFields CONSTANT)
+    Q_PROPERTY(pendra::FieldRows* stripFields READ stripFields CONSTANT)
+    Q_PROPERTY(pendra::FieldRows* appFields READ appFields CONSTANT)
     Q_PROPERTY(bool autostart READ autostart NOTIFY autostartChanged)
     Q_PROPERTY(QString autostartError READ autostartError NOTIFY autostartChanged)
 

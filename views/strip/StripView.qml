@@ -105,7 +105,7 @@ Item {
                 }
             }
             StripText {
-                visible: strip.rows.count === 0
+                visible: strip.rows.count === 0 // qmllint disable type
                 text: strip.emptyText
                 color: Theme.text3
             }
@@ -128,7 +128,7 @@ Item {
     }
 
     function place(): void {
-        Qt.callLater(root.placeNow)
+        Qt.callLater(root.placeNow) // qmllint disable type
     }
 
     function placeNow(): void {

@@ -49,7 +49,7 @@ class StripModel : public QObject {
     Q_PROPERTY(QString time READ time NOTIFY contentChanged)
     Q_PROPERTY(QString timeTooltip READ timeTooltip NOTIFY contentChanged)
     Q_PROPERTY(bool stopped READ stopped NOTIFY contentChanged)
-    Q_PROPERTY(StripRows* rows READ rows CONSTANT)
+    Q_PROPERTY(pendra::StripRows* rows READ rows CONSTANT)
     Q_PROPERTY(QString emptyText READ emptyText CONSTANT)
 
 public:

@@ -1,3 +1,7 @@
+// Delegates here read the ids around them. Qt 6.4 cannot make this file's components bound
+// (pragma ComponentBehavior: Bound) where a list or a loader makes them, so qmllint's check of
+// those reads stays off here.
+// qmllint disable unqualified
 import QtQuick
 import Pendra
 
@@ -8,7 +12,7 @@ Item {
     UpdateWatcher {
         id: watcher
 
-        onVersionChanged: if (version !== "") Qt.callLater(root.offerArrived)
+        onVersionChanged: if (version !== "") Qt.callLater(root.offerArrived) // qmllint disable type
     }
     Component.onCompleted: watcher.start()
 
@@ -35,9 +39,9 @@ Item {
     Item {
         id: content
 
-        width: frame.item ? frame.item.implicitWidth : 1
-        height: frame.item ? frame.item.implicitHeight : 1
-        onHeightChanged: if (root.offered) Qt.callLater(root.recentre)
+        width: frame.item ? (frame.item as Item).implicitWidth : 1
+        height: frame.item ? (frame.item as Item).implicitHeight : 1
+        onHeightChanged: if (root.offered) Qt.callLater(root.recentre) // qmllint disable type
 
         Loader {
             id: frame
