@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Installs what is missing, checks the C++ formatting, builds everything, lints the QML, and runs
-# all tests.
+# Installs what is missing, checks the C++ formatting, builds everything, lints the QML and the
+# C++, and runs all tests.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
@@ -8,4 +8,5 @@ scripts/format.sh --check
 cmake --preset default
 cmake --build --preset default
 cmake --build --preset default --target pendra_views_qmllint
+scripts/tidy.sh
 ctest --preset default

@@ -374,7 +374,7 @@ UpdateTrial::StartDecision UpdateTrial::atStart() const
         started.open(QIODevice::WriteOnly);
         return {};
     }
-    const QString previous = versions[1];
+    const QString& previous = versions[1];
     const QString reason = QStringLiteral(
                                "version %1 did not come up at its first start after the update; "
                                "running version %2 again")
