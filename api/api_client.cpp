@@ -8,6 +8,8 @@
 #include "credential_request.h"
 #include "json_text.h"
 
+#include "log_categories.h"
+
 namespace pendra {
 
 ApiError apiErrorOf(int status, const QByteArray& body)
@@ -39,9 +41,13 @@ QCoro::Task<std::pair<int, QByteArray>> ApiClient::send(const QString& path, con
     const QByteArray payload = body ? QByteArray::fromStdString(body->dump()) : QByteArray();
     std::unique_ptr<QNetworkReply> reply(sendWithCredential(m_network, request, method, payload));
     co_await reply.get();
-    if (const QString failure = noAnswer(*reply); !failure.isEmpty())
+    if (const QString failure = noAnswer(*reply); !failure.isEmpty()) {
+        qCDebug(lcApi) << method << path << "no answer:" << failure;
         throw NetworkError(failure.toStdString());
-    co_return std::pair{reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), reply->readAll()};
+    }
+    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    qCDebug(lcApi) << method << path << status;
+    co_return std::pair{status, reply->readAll()};
 }
 
 QCoro::Task<std::optional<Json>> ApiClient::request(QString path, QByteArray method, std::optional<Json> body)

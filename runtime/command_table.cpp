@@ -2,6 +2,8 @@
 
 #include <limits>
 
+#include "log_categories.h"
+
 namespace pendra {
 
 const Json& CommandArgs::require(const char* name, const char* expected, bool (*fits)(const Json&)) const
@@ -72,6 +74,8 @@ QFuture<CommandResult> CommandTable::invoke(const QString& name, const Json& arg
     const auto it = m_handlers.find(name);
     if (it == m_handlers.end())
         return ready(CommandResult::fail(QStringLiteral("unknown command `%1`").arg(name)));
+    // The name only: the arguments may carry secrets.
+    qCDebug(lcRuntime) << "command" << name;
     try {
         return it->second(CommandArgs(name, args));
     } catch (const CommandArgs::ArgumentError& e) {

@@ -1,19 +1,17 @@
 #include "store.h"
 
 #include <QCoreApplication>
-#include <QLoggingCategory>
 #include <malloc.h>
 
 #include "accounting.h"
 #include "actions.h"
 #include "event_bus.h"
+#include "log_categories.h"
 #include "state_writer.h"
 #include "events.h"
 
 namespace pendra {
 namespace {
-
-Q_LOGGING_CATEGORY(lcStore, "pendra.store")
 
 // Saving and loading a long history free tens of megabytes that malloc would otherwise keep.
 constexpr std::size_t LARGE_HISTORY_ENTRIES = 10'000;
@@ -136,9 +134,10 @@ void Store::perform(const Action& action, bool saveSoon)
 void Store::dispatch(const std::string& name, const Json& args)
 {
     if (!isAction(name)) {
-        qCCritical(lcStore, "unknown action \"%s\": nothing done", name.c_str());
+        qCCritical(lcRuntime, "unknown action \"%s\": nothing done", name.c_str());
         return;
     }
+    qCDebug(lcRuntime, "action %s", name.c_str());
     if (!loaded()) {
         m_beforeLoad.push_back([this, name, args] { dispatch(name, args); });
         return;

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <csignal>
 #include <ctime>
+#include <string_view>
 #include <unistd.h>
 
 namespace pendra::shell {
@@ -78,17 +79,24 @@ void onFatalSignal(int signal)
     ::raise(signal);
 }
 
-void writeQtMessage(QtMsgType type, const QMessageLogContext&, const QString& message)
+void writeQtMessage(QtMsgType type, const QMessageLogContext& context, const QString& message)
 {
     Log* log = capturing.load();
     if (!log)
         return;
+    // The program's own categories name the line; the debug messages of one reach here only when
+    // QT_LOGGING_RULES turned them on, and are kept. Qt's own debug messages are dropped.
+    const bool ours = context.category && std::string_view(context.category).starts_with("pendra.");
+    const QString target = ours ? QString::fromLatin1(context.category) : QStringLiteral("qt");
     switch (type) {
-    case QtDebugMsg: return;
-    case QtInfoMsg: return log->write(LogLevel::Info, "qt", message);
-    case QtWarningMsg: return log->write(LogLevel::Warn, "qt", message);
+    case QtDebugMsg:
+        if (ours)
+            log->writeDetail(target, message);
+        return;
+    case QtInfoMsg: return log->write(LogLevel::Info, target, message);
+    case QtWarningMsg: return log->write(LogLevel::Warn, target, message);
     case QtCriticalMsg:
-    case QtFatalMsg: return log->write(LogLevel::Error, "qt", message);
+    case QtFatalMsg: return log->write(LogLevel::Error, target, message);
     }
 }
 
@@ -171,8 +179,17 @@ bool Log::openFile()
 
 void Log::write(LogLevel level, const QString& target, const QString& message)
 {
-    if (level < LogLevel::Info)
-        return;
+    if (level >= LogLevel::Info)
+        append(level, target, message);
+}
+
+void Log::writeDetail(const QString& target, const QString& message)
+{
+    append(LogLevel::Debug, target, message);
+}
+
+void Log::append(LogLevel level, const QString& target, const QString& message)
+{
     const QByteArray line = (logLine(QDateTime::currentDateTimeUtc(), target, level, message) + "\n").toUtf8();
     std::lock_guard lock(m_mutex);
     if (m_settings.toStdout) {

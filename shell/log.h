@@ -31,11 +31,15 @@ public:
     Log(const Log&) = delete;
     Log& operator=(const Log&) = delete;
 
+    // Info and above; the levels below are dropped.
     void write(LogLevel level, const QString& target, const QString& message);
+    // A debug record that was asked for (a logging category turned on).
+    void writeDetail(const QString& target, const QString& message);
     QString filePath() const;
     void setRotation(bool rotate);
-    // Qt's own messages (warnings of the platform, of QML, and a fatal error before an abort) go
-    // into this log too, until it is destroyed; debug messages are dropped as ours are.
+    // Qt's messages go into this log too, until it is destroyed: the platform's and QML's warnings
+    // and a fatal error before an abort (target "qt"), and those of the program's logging
+    // categories (their name as the target), with the debug messages that QT_LOGGING_RULES turned on.
     void captureQtMessages();
     // A crash (SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT) writes one error line before the process ends.
     void logFatalSignals();
@@ -46,6 +50,7 @@ public:
     void error(const QString& message) { write(LogLevel::Error, "pendra", message); }
 
 private:
+    void append(LogLevel level, const QString& target, const QString& message);
     void rotate();
     bool openFile();
 

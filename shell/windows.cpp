@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "laid_out.h"
+#include "log_categories.h"
 #include "x11_desktop.h"
 
 namespace pendra::shell {
@@ -165,6 +166,7 @@ QQuickWindow* WindowSet::showable(WindowId id) const
         std::find_if(windowTable().begin(), windowTable().end(), [id](const WindowTraits& t) { return t.id == id; });
     if (traits != windowTable().end() && traits->skipTaskbar && !isOverlay(*traits))
         x11::addStatesBeforeShow(*w, {"_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_STATE_SKIP_PAGER"});
+    qCDebug(lcShell) << "show" << windowLabel(id);
     return w;
 }
 
@@ -248,6 +250,7 @@ void WindowSet::showRestoring(WindowId id)
 
 void WindowSet::hide(WindowId id)
 {
+    qCDebug(lcShell) << "hide" << windowLabel(id);
     if (QQuickWindow* w = window(id))
         w->hide();
 }

@@ -15,6 +15,8 @@
 #include "command_table.h"
 #include "json_text.h"
 
+#include "log_categories.h"
+
 namespace pendra {
 namespace {
 
@@ -227,14 +229,18 @@ QCoro::Task<std::optional<QString>> AuthService::refresh()
     const CommandResult stored = co_await m_commands.invoke(commands::SECRET_GET, key);
     const std::string refreshToken =
         stored.succeeded() && stored.value.is_string() ? stored.value.get<std::string>() : "";
-    if (refreshToken.empty())
+    if (refreshToken.empty()) {
+        qCDebug(lcSignin) << "no stored refresh token";
         co_return std::nullopt;
+    }
+    qCDebug(lcSignin) << "refreshing with the stored token";
     std::map<QString, QString> form = {{"client_id", m_config.clientId},
                                        {"client_secret", m_config.clientSecret},
                                        {"refresh_token", QString::fromStdString(refreshToken)},
                                        {"grant_type", "refresh_token"}};
     const Json answer = co_await tokenRelay(std::move(form));
     if (has(answer, "error") || !has(answer, "id_token")) {
+        qCDebug(lcSignin) << "the refresh was refused: the stored token is forgotten";
         co_await m_commands.invoke(commands::SECRET_DELETE, key);
         co_return std::nullopt;
     }
@@ -253,6 +259,7 @@ QCoro::Task<QString> AuthService::interactiveSignIn()
 
     const Json port = co_await command(commands::OAUTH_LISTEN, Json::object());
     m_lastPort = port.get<quint16>();
+    qCDebug(lcSignin) << "signing in through the browser, answer on port" << *m_lastPort;
     const QString redirectUri = QStringLiteral("http://127.0.0.1:%1/callback").arg(*m_lastPort);
     const QByteArray query = queryOf({{"client_id", m_config.clientId},
                                       {"redirect_uri", redirectUri},

@@ -5,6 +5,7 @@
 #include <QtTest/QtTest>
 
 #include "log.h"
+#include "log_categories.h"
 
 using pendra::shell::Log;
 using pendra::shell::LogLevel;
@@ -47,6 +48,33 @@ private slots:
         for (const QString& line : lines)
             QVERIFY2(form.match(line).hasMatch(), qPrintable(line));
         QVERIFY(lines[1].contains("[WARN] warned"));
+    }
+
+    // Each layer's messages carry its category; the detail of one layer is there when asked for.
+    void categoriesNameTheirLines()
+    {
+        QTemporaryDir dir;
+        const QtMessageHandler tests = qInstallMessageHandler(nullptr);
+        {
+            Log log({dir.path(), "Pendra.log", 5'000'000, 3, false});
+            log.captureQtMessages();
+            QLoggingCategory::setFilterRules(QStringLiteral("pendra.api.debug=true"));
+            qCDebug(pendra::lcApi) << "GET /api/v1/requests 200";
+            qCDebug(pendra::lcShell) << "not asked for";
+            qCWarning(pendra::lcShell) << "a warning";
+            qDebug() << "Qt's own detail";
+            qWarning() << "Qt's own warning";
+            QLoggingCategory::setFilterRules({});
+            QFile file(log.filePath());
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            const QString text = QString::fromUtf8(file.readAll());
+            QVERIFY2(text.contains("[pendra.api][DEBUG] GET /api/v1/requests 200"), qPrintable(text));
+            QVERIFY(text.contains("[pendra.shell][WARN] a warning"));
+            QVERIFY(text.contains("[qt][WARN] Qt's own warning"));
+            QVERIFY(!text.contains("not asked for"));
+            QVERIFY(!text.contains("Qt's own detail"));
+        }
+        qInstallMessageHandler(tests);
     }
 
     void rotationKeepsThreeFiles()

@@ -15,6 +15,8 @@
 #include "time_helpers.h"
 #include "events.h"
 
+#include "log_categories.h"
+
 namespace pendra {
 namespace {
 
@@ -186,6 +188,11 @@ QString AppContext::clock(double seconds) const
 
 void AppContext::log(int level, const QString& message) const
 {
+    // Trace and debug are the views' detail: in the log only when pendra.views.debug is on.
+    if (level <= 2) {
+        qCDebug(lcViews).noquote() << message;
+        return;
+    }
     if (m_services.log)
         m_services.log(level, message);
 }

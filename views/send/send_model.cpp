@@ -11,6 +11,8 @@
 #include "time_helpers.h"
 #include "events.h"
 
+#include "log_categories.h"
+
 namespace pendra {
 
 std::optional<WorklogEntry> worklogEntry(const TrackedRequest& request, double amount, bool keepRest,
@@ -479,6 +481,7 @@ void DialogWindow::setWindowId(WindowId id)
 // every opening, gets a fresh one.
 void DialogWindow::open(const QString& requestId)
 {
+    qCDebug(lcViews) << "open" << windowLabel(m_windowId) << requestId;
     if (!m_shown || requestId.isEmpty() || requestId != m_requestId)
         ++m_generation;
     m_shown = true;
