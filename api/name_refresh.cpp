@@ -2,6 +2,7 @@
 
 #include <set>
 
+#include "actions.h"
 #include "auth_service.h"
 #include "backend.h"
 #include "store.h"
@@ -40,23 +41,23 @@ QCoro::Task<> NameRefresher::refreshNames(QString scope)
     std::vector<std::pair<std::string, QCoro::Task<SubRequirement>>> lookups;
     for (const std::string& tno : numbers)
         lookups.emplace_back(tno, m_backend.lookupSubRequirement(QString::fromStdString(tno)));
-    Json updates = Json::array();
+    std::vector<NameUpdate> updates;
     for (auto& [tno, lookup] : lookups) {
         try {
             const SubRequirement found = co_await std::move(lookup);
             if (found.projectName.empty() && found.requirementName.empty() && found.subRequirementName.empty())
                 continue;
-            updates.push_back({{"tno", tno},
-                               {"project", found.projectName},
-                               {"desc", found.requirementName},
-                               {"task", found.subRequirementName}});
+            updates.push_back({.tno = tno,
+                               .project = found.projectName,
+                               .desc = found.requirementName,
+                               .task = found.subRequirementName});
         } catch (...) {
         }
     }
-    if (!updates.empty()) {
-        const Json args = {{"updates", updates}};
-        m_store.dispatch("applyNameUpdates", args);
-    }
+    if (!updates.empty())
+        m_store.perform([updates](const TrackerState& state,
+                                  const Context& context) { return applyNameUpdates(state, context, updates); },
+                        true);
 }
 
 }  // namespace pendra

@@ -41,7 +41,7 @@ Store::Store(StoreServices services, StoreTimings timings, QObject* parent)
     m_saveDebounce.setInterval(m_timings.saveDebounceMs);
     connect(&m_saveDebounce, &QTimer::timeout, this, &Store::saveNow);
     m_tick.setInterval(m_timings.tickMs);
-    connect(&m_tick, &QTimer::timeout, this, [this] { dispatch("tick"); });
+    connect(&m_tick, &QTimer::timeout, this, [this] { perform(pendra::tick, false); });
     m_autosave.setInterval(m_timings.autosaveMs);
     connect(&m_autosave, &QTimer::timeout, this, &Store::scheduleSave);
     m_nameRefresh.setInterval(m_timings.nameRefreshMs);
