@@ -131,7 +131,7 @@ std::unique_ptr<Updater> Application::makeUpdater()
 
 void Application::initServices()
 {
-    registerSigninCommands(m_commands, m_oauth, m_network);
+    registerSigninCommands(m_commands, m_oauth, m_network, m_secrets);
 }
 
 void Application::initViews()

@@ -15,6 +15,7 @@
 #include "auth_service.h"
 #include "autostart.h"
 #include "backend.h"
+#include "build_config.h"
 #include "command_table.h"
 #include "deep_links.h"
 #include "desktop_watch.h"
@@ -26,6 +27,7 @@
 #include "name_refresh.h"
 #include "oauth_receiver.h"
 #include "package_install.h"
+#include "secret_store.h"
 #include "paths.h"
 #include "settings_service.h"
 #include "startup.h"
@@ -97,6 +99,7 @@ private:
     EventBus m_bus;
     CommandTable m_commands;
     shell::OauthState m_oauth;
+    shell::SecretStore m_secrets{config::APP_ID};
     QNetworkAccessManager m_network;
     AuthService m_auth;
     ApiClient m_api{m_auth, m_network, m_start.servers.serverBaseUrl};

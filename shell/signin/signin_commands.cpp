@@ -9,6 +9,7 @@
 #include "command_names.h"
 #include "credential_request.h"
 #include "oauth_receiver.h"
+#include "secret_store.h"
 
 namespace pendra::shell {
 namespace {
@@ -49,7 +50,8 @@ QByteArray formEncode(const std::map<QString, QString>& form)
     return pairs.join('&');
 }
 
-void registerSigninCommands(CommandTable& table, OauthState& oauth, QNetworkAccessManager& network)
+void registerSigninCommands(CommandTable& table, OauthState& oauth, QNetworkAccessManager& network,
+                            SecretStore& secrets)
 {
     table.addSync(commands::OAUTH_LISTEN, [&oauth](const CommandArgs&) {
         const auto [port, error] = oauth.listen();
@@ -74,20 +76,11 @@ void registerSigninCommands(CommandTable& table, OauthState& oauth, QNetworkAcce
             return CommandTable::ready(CommandResult::fail("tokenUrl must be an absolute https URL"));
         return relay(network, url, form);
     });
-    // No secure storage here: nothing is kept, and the value goes nowhere.
-    table.addSync(commands::SECRET_SET, [](const CommandArgs& args) {
-        args.text("key");
-        args.text("value");
-        return CommandResult::fail(SECRET_STORE_UNSUPPORTED);
-    });
-    table.addSync(commands::SECRET_GET, [](const CommandArgs& args) {
-        args.text("key");
-        return CommandResult::ok();
-    });
-    table.addSync(commands::SECRET_DELETE, [](const CommandArgs& args) {
-        args.text("key");
-        return CommandResult::ok();
-    });
+    table.add(commands::SECRET_SET,
+              [&secrets](const CommandArgs& args) { return secrets.set(args.text("key"), args.text("value")); });
+    table.add(commands::SECRET_GET, [&secrets](const CommandArgs& args) { return secrets.get(args.text("key")); });
+    table.add(commands::SECRET_DELETE,
+              [&secrets](const CommandArgs& args) { return secrets.remove(args.text("key")); });
 }
 
 }  // namespace pendra::shell

@@ -12,12 +12,16 @@ class QNetworkAccessManager;
 namespace pendra::shell {
 
 class OauthState;
+class SecretStore;
 
+// secret_set's failure where no keyring can be used.
 inline const QString SECRET_STORE_UNSUPPORTED = QStringLiteral("secure storage not supported on this platform");
 
 // application/x-www-form-urlencoded: unreserved characters kept, spaces as "+", the rest escaped.
 QByteArray formEncode(const std::map<QString, QString>& form);
 
-void registerSigninCommands(CommandTable& table, OauthState& oauth, QNetworkAccessManager& network);
+// The secret_* commands keep their values in `secrets`.
+void registerSigninCommands(CommandTable& table, OauthState& oauth, QNetworkAccessManager& network,
+                            SecretStore& secrets);
 
 }  // namespace pendra::shell

@@ -11,6 +11,7 @@
 #include "fake_servers.h"
 #include "oauth_receiver.h"
 #include "shell_fixture.h"
+#include "secret_store.h"
 #include "signin_commands.h"
 
 namespace support {
@@ -24,6 +25,7 @@ struct SigninFixture {
 
     ShellFixture shell;
     pendra::shell::OauthState oauth;
+    pendra::shell::SecretStore secrets{"cz.pendra.desktop"};
     QNetworkAccessManager network;
     FakeGoogle google{tls()};
     FakeKvarn kvarn{tls()};
@@ -39,7 +41,7 @@ struct SigninFixture {
     explicit SigninFixture(pendra::shell::WaitLimits limits = {20'000, 50, 2000, 8192, 16})
         : oauth(limits)
     {
-        pendra::shell::registerSigninCommands(shell.commands, oauth, network);
+        pendra::shell::registerSigninCommands(shell.commands, oauth, network, secrets);
         shell.onOpen = [this](const QString& url) { browser.open(QUrl(url)); };
     }
 

@@ -11,12 +11,17 @@ namespace support {
 
 class SessionBus {
 public:
-    SessionBus()
+    // With `activation`, the bus starts the desktop's services that are installed when they are
+    // first called, as a desktop's session bus does; without it, only what the test starts is there.
+    explicit SessionBus(bool activation = true)
     {
         // A process group of its own: the services it starts on demand go with it.
         m_daemon.setChildProcessModifier([] { ::setpgid(0, 0); });
-        m_daemon.start("dbus-daemon",
-                       {"--session", "--nofork", "--print-address=1", "--address=unix:dir=" + m_dir.path()});
+        const QStringList arguments = {activation
+                                           ? QStringLiteral("--session")
+                                           : QStringLiteral("--config-file=" PENDRA_TEST_SUPPORT "/private_bus.conf"),
+                                       "--nofork", "--print-address=1", "--address=unix:dir=" + m_dir.path()};
+        m_daemon.start("dbus-daemon", arguments);
         if (!m_daemon.waitForStarted())
             return;
         QDeadlineTimer deadline(10000);
