@@ -18,7 +18,14 @@ const SecretSchema SCHEMA = {
     "cz.pendra.desktop.Secret",
     SECRET_SCHEMA_DONT_MATCH_NAME,
     {{"application", SECRET_SCHEMA_ATTRIBUTE_STRING}, {"key", SECRET_SCHEMA_ATTRIBUTE_STRING}, {nullptr, {}}},
-    0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
+    0,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr};
 
 // Why the keyring could not be used, in words for the log.
 QString failureKind(const GError* error)

@@ -3,9 +3,8 @@
 // scale, and, when asked, with a session bus that carries its controls to accessibility tools, or
 // with fake servers to talk to.
 
-#include "fake_servers.h"
 #include "local_storage.h"
-#include "process_home.h"
+#include "testbed.h"
 #include "x_desktop.h"
 
 namespace support {
@@ -36,27 +35,13 @@ struct Pendra {
         home.env.insert("DBUS_SESSION_BUS_ADDRESS", sessionBus);
         home.env.insert("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1");
     }
-    // The tests' program, talking to these servers; what it opens in "the browser" is written to
-    // `opened()`.
+    // The tests' program, talking to these servers.
     void talkingTo(const TestTls& tls, const FakeGoogle& google, const FakeKvarn& kvarn)
     {
-        home.program = PENDRA_TESTBED;
-        home.env.insert("PENDRA_TESTBED_SERVER", kvarn.origin());
-        home.env.insert("PENDRA_TESTBED_GOOGLE", google.origin());
-        home.env.insert("PENDRA_TESTBED_CLIENT_ID", google.clientId);
-        home.env.insert("PENDRA_TESTBED_CLIENT_SECRET", google.clientSecret);
-        home.env.insert("PENDRA_TESTBED_DOMAIN", google.domain);
-        home.env.insert("PENDRA_TESTBED_CA_FILE", tls.authorityFile());
-        home.env.insert("PATH", QStringLiteral(PENDRA_TEST_SUPPORT) + ":" + home.env.value("PATH"));
-        home.env.insert("PENDRA_TEST_OPENED", home.dir.path() + "/opened.txt");
+        support::talkingTo(home, tls, google, kvarn);
     }
     // The addresses the program has opened with the desktop's default handler, in order.
-    QStringList opened() const
-    {
-        QFile file(home.dir.path() + "/opened.txt");
-        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()).split('\n', Qt::SkipEmptyParts)
-                                              : QStringList();
-    }
+    QStringList opened() const { return openedIn(home); }
     void start() { home.startRunning(process); }
 };
 

@@ -14,6 +14,7 @@
 
 #include "command_table.h"
 #include "secret_store.h"
+#include "keyring.h"
 #include "session_bus.h"
 #include "signin_commands.h"
 
@@ -66,22 +67,12 @@ private slots:
     {
         QTemporaryDir home;
         QVERIFY(QDir(home.path()).mkpath("run"));
-        QFile::setPermissions(home.filePath("run"), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-        support::SessionBus bus(false);
-        QVERIFY(!bus.address().isEmpty());
-        const QProcessEnvironment env = sessionOf(home, bus.address());
-        QProcess daemon;
-        daemon.setProcessEnvironment(env);
-        daemon.start("gnome-keyring-daemon", {"--foreground", "--components=secrets", "--unlock"});
-        QVERIFY(daemon.waitForStarted());
-        const auto stop = qScopeGuard([&daemon] {
-            daemon.terminate();
-            daemon.waitForFinished(5000);
-        });
-        daemon.write("test-password");
-        daemon.closeWriteChannel();
-        QDBusConnection connection = QDBusConnection::connectToBus(bus.address(), "keyring-test");
-        QTRY_VERIFY_WITH_TIMEOUT(connection.interface()->isServiceRegistered("org.freedesktop.secrets"), 20000);
+        QFile::setPermissions(home.filePath("run"),
+                              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        QProcessEnvironment env = sessionOf(home, {});
+        const support::Keyring keyring(env);
+        QTRY_VERIFY_WITH_TIMEOUT(keyring.ready(), 20000);
+        QDBusConnection connection = keyring.connection();
 
         const Answers stored = run(env, {"set:google_refresh_token=" + TOKEN});
         QCOMPARE(stored.lines.size(), 1);
@@ -96,9 +87,9 @@ private slots:
         qDBusRegisterMetaType<QMap<QString, QString>>();
         QDBusInterface service("org.freedesktop.secrets", "/org/freedesktop/secrets", "org.freedesktop.Secret.Service",
                                connection);
-        const QDBusMessage found = service.call(
-            "SearchItems", QVariant::fromValue(QMap<QString, QString>{{"application", "cz.pendra.desktop"},
-                                                                      {"key", "google_refresh_token"}}));
+        const QDBusMessage found =
+            service.call("SearchItems", QVariant::fromValue(QMap<QString, QString>{{"application", "cz.pendra.desktop"},
+                                                                                   {"key", "google_refresh_token"}}));
         QCOMPARE(found.type(), QDBusMessage::ReplyMessage);
         const auto unlocked = qdbus_cast<QList<QDBusObjectPath>>(found.arguments().at(0));
         QCOMPARE(unlocked.size(), 1);

@@ -12,6 +12,7 @@
 #include <QHttpServerResponder>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <set>
 #include <QProcess>
 #include <QSslCertificate>
 #include <QSslConfiguration>
@@ -22,6 +23,7 @@
 #include <deque>
 #include <functional>
 #include <map>
+#include <set>
 
 namespace support {
 
@@ -154,6 +156,8 @@ public:
     std::optional<QString> redirectQuery;
     std::optional<Scripted> tokenAnswer;
     int issued = 0;
+    // The refresh tokens it has given out and still honours; a test revokes one by removing it.
+    std::set<QString> refreshTokens;
 
 private:
     std::map<QString, QByteArray> m_challenges;  // code → challenge
@@ -178,6 +182,9 @@ private:
                 return *tokenAnswer;
             const auto form = formFields(r.body);
             const auto field = [&](const char* name) { return form.contains(name) ? form.at(name) : QString(); };
+            if (field("grant_type") == "refresh_token" && field("client_id") == clientId &&
+                field("client_secret") == clientSecret && refreshTokens.contains(field("refresh_token")))
+                return {200, ("{\"id_token\":\"google-id-refreshed-" + QString::number(++issued) + "\"}").toUtf8()};
             if (field("grant_type") != "authorization_code")
                 return {400, R"({"error":"invalid_grant","error_description":"Token has been expired or revoked."})"};
             const bool ok = field("client_id") == clientId && field("client_secret") == clientSecret &&
@@ -185,7 +192,11 @@ private:
                             s256(field("code_verifier").toLatin1()) == m_challenges.at(field("code"));
             if (!ok)
                 return {400, R"({"error":"invalid_grant","error_description":"Bad code verifier."})"};
-            return {200, ("{\"id_token\":\"google-id-" + field("code") + "\",\"refresh_token\":\"rt-1\"}").toUtf8()};
+            const QString refreshToken = "rt-" + field("code");
+            refreshTokens.insert(refreshToken);
+            return {200,
+                    ("{\"id_token\":\"google-id-" + field("code") + "\",\"refresh_token\":\"" + refreshToken + "\"}")
+                        .toUtf8()};
         }
         return {404, "not found", "text/plain"};
     }

@@ -1,0 +1,43 @@
+#pragma once
+// A keyring daemon of a desktop session for one test: gnome-keyring-daemon on a private session
+// bus, in the given environment's home, its login keyring unlocked with a test password.
+
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QProcess>
+#include <QtTest/QtTest>
+
+#include "session_bus.h"
+
+namespace support {
+
+class Keyring {
+public:
+    // Puts the bus into `env`: the programs started with it use this keyring.
+    explicit Keyring(QProcessEnvironment& env)
+    {
+        env.insert("DBUS_SESSION_BUS_ADDRESS", m_bus.address());
+        m_daemon.setProcessEnvironment(env);
+        m_daemon.start("gnome-keyring-daemon", {"--foreground", "--components=secrets", "--unlock"});
+        m_daemon.write("test-password");
+        m_daemon.closeWriteChannel();
+    }
+    ~Keyring()
+    {
+        m_daemon.terminate();
+        m_daemon.waitForFinished(5000);
+    }
+    Keyring(const Keyring&) = delete;
+    Keyring& operator=(const Keyring&) = delete;
+
+    QString busAddress() const { return m_bus.address(); }
+    QDBusConnection connection() const { return QDBusConnection::connectToBus(m_bus.address(), "keyring"); }
+    // Whether the daemon answers on the bus (it takes a moment to start).
+    bool ready() const { return connection().interface()->isServiceRegistered("org.freedesktop.secrets"); }
+
+private:
+    SessionBus m_bus{false};
+    QProcess m_daemon;
+};
+
+}  // namespace support
