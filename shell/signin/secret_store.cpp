@@ -38,9 +38,9 @@ QString failureKind(const GError* error)
     if (g_error_matches(error, G_DBUS_ERROR, G_DBUS_ERROR_SERVICE_UNKNOWN) ||
         g_error_matches(error, G_DBUS_ERROR, G_DBUS_ERROR_NAME_HAS_NO_OWNER))
         return QStringLiteral("no keyring service (org.freedesktop.secrets) on the session bus");
-    if (error->domain == G_DBUS_ERROR || error->domain == G_IO_ERROR)
+    if (error->domain == G_IO_ERROR)
         return QStringLiteral("no D-Bus session bus");
-    return QStringLiteral("the keyring failed");
+    return QStringLiteral("the keyring refused");
 }
 
 // One call in flight: its answer, and what to answer when the keyring cannot be used.
