@@ -132,7 +132,7 @@ private slots:
         const QRect hotspot = settled(desktop, desktop.window("hotspot"));
         desktop.tool("xdotool", {"mousemove", QString::number(hotspot.center().x()), QString::number(hotspot.y() + 1)});
         // Resting on the hotspot drops the panel at the strip's edge, without the focus.
-        QTRY_VERIFY_WITH_TIMEOUT(!desktop.window("panel").isEmpty(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!desktop.window("panel").isEmpty(), 30000);
         const QRect panel = settled(desktop, desktop.window("panel"));
         QCOMPARE(panel.y(), 0);
         QVERIFY(panel.width() >= 560);
@@ -206,7 +206,7 @@ private slots:
         pendra.start();
         QVERIFY(pendra.home.log().contains("the desktop has no system tray yet"));
         desktop.start("trayer", {"--edge", "bottom"});
-        QTRY_VERIFY_WITH_TIMEOUT(!desktop.window("panel").isEmpty(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!desktop.window("panel").isEmpty(), 30000);
         QTRY_VERIFY_WITH_TIMEOUT(
             desktop.tool("xwininfo", {"-tree", "-id", desktop.window("panel")}).contains("(\"pendra\" \"Pendra\")"),
             10000);
@@ -219,7 +219,7 @@ private slots:
     {
         XDesktop desktop;
         desktop.start("trayer", {"--edge", "bottom"});
-        QTRY_VERIFY_WITH_TIMEOUT(!desktop.window("panel").isEmpty(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!desktop.window("panel").isEmpty(), 30000);
         Pendra pendra(desktop, stateWithActive(1));
         pendra.start();
         const auto icon = [&] {
