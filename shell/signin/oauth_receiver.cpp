@@ -1,6 +1,7 @@
 #include "oauth_receiver.h"
 
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QStringDecoder>
 #include <QStringList>
 
@@ -99,8 +100,32 @@ std::pair<quint16, QString> OauthState::listen()
     return {port, {}};
 }
 
+OauthState::~OauthState()
+{
+    {
+        std::lock_guard lock(m_listenersLock);
+        m_listeners.clear();
+    }
+    std::unique_lock lock(m_flagsLock);
+    m_ending = true;
+    for (const auto& [port, flag] : m_flags)
+        flag->store(true);
+    m_waitEnded.wait(lock, [this] { return m_waits == 0; });
+}
+
 WaitResult OauthState::redirect(quint16 port)
 {
+    {
+        std::lock_guard lock(m_flagsLock);
+        if (m_ending)
+            return {std::nullopt, "canceled"};
+        ++m_waits;
+    }
+    const auto ended = qScopeGuard([this] {
+        std::lock_guard lock(m_flagsLock);
+        --m_waits;
+        m_waitEnded.notify_all();
+    });
     std::unique_ptr<ListeningSocket> socket;
     {
         std::lock_guard lock(m_listenersLock);

@@ -5,6 +5,7 @@
 
 #include <QString>
 #include <atomic>
+#include <condition_variable>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -57,6 +58,11 @@ public:
         : m_limits(limits)
     {
     }
+    // Cancels the waits and returns once each has ended: a program that quits during a sign-in
+    // does not wait out the browser, and no wait outlives the state it reads.
+    ~OauthState();
+    OauthState(const OauthState&) = delete;
+    OauthState& operator=(const OauthState&) = delete;
 
     // Binds 127.0.0.1 on a free port; the port, or an error text.
     std::pair<quint16, QString> listen();
@@ -73,6 +79,9 @@ private:
     std::map<quint16, std::unique_ptr<ListeningSocket>> m_listeners;
     std::mutex m_flagsLock;
     std::map<quint16, CancelFlag> m_flags;
+    int m_waits = 0;  // `redirect` calls running, under m_flagsLock
+    bool m_ending = false;
+    std::condition_variable m_waitEnded;
 };
 
 // The wait itself, on a listening socket that it closes when it ends.

@@ -101,6 +101,19 @@ private slots:
         QCOMPARE(waitB.result().target, std::optional<QString>("/b"));
     }
 
+    // A program that quits during a sign-in: the state's end cancels the wait and outlasts it.
+    void endingCancelsTheWaits()
+    {
+        auto state = std::make_unique<OauthState>(WaitLimits{});  // the real two minutes
+        const quint16 port = state->listen().first;
+        auto wait = waitOn(*state, port);
+        QTRY_COMPARE(state->pendingListeners(), std::size_t(0));
+        state.reset();
+        QVERIFY(wait.isFinished());
+        QCOMPARE(wait.result().error, QString("canceled"));
+        QCOMPARE(request(port, "GET / HTTP/1.1\r\n\r\n"), QByteArray("<no connection>"));
+    }
+
     void misuse()
     {
         OauthState state(LIMITS);
