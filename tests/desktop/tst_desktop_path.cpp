@@ -6,6 +6,7 @@
 #include <QJsonObject>
 
 #include "desktop_bench.h"
+#include "keyring.h"
 
 using support::AtSpiNode;
 using support::Bench;
@@ -14,6 +15,7 @@ using support::eventually;
 using support::FakeGoogle;
 using support::FakeKvarn;
 using support::Json;
+using support::Keyring;
 using support::Pendra;
 using support::Scripted;
 using support::TestTls;
@@ -176,6 +178,57 @@ private slots:
             if (r.path != "/api/v1/auth/google")
                 QCOMPARE(r.authorization, "Bearer " + kvarn.lastToken().toUtf8());
         QCOMPARE(b.pendra->opened().size(), 1);
+    }
+
+    // Signed in once, the user stays signed in across a restart (the desktop's keyring keeps the
+    // sign-in); after "Odhlásit se" and a restart, the browser is needed again.
+    void signedInUntilSignedOut()
+    {
+        TestTls tls;
+        FakeGoogle google(tls);
+        FakeKvarn kvarn(tls);
+        kvarn.scripts["/api/v1/assignable"] = {
+            {200,
+             R"({"helpdesk":[{"tno":"T5001","project":"Helpdesk Alfa","desc":"Tiskárna","priority":"high"}],"plan":[]})"}};
+        Browser browser;
+        std::unique_ptr<Keyring> keyring;
+        Bench b("1", false, Json{{"requests", Json::array()}}, [&](Bench& bench) {
+            bench.pendra->talkingTo(tls, google, kvarn);
+            keyring = std::make_unique<Keyring>(bench.pendra->home.env, bench.bus.address());
+            eventually([&] { return keyring->ready(); }, "the keyring", 20000);
+        });
+        // The picker's list comes from the server: shown, the user is signed in.
+        const auto closeSignedInPicker = [&b] {
+            b.control(ADD, "Aktivovat");
+            b.keyTo(ADD, "Escape");
+            b.gone(ADD);
+        };
+        const auto restart = [&b] {
+            support::Home::stop(b.pendra->process);
+            b.pendra->start();
+        };
+
+        b.fromPanel(ADD, ADD);
+        eventually([&] { return b.pendra->opened().size() == 1; }, "the browser opened for the sign-in");
+        if (b.pendra->opened().size() == 1)
+            browser.open(QUrl(b.pendra->opened().first()));
+        closeSignedInPicker();
+
+        restart();
+        b.fromPanel(ADD, ADD);
+        closeSignedInPicker();
+        QCOMPARE(b.pendra->opened().size(), 1);  // no browser: the keyring kept the sign-in
+
+        // The main window's title names the signed-in user; its menu signs out.
+        b.fromPanel("Rozbalit aplikaci", "Pendra 2.5.1 — Jana Nováková");
+        b.press("Pendra 2.5.1 — Jana Nováková", "Více");
+        b.press("Pendra 2.5.1 — Jana Nováková", "Odhlásit se");
+        b.xWindow("Pendra 2.5.1");
+
+        restart();
+        b.fromPanel(ADD, ADD);
+        eventually([&] { return b.pendra->opened().size() == 2; }, "the browser opened for a new sign-in");
+        // The bench stops the program while it waits for the browser: it ends at once, cleanly.
     }
 };
 

@@ -6,6 +6,7 @@
 #include <QDBusConnectionInterface>
 #include <QProcess>
 #include <QtTest/QtTest>
+#include <memory>
 
 #include "session_bus.h"
 
@@ -15,12 +16,17 @@ class Keyring {
 public:
     // Puts the bus into `env`: the programs started with it use this keyring.
     explicit Keyring(QProcessEnvironment& env)
+        : m_ownBus(std::make_unique<SessionBus>(false))
+        , m_address(m_ownBus->address())
     {
-        env.insert("DBUS_SESSION_BUS_ADDRESS", m_bus.address());
-        m_daemon.setProcessEnvironment(env);
-        m_daemon.start("gnome-keyring-daemon", {"--foreground", "--components=secrets", "--unlock"});
-        m_daemon.write("test-password");
-        m_daemon.closeWriteChannel();
+        env.insert("DBUS_SESSION_BUS_ADDRESS", m_address);
+        start(env);
+    }
+    // On the session bus that `env` already names (a desktop's, with its other services).
+    Keyring(const QProcessEnvironment& env, const QString& busAddress)
+        : m_address(busAddress)
+    {
+        start(env);
     }
     ~Keyring()
     {
@@ -30,13 +36,22 @@ public:
     Keyring(const Keyring&) = delete;
     Keyring& operator=(const Keyring&) = delete;
 
-    QString busAddress() const { return m_bus.address(); }
-    QDBusConnection connection() const { return QDBusConnection::connectToBus(m_bus.address(), "keyring"); }
+    QString busAddress() const { return m_address; }
+    QDBusConnection connection() const { return QDBusConnection::connectToBus(m_address, "keyring"); }
     // Whether the daemon answers on the bus (it takes a moment to start).
     bool ready() const { return connection().interface()->isServiceRegistered("org.freedesktop.secrets"); }
 
 private:
-    SessionBus m_bus{false};
+    void start(const QProcessEnvironment& env)
+    {
+        m_daemon.setProcessEnvironment(env);
+        m_daemon.start("gnome-keyring-daemon", {"--foreground", "--components=secrets", "--unlock"});
+        m_daemon.write("test-password");
+        m_daemon.closeWriteChannel();
+    }
+
+    std::unique_ptr<SessionBus> m_ownBus;
+    QString m_address;
     QProcess m_daemon;
 };
 

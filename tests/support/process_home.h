@@ -97,6 +97,7 @@ struct Home {
     }
     static void stop(QProcess& process, int signal = SIGTERM)
     {
+        QVERIFY(process.processId() > 0);  // never 0: that would signal the test's whole group
         ::kill(process.processId(), signal);
         QVERIFY(process.waitForFinished(10000));
         QCOMPARE(process.exitStatus(), QProcess::NormalExit);
