@@ -6,6 +6,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLocalSocket>
+#include <QPointer>
 #include <QThread>
 
 #include <cerrno>
@@ -72,12 +73,12 @@ public:
         }
         return true;
     }
-    // One line of the peer within the deadline; empty when none came.
-    QByteArray readLine(const QDeadlineTimer& deadline)
+    // One line of the peer, at most `maxBytes` long, within the deadline; empty when none came.
+    QByteArray readLine(const QDeadlineTimer& deadline, qsizetype maxBytes = 256)
     {
         QByteArray line;
         char c = 0;
-        while (!line.endsWith('\n') && line.size() < 256) {
+        while (!line.endsWith('\n') && line.size() < maxBytes) {
             if (!limit(SO_RCVTIMEO, deadline))
                 return {};
             const ssize_t n = ::recv(m_fd, &c, 1, 0);
@@ -184,8 +185,6 @@ QString SingleInstance::listen()
     return {};
 }
 
-// Plain blocking socket calls with the remaining time as their limit: the kernel lets a connect
-// wait for room in a full backlog, where a non-blocking connect would have to be retried in a loop.
 QString SingleInstance::handOver(const QStringList& urls, int timeoutMs) const
 {
     const QByteArray message = QJsonDocument(QJsonArray::fromStringList(urls)).toJson(QJsonDocument::Compact) + "\n";
@@ -193,10 +192,31 @@ QString SingleInstance::handOver(const QStringList& urls, int timeoutMs) const
         return QStringLiteral("the link is too long to hand over (%1 bytes, at most %2)")
             .arg(message.size())
             .arg(MAX_HAND_OVER_BYTES);
+    return deliver(message, timeoutMs, nullptr);
+}
+
+std::optional<InstanceAnswer> SingleInstance::ask(const QJsonObject& request, QString* failure, int timeoutMs) const
+{
+    QByteArray line;
+    *failure = deliver(QJsonDocument(request).toJson(QJsonDocument::Compact) + "\n", timeoutMs, &line);
+    if (!failure->isEmpty())
+        return std::nullopt;
+    const QJsonObject answer = QJsonDocument::fromJson(line).object();
+    if (!answer.value("code").isDouble()) {
+        *failure = QStringLiteral("the running Pendra gave no answer");
+        return std::nullopt;
+    }
+    return InstanceAnswer{answer.value("code").toInt(), answer.value("text").toString()};
+}
+
+// Plain blocking socket calls with the remaining time as their limit: the kernel lets a connect
+// wait for room in a full backlog, where a non-blocking connect would have to be retried in a loop.
+QString SingleInstance::deliver(const QByteArray& message, int timeoutMs, QByteArray* answer) const
+{
     const QDeadlineTimer deadline(timeoutMs);
-    const QString gaveUp =
-        QStringLiteral("another Pendra holds the instance lock but did not take the link within %1 s")
-            .arg(timeoutMs / 1000.0);
+    const QString gaveUp = QStringLiteral("another Pendra holds the instance lock but did not %1 within %2 s")
+                               .arg(answer ? QStringLiteral("answer") : QStringLiteral("take the link"))
+                               .arg(timeoutMs / 1000.0);
     QString lastError;
     // The running instance may still be starting: try again until the time limit.
     while (!deadline.hasExpired()) {
@@ -208,14 +228,17 @@ QString SingleInstance::handOver(const QStringList& urls, int timeoutMs) const
         }
         if (!socket.send(message, deadline))
             return gaveUp + " (" + socket.error() + ")";
-        const QByteArray answer = socket.readLine(deadline);
-        if (answer.startsWith("refused"))
-            return QStringLiteral("the running Pendra refused the link: %1")
-                .arg(QString::fromUtf8(answer.mid(8).trimmed()));
-        if (!answer.startsWith("ready"))
-            return gaveUp;  // closing before "go" withdraws the URLs, even if they are read later
+        const QByteArray ready = socket.readLine(deadline);
+        if (ready.startsWith("refused"))
+            return QStringLiteral("the running Pendra refused the %1: %2")
+                .arg(answer ? QStringLiteral("request") : QStringLiteral("link"),
+                     QString::fromUtf8(ready.mid(8).trimmed()));
+        if (!ready.startsWith("ready"))
+            return gaveUp;  // closing before "go" withdraws the message, even if it is read later
         if (!socket.send("go\n", deadline))
             return gaveUp + " (" + socket.error() + ")";
+        if (answer && (*answer = socket.readLine(deadline, MAX_ANSWER_BYTES)).isEmpty())
+            return gaveUp;
         return {};
     }
     return gaveUp + (lastError.isEmpty() ? QString() : " (" + lastError + ")");
@@ -224,8 +247,13 @@ QString SingleInstance::handOver(const QStringList& urls, int timeoutMs) const
 void SingleInstance::receive(QLocalSocket* socket)
 {
     connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-    auto urls = std::make_shared<std::optional<QStringList>>();
-    connect(socket, &QLocalSocket::readyRead, this, [this, socket, urls] {
+    // The first line: links, or a request.
+    struct Message {
+        QStringList urls;
+        std::optional<QJsonObject> request;
+    };
+    auto message = std::make_shared<std::optional<Message>>();
+    connect(socket, &QLocalSocket::readyRead, this, [this, socket, message] {
         const auto refuse = [&] {
             emit refused(QStringLiteral("a hand-over longer than %1 bytes").arg(MAX_HAND_OVER_BYTES));
             socket->write("refused longer than 64 KiB\n");
@@ -235,27 +263,48 @@ void SingleInstance::receive(QLocalSocket* socket)
             const QByteArray line = socket->readLine(MAX_HAND_OVER_BYTES + 1);
             if (!line.endsWith('\n'))
                 return refuse();
-            if (!*urls) {
-                QStringList received;
-                for (const QJsonValue& value : QJsonDocument::fromJson(line).array())
+            if (!*message) {
+                const QJsonDocument document = QJsonDocument::fromJson(line);
+                Message received;
+                if (document.isObject())
+                    received.request = document.object();
+                for (const QJsonValue& value : document.array())
                     if (value.isString() && isDeepLink(value.toString()))
-                        received << value.toString();
-                *urls = received;
+                        received.urls << value.toString();
+                *message = received;
                 socket->write("ready\n");
             } else if (line.startsWith("go")) {
-                const QStringList taken = **urls;
+                const Message taken = **message;
+                if (taken.request)
+                    return answer(socket, *taken.request);
                 socket->write("ok\n");
                 socket->disconnectFromServer();
-                if (taken.isEmpty())
+                if (taken.urls.isEmpty())
                     emit startedAgain();
                 else
-                    emit urlsReceived(taken);
+                    emit urlsReceived(taken.urls);
                 return;
             }
         }
         if (socket->bytesAvailable() > MAX_HAND_OVER_BYTES)
             refuse();
     });
+}
+
+void SingleInstance::answer(QLocalSocket* socket, const QJsonObject& request)
+{
+    const auto reply = [socket = QPointer(socket)](const InstanceAnswer& answer) {
+        if (!socket)
+            return;  // the later start has gone
+        socket->write(
+            QJsonDocument(QJsonObject{{"code", answer.code}, {"text", answer.text}}).toJson(QJsonDocument::Compact) +
+            "\n");
+        socket->disconnectFromServer();
+    };
+    if (m_requests)
+        m_requests(request, reply);
+    else
+        reply({1, QStringLiteral("Běžící Pendra zatím požadavky nepřijímá.")});
 }
 
 }  // namespace pendra::shell

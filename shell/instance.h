@@ -6,10 +6,16 @@
 // answers "ready" once it has read the URLs, and acts on them only when the later start confirms
 // with "go". A later start that gives up before "ready" closes its connection, and the running
 // instance, should it read the URLs afterwards, drops them.
+//
+// A later start may instead ask the running instance to do something (a JSON object in place of
+// the URLs): after "go" the instance answers with one line, {"code": …, "text": …}.
 
+#include <QJsonObject>
 #include <QLocalServer>
 #include <QObject>
 #include <QStringList>
+#include <functional>
+#include <optional>
 
 namespace pendra::shell {
 
@@ -18,6 +24,15 @@ QStringList deepLinkArguments(const QStringList& arguments, QStringList* ignored
 
 // The longest hand-over message, URLs and framing included.
 inline constexpr qint64 MAX_HAND_OVER_BYTES = 64 * 1024;
+// The longest answer to a request (a status with every open request).
+inline constexpr qint64 MAX_ANSWER_BYTES = 1024 * 1024;
+
+// What the running instance answered a later start's request: an exit code for the later start
+// and the words it prints.
+struct InstanceAnswer {
+    int code = 0;
+    QString text;
+};
 
 class SingleInstance : public QObject {
     Q_OBJECT
@@ -37,6 +52,13 @@ public:
     void release();
     // Delivers the URLs to the running instance: an empty text when it took them, otherwise why not.
     QString handOver(const QStringList& urls, int timeoutMs = 10'000) const;
+    // Asks the running instance to do what `request` says: its answer, or none and why not in
+    // `failure`.
+    std::optional<InstanceAnswer> ask(const QJsonObject& request, QString* failure, int timeoutMs = 10'000) const;
+
+    // Does what a later start asks and answers through `reply`, now or later.
+    using Requests = std::function<void(const QJsonObject& request, std::function<void(const InstanceAnswer&)> reply)>;
+    void answerRequests(Requests requests) { m_requests = std::move(requests); }
 
     static QString defaultSocketName(const QString& appId);
 
@@ -49,11 +71,16 @@ signals:
 
 private:
     void receive(QLocalSocket* socket);
+    void answer(QLocalSocket* socket, const QJsonObject& request);
+    // Sends the message and, once the instance has it, "go"; then, when `answer` is given, reads
+    // the instance's answer line into it. Empty when it went so, otherwise why not.
+    QString deliver(const QByteArray& message, int timeoutMs, QByteArray* answer) const;
 
     QString m_lockPath;
     QString m_socketName;
     int m_lockFd = -1;
     QLocalServer m_server;
+    Requests m_requests;
 };
 
 }  // namespace pendra::shell
