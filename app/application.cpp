@@ -197,6 +197,23 @@ void Application::initShell()
     QObject::connect(&instance, &SingleInstance::refused, qApp,
                      [this](const QString& reason) { m_log.warn("refused " + reason); });
     m_deepLinks.handleAll(m_start.urls);
+    // Requests of later starts' command lines, then the one this start was given.
+    instance.answerRequests([this](const QJsonObject& request, const auto& reply) {
+        const auto command = remoteCommandNamed(request.value("command").toString());
+        if (!command)
+            return reply({exit_code::USAGE, QStringLiteral("Neznámá akce.")});
+        m_log.info("asked by a later start: " + remoteCommandName(*command));
+        m_remote.run(*command, request.value("json").toBool(), [reply](const RemoteAnswer& answer) {
+            reply({answer.code, answer.text});
+        });
+    });
+    if (const QString problem = m_dbus.publish(); !problem.isEmpty())
+        m_log.info(problem);
+    if (m_start.command)
+        m_remote.run(*m_start.command, false, [](const RemoteAnswer& answer) {
+            std::fprintf(stdout, "%s\n", answer.text.toLocal8Bit().constData());
+            std::fflush(stdout);
+        });
     quitOnStopSignals(quitNow);
 }
 

@@ -17,6 +17,7 @@
 #include "backend.h"
 #include "build_config.h"
 #include "command_table.h"
+#include "dbus_service.h"
 #include "deep_links.h"
 #include "desktop_watch.h"
 #include "event_bus.h"
@@ -29,6 +30,7 @@
 #include "package_install.h"
 #include "secret_store.h"
 #include "paths.h"
+#include "remote_control.h"
 #include "settings_service.h"
 #include "startup.h"
 #include "state_file.h"
@@ -57,6 +59,7 @@ public:
         std::optional<shell::InstallLayout> layout;
         QElapsedTimer sinceStart;
         QStringList urls;
+        std::optional<RemoteCommand> command;  // what the command line asked this start to do
     };
 
     // Builds every part, then wires the services, the views and the shell in that order.
@@ -126,6 +129,8 @@ private:
     shell::ActivityMonitor m_activity{m_bus, m_log};
     shell::DisplayWatch m_displays;
     DeepLinkHandler m_deepLinks;
+    RemoteControl m_remote{m_context};
+    DBusService m_dbus{m_remote, m_deepLinks, m_store};
 };
 
 }  // namespace pendra::app

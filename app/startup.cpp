@@ -12,13 +12,13 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <string_view>
 #include <unistd.h>
 
 #include "app_context.h"
 #include "application.h"
 #include "backend.h"
 #include "build_config.h"
+#include "command_line.h"
 #include "command_table.h"
 #include "deep_links.h"
 #include "event_bus.h"
@@ -115,6 +115,20 @@ int runPreview(int argc, char** argv)
     return app.exec();
 }
 
+// A request of the command line to the running program: its answer printed, its code returned.
+int askTheRunningOne(const SingleInstance& instance, const CommandLine& line, Log& log)
+{
+    QString failure;
+    const auto answer = instance.ask({{"command", remoteCommandName(*line.command)}, {"json", line.json}}, &failure);
+    if (!answer) {
+        log.error(failure);
+        std::fprintf(stderr, "pendra: běžící Pendra neodpověděla (%s)\n", failure.toLocal8Bit().constData());
+        return exit_code::FAILED;
+    }
+    std::fprintf(answer->code == exit_code::DONE ? stdout : stderr, "%s\n", answer->text.toLocal8Bit().constData());
+    return answer->code;
+}
+
 }  // namespace
 
 Servers builtInServers()
@@ -130,14 +144,20 @@ int run(int argc, char** argv, const Servers& servers)
     // have been a script that built the program before it became it.
     QElapsedTimer sinceStart;
     sinceStart.start();
-    for (int i = 1; i < argc; ++i) {
-        if (std::string_view(argv[i]) == "--preview")
-            return runPreview(argc, argv);
-        // Also the updater's proof that a newly unpacked program runs on this machine at all.
-        if (std::string_view(argv[i]) == "--version") {
-            std::printf("%s %s\n", config::PRODUCT_NAME, config::VERSION);
-            return 0;
-        }
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    const CommandLine line = parseCommandLine(arguments);
+    switch (line.mode) {
+    case CommandLine::Mode::Preview: return runPreview(argc, argv);
+    // Also the updater's proof that a newly unpacked program runs on this machine at all.
+    case CommandLine::Mode::Version: std::printf("%s %s\n", config::PRODUCT_NAME, config::VERSION); return 0;
+    case CommandLine::Mode::Help: std::fputs(helpText().toLocal8Bit().constData(), stdout); return 0;
+    case CommandLine::Mode::Run: break;
+    }
+    if (!line.error.isEmpty()) {
+        std::fprintf(stderr, "pendra: %s\nVolby vypíše: pendra --help\n", line.error.toLocal8Bit().constData());
+        return exit_code::USAGE;
     }
 
     const AppPaths paths = AppPaths::forApplication(config::APP_ID);
@@ -150,13 +170,8 @@ int run(int argc, char** argv, const Servers& servers)
     if (!privateLog.isEmpty())
         log.warn(privateLog);
 
-    QStringList arguments;
-    for (int i = 0; i < argc; ++i)
-        arguments << QString::fromLocal8Bit(argv[i]);
-    QStringList ignored;
-    const QStringList urls = deepLinkArguments(arguments, &ignored);
-    if (!ignored.isEmpty())
-        log.info("ignoring arguments that are not pendra: URLs: " + ignored.join(' '));
+    if (!line.other.isEmpty())
+        log.info("ignoring arguments that are not pendra: URLs: " + line.other.join(' '));
     if (const QString problem = keepFolderPrivate(paths.dataDir); !problem.isEmpty()) {
         if (!QFileInfo(paths.dataDir).isDir()) {
             log.error("cannot start: " + problem);
@@ -170,13 +185,20 @@ int run(int argc, char** argv, const Servers& servers)
     QString problem;
     switch (instance.acquire(&problem)) {
     case SingleInstance::Acquired::HeldByAnother:
-        if (const QString failure = instance.handOver(urls); !failure.isEmpty()) {
+        if (line.command)
+            return askTheRunningOne(instance, line, log);
+        if (const QString failure = instance.handOver(line.urls); !failure.isEmpty()) {
             log.error(failure);
-            return 1;
+            return exit_code::FAILED;
         }
-        return 0;
-    case SingleInstance::Acquired::Failed: log.error("cannot start: " + problem); return 1;
-    case SingleInstance::Acquired::Yes: break;
+        return exit_code::DONE;
+    case SingleInstance::Acquired::Failed: log.error("cannot start: " + problem); return exit_code::FAILED;
+    case SingleInstance::Acquired::Yes:
+        if (line.command == RemoteCommand::Status) {
+            std::puts(line.json ? R"({"text":"","tooltip":"Pendra neběží","class":"not-running"})" : "Pendra neběží.");
+            return exit_code::NOT_RUNNING;
+        }
+        break;
     }
     // An updatable installation: the first start of a new version, or the return to the previous
     // one when that start never came up.
@@ -229,7 +251,8 @@ int run(int argc, char** argv, const Servers& servers)
                         .instance = instance,
                         .layout = layout,
                         .sinceStart = sinceStart,
-                        .urls = urls})
+                        .urls = line.urls,
+                        .command = line.command})
         .exec();
 }
 

@@ -20,11 +20,6 @@
 namespace pendra::shell {
 namespace {
 
-bool isDeepLink(const QString& text)
-{
-    return text.trimmed().startsWith("pendra:", Qt::CaseInsensitive);
-}
-
 QString errnoText()
 {
     return QString::fromLocal8Bit(std::strerror(errno));
@@ -112,16 +107,9 @@ private:
 
 }  // namespace
 
-QStringList deepLinkArguments(const QStringList& arguments, QStringList* ignored)
+bool isDeepLink(const QString& text)
 {
-    QStringList urls;
-    for (const QString& argument : arguments.mid(1)) {
-        if (isDeepLink(argument))
-            urls << argument;
-        else if (ignored)
-            *ignored << argument;
-    }
-    return urls;
+    return text.trimmed().startsWith("pendra:", Qt::CaseInsensitive);
 }
 
 SingleInstance::SingleInstance(QString lockPath, QString socketName, QObject* parent)

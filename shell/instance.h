@@ -19,8 +19,8 @@
 
 namespace pendra::shell {
 
-// The "pendra:" URLs among the arguments (the program's own name excluded).
-QStringList deepLinkArguments(const QStringList& arguments, QStringList* ignored = nullptr);
+// Whether the text is a "pendra:" link.
+bool isDeepLink(const QString& text);
 
 // The longest hand-over message, URLs and framing included.
 inline constexpr qint64 MAX_HAND_OVER_BYTES = 64 * 1024;

@@ -1,0 +1,162 @@
+#include "remote_control.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QObject>
+#include <array>
+#include <cmath>
+
+#include "app_context.h"
+#include "selectors.h"
+#include "settings_service.h"
+#include "store.h"
+#include "tracker_actions.h"
+
+namespace pendra::app {
+namespace {
+
+struct Named {
+    RemoteCommand command;
+    const char* name;
+};
+constexpr std::array COMMANDS = {Named{RemoteCommand::Status, "status"},
+                                 Named{RemoteCommand::Pause, "pause"},
+                                 Named{RemoteCommand::Resume, "resume"},
+                                 Named{RemoteCommand::TogglePause, "toggle-pause"},
+                                 Named{RemoteCommand::Open, "open"},
+                                 Named{RemoteCommand::Add, "add"},
+                                 Named{RemoteCommand::Send, "send"}};
+
+QString clock(double seconds)
+{
+    return QString::fromStdString(formatClock(seconds));
+}
+
+// "1 aktivní požadavek", "2 aktivní požadavky", "5 aktivních požadavků".
+QString activeRequestsText(int count)
+{
+    if (count == 1)
+        return QStringLiteral("1 aktivní požadavek");
+    if (count >= 2 && count <= 4)
+        return QStringLiteral("%1 aktivní požadavky").arg(count);
+    return QStringLiteral("%1 aktivních požadavků").arg(count);
+}
+
+QString loggingWords(const TrackerStatus& status)
+{
+    return status.logging ? QStringLiteral("loguje se") : status.paused && status.active > 0
+                                                              ? QStringLiteral("pozastaveno")
+                                                              : QStringLiteral("nic se neloguje");
+}
+
+}  // namespace
+
+QString remoteCommandName(RemoteCommand command)
+{
+    for (const Named& named : COMMANDS)
+        if (named.command == command)
+            return QString::fromLatin1(named.name);
+    return {};
+}
+
+std::optional<RemoteCommand> remoteCommandNamed(const QString& name)
+{
+    for (const Named& named : COMMANDS)
+        if (name == QLatin1String(named.name))
+            return named.command;
+    return std::nullopt;
+}
+
+TrackerStatus trackerStatus(const TrackerState& state, const Settings& settings, EpochMs now)
+{
+    TrackerStatus status;
+    status.unlogged = totalHeld(state);
+    status.activeUnlogged = activeHeld(state);
+    status.active = int(activeRequests(state).size());
+    status.paused = state.paused;
+    status.logging = !notLogging(state);
+    status.panel = panelContent(state, settings, now);
+    return status;
+}
+
+QString statusLine(const TrackerStatus& status)
+{
+    return QStringLiteral("%1 · %2 · %3").arg(clock(status.unlogged), activeRequestsText(status.active), loggingWords(status));
+}
+
+QJsonObject statusJson(const TrackerStatus& status)
+{
+    QJsonArray requests;
+    QStringList tooltip{QStringLiteral("Nezalogováno %1 · %2").arg(clock(status.unlogged), loggingWords(status))};
+    for (std::size_t i = 0; i < status.panel.rows.size(); ++i) {
+        const PanelRow& row = status.panel.rows[i];
+        const PanelRowTime& time = status.panel.times[i];
+        requests.append(QJsonObject{{"tno", row.tno},
+                                    {"fields", QJsonArray::fromStringList(row.fields)},
+                                    {"held", std::round(time.heldSeconds)},
+                                    {"share", std::round(time.share * 10) / 10},
+                                    {"status", row.active ? "active" : "paused"}});
+        tooltip << QStringLiteral("%1 %2 %3%4")
+                       .arg(row.tno, time.held, row.fieldsTooltip, row.active ? QString() : QStringLiteral(" (pozastaveno)"));
+    }
+    return {{"text", clock(status.unlogged)},
+            {"tooltip", tooltip.join('\n')},
+            {"class", status.logging ? "logging" : status.paused && status.active > 0 ? "paused" : "idle"},
+            {"percentage", status.unlogged > 0 ? std::round(status.activeUnlogged / status.unlogged * 100) : 0},
+            {"unlogged", std::round(status.unlogged)},
+            {"activeUnlogged", std::round(status.activeUnlogged)},
+            {"active", status.active},
+            {"paused", status.paused},
+            {"logging", status.logging},
+            {"requests", requests}};
+}
+
+RemoteControl::RemoteControl(AppContext& app)
+    : m_app(app)
+{
+}
+
+TrackerStatus RemoteControl::status() const
+{
+    return trackerStatus(m_app.store().state(), m_app.settings().current(), nowMs());
+}
+
+void RemoteControl::run(RemoteCommand command, bool json, const std::function<void(const RemoteAnswer&)>& reply) const
+{
+    Store& store = m_app.store();
+    if (store.loaded())
+        return reply(runLoaded(command, json));
+    QObject::connect(
+        &store, &Store::stateLoaded, &store, [this, command, json, reply] { reply(runLoaded(command, json)); },
+        Qt::SingleShotConnection);
+}
+
+RemoteAnswer RemoteControl::runLoaded(RemoteCommand command, bool json) const
+{
+    switch (command) {
+    case RemoteCommand::Status:
+        return {exit_code::DONE, json ? QString::fromUtf8(QJsonDocument(statusJson(status())).toJson(QJsonDocument::Compact))
+                                      : statusLine(status())};
+    case RemoteCommand::Pause: return setPaused(true);
+    case RemoteCommand::Resume: return setPaused(false);
+    case RemoteCommand::TogglePause: return setPaused(!m_app.store().state().paused);
+    case RemoteCommand::Open: m_app.showWindow(WindowId::Main); return {exit_code::DONE, "Otevřeno hlavní okno."};
+    case RemoteCommand::Add: m_app.openAdd(); return {exit_code::DONE, "Otevřeno přidání požadavku."};
+    case RemoteCommand::Send: m_app.openSend(); return {exit_code::DONE, "Otevřeno odeslání času."};
+    }
+    return {exit_code::FAILED, {}};
+}
+
+// As the panel's pause button: there is nothing to pause or resume without an active request.
+RemoteAnswer RemoteControl::setPaused(bool paused) const
+{
+    const TrackerState& state = m_app.store().state();
+    if (!hasActive(state))
+        return {exit_code::NOT_DONE, "Žádný aktivní požadavek: není co pozastavit ani spustit."};
+    if (state.paused == paused)
+        return {exit_code::DONE, paused ? "Už je pozastaveno." : "Už se loguje."};
+    m_app.tracker().togglePause();
+    return {exit_code::DONE, paused ? "Pozastaveno." : "Loguje se."};
+}
+
+}  // namespace pendra::app

@@ -1,0 +1,215 @@
+// Pendra from the terminal and the session bus: the real program (demo back end, offscreen) on a
+// private session bus, driven by later starts with options and by busctl and gdbus.
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSet>
+
+#include "process_home.h"
+#include "session_bus.h"
+
+using support::Home;
+using support::Json;
+
+namespace {
+
+struct Ran {
+    int code = -1;
+    QString out;
+    QString err;
+};
+
+Ran runIn(const Home& home, const QString& program, const QStringList& arguments)
+{
+    QProcess process;
+    process.setProcessEnvironment(home.env);
+    process.start(program, arguments);
+    if (!process.waitForFinished(60000))
+        return {};
+    return {process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()).trimmed(),
+            QString::fromUtf8(process.readAllStandardError()).trimmed()};
+}
+
+// A later start of the program with these options.
+Ran pendra(const Home& home, const QStringList& options)
+{
+    return runIn(home, home.program, options);
+}
+
+QJsonObject statusOf(const Home& home)
+{
+    const Ran ran = pendra(home, {"--status", "--json"});
+    return ran.code == 0 ? QJsonDocument::fromJson(ran.out.toUtf8()).object() : QJsonObject();
+}
+
+Ran busctl(const Home& home, const QStringList& arguments)
+{
+    return runIn(home, "busctl",
+                 QStringList{"--address=" + home.env.value("DBUS_SESSION_BUS_ADDRESS")} + arguments);
+}
+
+Ran callPendra(const Home& home, const QString& method)
+{
+    return busctl(home, {"call", "cz.pendra.desktop", "/cz/pendra/desktop", "cz.pendra.desktop", method});
+}
+
+QString propertyOf(const Home& home, const QString& name)
+{
+    return busctl(home, {"get-property", "cz.pendra.desktop", "/cz/pendra/desktop", "cz.pendra.desktop", name}).out;
+}
+
+bool savedPaused(const Home& home)
+{
+    const Json state = home.state();
+    return state.is_object() && state.value("paused", false);
+}
+
+}  // namespace
+
+// The bus's PropertiesChanged of the program, as they come.
+class Announcements : public QObject {
+    Q_OBJECT
+public:
+    std::vector<QVariantMap> received;
+    QElapsedTimer clock;  // from when the test listens
+
+    // Whether the last announcement of that property gave it that value.
+    bool said(const QString& name, const QVariant& value) const
+    {
+        for (auto it = received.rbegin(); it != received.rend(); ++it)
+            if (it->contains(name))
+                return it->value(name) == value;
+        return false;
+    }
+
+public slots:
+    void changed(const QString&, const QVariantMap& properties, const QStringList&)
+    {
+        received.push_back(properties);
+    }
+};
+
+class RemoteTest : public QObject {
+    Q_OBJECT
+private slots:
+    void commandLineAndBus()
+    {
+        Home home;
+        home.env.insert("QT_LOGGING_RULES", "pendra.shell.debug=true");
+        const support::SessionBus bus(false);
+        home.env.insert("DBUS_SESSION_BUS_ADDRESS", bus.address());
+
+        // Nothing runs: --status says so with its own code, in words and for panel bars.
+        Ran ran = pendra(home, {"--status"});
+        QCOMPARE(ran.code, 3);
+        QCOMPARE(ran.out, "Pendra neběží.");
+        ran = pendra(home, {"--status", "--json"});
+        QCOMPARE(ran.code, 3);
+        QCOMPARE(QJsonDocument::fromJson(ran.out.toUtf8()).object().value("class").toString(), "not-running");
+        QCOMPARE(pendra(home, {"--pasue"}).code, 2);
+        QVERIFY(pendra(home, {"--help"}).out.contains("--toggle-pause"));
+
+        // Any other action starts Pendra, which does it.
+        QProcess first;
+        home.start(first, {"--open"});
+        QTRY_VERIFY_WITH_TIMEOUT(home.log().contains("Pendra 2.5.1 started"), 60000);
+        QTRY_VERIFY_WITH_TIMEOUT(home.log().contains(R"(show "main")"), 30000);
+
+        // Without an active request there is nothing to pause, as in the panel.
+        ran = pendra(home, {"--pause"});
+        QCOMPARE(ran.code, 4);
+        QVERIFY(ran.err.startsWith("Žádný aktivní požadavek"));
+        QTRY_VERIFY_WITH_TIMEOUT(busctl(home, {"status", "cz.pendra.desktop"}).code == 0, 30000);
+        Announcements announcements;
+        announcements.clock.start();
+        QDBusConnection connection = QDBusConnection::connectToBus(bus.address(), "remote-test");
+        QVERIFY(connection.connect("cz.pendra.desktop", "/cz/pendra/desktop", "org.freedesktop.DBus.Properties",
+                                   "PropertiesChanged", &announcements,
+                                   SLOT(changed(QString, QVariantMap, QStringList))));
+        ran = callPendra(home, "Pause");
+        QCOMPARE(ran.code, 1);
+        QVERIFY2(ran.err.contains("Žádný aktivní požadavek"), qPrintable(ran.err));
+
+        // Two requests, one by a link handed over, one through org.freedesktop.Application.Open.
+        QCOMPARE(pendra(home, {"pendra://T123"}).code, 0);
+        QCOMPARE(runIn(home, "gdbus",
+                       {"call", "--session", "-d", "cz.pendra.desktop", "-o", "/cz/pendra/desktop", "-m",
+                        "org.freedesktop.Application.Open", "['pendra://T124']", "{}"})
+                     .code,
+                 0);
+        QTRY_COMPARE_WITH_TIMEOUT(statusOf(home).value("active").toInt(), 2, 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(statusOf(home).value("unlogged").toDouble() >= 2, 30000);
+        const QJsonObject status = statusOf(home);
+        QCOMPARE(status.value("class").toString(), "logging");
+        QVERIFY(status.value("logging").toBool());
+        QSet<QString> tnos;
+        double shares = 0;
+        double held = 0;
+        for (const QJsonValue& request : status.value("requests").toArray()) {
+            tnos << request["tno"].toString();
+            QCOMPARE(request["status"].toString(), "active");
+            QVERIFY(!request["fields"].toArray().isEmpty());
+            shares += request["share"].toDouble();
+            held += request["held"].toDouble();
+        }
+        QCOMPARE(tnos, QSet<QString>({"T123", "T124"}));
+        QVERIFY(qAbs(shares - 100) <= 0.2);
+        QVERIFY(qAbs(held - status.value("unlogged").toDouble()) <= 1);
+        QVERIFY(!status.value("text").toString().isEmpty());
+        QVERIFY(status.value("tooltip").toString().contains("T124"));
+        ran = pendra(home, {"--status"});
+        QCOMPARE(ran.code, 0);
+        QVERIFY2(ran.out.endsWith("2 aktivní požadavky · loguje se"), qPrintable(ran.out));
+
+        // Pause and resume from the command line: the state changes and is saved, as from the panel.
+        ran = pendra(home, {"--pause"});
+        QCOMPARE(ran.code, 0);
+        QCOMPARE(ran.out, "Pozastaveno.");
+        QTRY_VERIFY_WITH_TIMEOUT(savedPaused(home), 30000);
+        QCOMPARE(pendra(home, {"--pause"}).out, "Už je pozastaveno.");
+        QCOMPARE(statusOf(home).value("class").toString(), "paused");
+        QCOMPARE(pendra(home, {"--resume"}).out, "Loguje se.");
+        QTRY_VERIFY_WITH_TIMEOUT(!savedPaused(home), 30000);
+        QCOMPARE(pendra(home, {"--toggle-pause"}).out, "Pozastaveno.");
+        QTRY_VERIFY_WITH_TIMEOUT(savedPaused(home), 30000);
+        for (const auto& [option, window] : {std::pair{"--add", "add"}, std::pair{"--send", "send"}}) {
+            const qsizetype shown = home.log().count(QStringLiteral(R"(show "%1")").arg(window));
+            QCOMPARE(pendra(home, {option}).code, 0);
+            QTRY_VERIFY_WITH_TIMEOUT(home.log().count(QStringLiteral(R"(show "%1")").arg(window)) > shown, 30000);
+        }
+
+        // The same on the bus: methods answer in the same words, properties follow, and changes
+        // are announced at most once a second.
+        QTRY_VERIFY_WITH_TIMEOUT(announcements.said("Paused", true), 30000);
+        QCOMPARE(propertyOf(home, "Paused"), "b true");
+        QCOMPARE(propertyOf(home, "Logging"), "b false");
+        QCOMPARE(propertyOf(home, "ActiveRequests"), "i 2");
+        ran = callPendra(home, "Resume");
+        QCOMPARE(ran.code, 0);
+        QCOMPARE(ran.out, R"(s "Loguje se.")");
+        QTRY_VERIFY_WITH_TIMEOUT(!savedPaused(home), 30000);
+        QCOMPARE(propertyOf(home, "Logging"), "b true");
+        QTRY_VERIFY_WITH_TIMEOUT(announcements.said("Logging", true), 30000);
+        // At most one a second since the test listens (counted when all have come: the test's
+        // waits for its child processes may hold them up and bring them together).
+        QCoreApplication::processEvents();
+        QVERIFY(qint64(announcements.received.size()) <= announcements.clock.elapsed() / 1000 + 1);
+        QCOMPARE(runIn(home, "gdbus",
+                       {"call", "--session", "-d", "cz.pendra.desktop", "-o", "/cz/pendra/desktop", "-m",
+                        "org.freedesktop.Application.ActivateAction", "toggle-pause", "[]", "{}"})
+                     .code,
+                 0);
+        QTRY_VERIFY_WITH_TIMEOUT(savedPaused(home), 30000);
+        ran = busctl(home, {"call", "cz.pendra.desktop", "/cz/pendra/desktop", "cz.pendra.desktop", "Status", "b",
+                            "true"});
+        QCOMPARE(ran.code, 0);
+        QVERIFY2(ran.out.contains(R"(\"class\":\"paused\")"), qPrintable(ran.out));
+
+        Home::stop(first);
+    }
+};
+
+QTEST_GUILESS_MAIN(RemoteTest)
+#include "tst_remote.moc"
