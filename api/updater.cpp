@@ -11,6 +11,7 @@
 
 #include "auth_service.h"
 #include "credential_request.h"
+#include "log_categories.h"
 
 namespace pendra {
 
@@ -120,8 +121,10 @@ void UpdateFlow::logError(const QString& text) const
 
 QCoro::Task<std::optional<UpdateInfo>> UpdateFlow::query()
 {
-    if (!m_services.auth || !m_services.updater)
+    if (!m_services.auth || !m_services.updater) {
+        qCDebug(lcApi) << "no update check: this program does not update itself";
         co_return std::nullopt;
+    }
     const std::optional<QString> token = co_await m_services.auth->trySilent();
     if (!token)
         co_return std::nullopt;  // a check never opens the browser

@@ -9,6 +9,7 @@
 #include "command_names.h"
 #include "events.h"
 #include "restart.h"
+#include "self_update.h"
 #include "shell_commands.h"
 #include "signin_commands.h"
 #include "stop_signals.h"
@@ -112,6 +113,10 @@ std::unique_ptr<Updater> Application::makeUpdater()
     const QString serverBase = trimmedBaseUrl(m_start.servers.serverBaseUrl);
     if (serverBase.isEmpty())  // the demo has no server to update from
         return nullptr;
+    if (!updatesItself()) {
+        m_log.info("updates come from the system's package manager: this build does not update itself");
+        return nullptr;
+    }
     return std::make_unique<Updater>(
         m_network,
         Updater::Settings{

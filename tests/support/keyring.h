@@ -37,7 +37,8 @@ public:
     Keyring& operator=(const Keyring&) = delete;
 
     QString busAddress() const { return m_address; }
-    QDBusConnection connection() const { return QDBusConnection::connectToBus(m_address, "keyring"); }
+    // Named by its bus: a test may start one keyring after another.
+    QDBusConnection connection() const { return QDBusConnection::connectToBus(m_address, "keyring " + m_address); }
     // Whether the daemon answers on the bus (it takes a moment to start).
     bool ready() const { return connection().interface()->isServiceRegistered("org.freedesktop.secrets"); }
 
