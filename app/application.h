@@ -4,7 +4,6 @@
 
 #include <QElapsedTimer>
 #include <QNetworkAccessManager>
-#include <QQmlEngine>
 #include <QStringList>
 #include <memory>
 #include <optional>
@@ -37,15 +36,10 @@
 #include "store.h"
 #include "tray.h"
 #include "updater.h"
+#include "view_engine.h"
 #include "windows.h"
 
 namespace pendra::app {
-
-// The views' engine: the views are compiled into the program, under this import path.
-class ViewEngine : public QQmlEngine {
-public:
-    ViewEngine() { addImportPath("qrc:/qt/qml"); }
-};
 
 class Application {
 public:

@@ -19,7 +19,8 @@ CommandLine parseCommandLine(const QStringList& arguments)
             line.json = true;
         else if (const auto command = argument.startsWith("--") ? remoteCommandNamed(argument.mid(2)) : std::nullopt) {
             if (line.command && *line.command != *command)
-                line.error = QStringLiteral("Zadej jen jednu akci (%1, %2).").arg("--" + remoteCommandName(*line.command), argument);
+                line.error = QStringLiteral("Zadej jen jednu akci (%1, %2).")
+                                 .arg("--" + remoteCommandName(*line.command), argument);
             line.command = command;
         } else if (shell::isDeepLink(argument))
             line.urls << argument;

@@ -80,9 +80,10 @@ void DBusService::answer(RemoteCommand command, const QDBusMessage& message, Rep
 {
     message.setDelayedReply(true);
     m_remote.run(command, reply == Reply::Json, [message, reply](const RemoteAnswer& answer) {
-        QDBusConnection::sessionBus().send(answer.code != exit_code::DONE ? message.createErrorReply(NOT_DONE_ERROR, answer.text)
-                                           : reply == Reply::Nothing    ? message.createReply()
-                                                                        : message.createReply(answer.text));
+        QDBusConnection::sessionBus().send(answer.code != exit_code::DONE
+                                               ? message.createErrorReply(NOT_DONE_ERROR, answer.text)
+                                           : reply == Reply::Nothing ? message.createReply()
+                                                                     : message.createReply(answer.text));
     });
 }
 

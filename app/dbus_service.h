@@ -19,7 +19,7 @@
 namespace pendra {
 class DeepLinkHandler;
 class Store;
-}
+}  // namespace pendra
 
 namespace pendra::app {
 

@@ -19,13 +19,11 @@ struct Named {
     RemoteCommand command;
     const char* name;
 };
-constexpr std::array COMMANDS = {Named{RemoteCommand::Status, "status"},
-                                 Named{RemoteCommand::Pause, "pause"},
-                                 Named{RemoteCommand::Resume, "resume"},
-                                 Named{RemoteCommand::TogglePause, "toggle-pause"},
-                                 Named{RemoteCommand::Open, "open"},
-                                 Named{RemoteCommand::Add, "add"},
-                                 Named{RemoteCommand::Send, "send"}};
+constexpr std::array COMMANDS = {
+    Named{RemoteCommand::Status, "status"}, Named{RemoteCommand::Pause, "pause"},
+    Named{RemoteCommand::Resume, "resume"}, Named{RemoteCommand::TogglePause, "toggle-pause"},
+    Named{RemoteCommand::Open, "open"},     Named{RemoteCommand::Add, "add"},
+    Named{RemoteCommand::Send, "send"}};
 
 QString clock(double seconds)
 {
@@ -44,9 +42,9 @@ QString activeRequestsText(int count)
 
 QString loggingWords(const TrackerStatus& status)
 {
-    return status.logging ? QStringLiteral("loguje se") : status.paused && status.active > 0
-                                                              ? QStringLiteral("pozastaveno")
-                                                              : QStringLiteral("nic se neloguje");
+    return status.logging                       ? QStringLiteral("loguje se")
+           : status.paused && status.active > 0 ? QStringLiteral("pozastaveno")
+                                                : QStringLiteral("nic se neloguje");
 }
 
 }  // namespace
@@ -81,7 +79,8 @@ TrackerStatus trackerStatus(const TrackerState& state, const Settings& settings,
 
 QString statusLine(const TrackerStatus& status)
 {
-    return QStringLiteral("%1 · %2 · %3").arg(clock(status.unlogged), activeRequestsText(status.active), loggingWords(status));
+    return QStringLiteral("%1 · %2 · %3")
+        .arg(clock(status.unlogged), activeRequestsText(status.active), loggingWords(status));
 }
 
 QJsonObject statusJson(const TrackerStatus& status)
@@ -97,11 +96,14 @@ QJsonObject statusJson(const TrackerStatus& status)
                                     {"share", std::round(time.share * 10) / 10},
                                     {"status", row.active ? "active" : "paused"}});
         tooltip << QStringLiteral("%1 %2 %3%4")
-                       .arg(row.tno, time.held, row.fieldsTooltip, row.active ? QString() : QStringLiteral(" (pozastaveno)"));
+                       .arg(row.tno, time.held, row.fieldsTooltip,
+                            row.active ? QString() : QStringLiteral(" (pozastaveno)"));
     }
     return {{"text", clock(status.unlogged)},
             {"tooltip", tooltip.join('\n')},
-            {"class", status.logging ? "logging" : status.paused && status.active > 0 ? "paused" : "idle"},
+            {"class", status.logging                       ? "logging"
+                      : status.paused && status.active > 0 ? "paused"
+                                                           : "idle"},
             {"percentage", status.unlogged > 0 ? std::round(status.activeUnlogged / status.unlogged * 100) : 0},
             {"unlogged", std::round(status.unlogged)},
             {"activeUnlogged", std::round(status.activeUnlogged)},
@@ -135,8 +137,9 @@ RemoteAnswer RemoteControl::runLoaded(RemoteCommand command, bool json) const
 {
     switch (command) {
     case RemoteCommand::Status:
-        return {exit_code::DONE, json ? QString::fromUtf8(QJsonDocument(statusJson(status())).toJson(QJsonDocument::Compact))
-                                      : statusLine(status())};
+        return {exit_code::DONE,
+                json ? QString::fromUtf8(QJsonDocument(statusJson(status())).toJson(QJsonDocument::Compact))
+                     : statusLine(status())};
     case RemoteCommand::Pause: return setPaused(true);
     case RemoteCommand::Resume: return setPaused(false);
     case RemoteCommand::TogglePause: return setPaused(!m_app.store().state().paused);

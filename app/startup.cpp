@@ -4,7 +4,6 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QQmlComponent>
-#include <QQmlEngine>
 #include <QQuickWindow>
 #include <QSslCertificate>
 #include <QSslConfiguration>
@@ -29,6 +28,7 @@
 #include "paths.h"
 #include "settings_service.h"
 #include "store.h"
+#include "view_engine.h"
 
 namespace pendra::app {
 
@@ -101,8 +101,7 @@ int runPreview(int argc, char** argv)
                         .backend = &demo,
                         .activator = &activator});
     store.start();
-    QQmlEngine engine;
-    engine.addImportPath("qrc:/qt/qml");
+    ViewEngine engine;
     QQmlComponent component(&engine, QUrl("qrc:/qt/qml/Pendra/entry/AppWindow.qml"));
     window.reset(qobject_cast<QQuickWindow*>(component.create()));
     if (!window) {

@@ -2,7 +2,6 @@
 // offscreen by the software scene graph (the cheapest machines have no GPU either).
 #include <QGuiApplication>
 #include <QQmlComponent>
-#include <QQmlEngine>
 #include <QQuickWindow>
 #include <QTemporaryDir>
 #include <QtQml/qqmlextensionplugin.h>
@@ -14,6 +13,7 @@
 #include "local_storage.h"
 #include "settings_service.h"
 #include "store.h"
+#include "view_engine.h"
 
 Q_IMPORT_QML_PLUGIN(PendraPlugin)
 
@@ -22,8 +22,7 @@ namespace {
 void floatingCard(benchmark::State& bench)
 {
     const bool shadow = bench.range(0) != 0;
-    QQmlEngine engine;
-    engine.addImportPath("qrc:/qt/qml");
+    pendra::ViewEngine engine;
     QQmlComponent component(&engine);
     component.setData(QByteArray(R"(
 import QtQuick

@@ -46,8 +46,7 @@ QJsonObject statusOf(const Home& home)
 
 Ran busctl(const Home& home, const QStringList& arguments)
 {
-    return runIn(home, "busctl",
-                 QStringList{"--address=" + home.env.value("DBUS_SESSION_BUS_ADDRESS")} + arguments);
+    return runIn(home, "busctl", QStringList{"--address=" + home.env.value("DBUS_SESSION_BUS_ADDRESS")} + arguments);
 }
 
 Ran callPendra(const Home& home, const QString& method)
@@ -85,10 +84,7 @@ public:
     }
 
 public slots:
-    void changed(const QString&, const QVariantMap& properties, const QStringList&)
-    {
-        received.push_back(properties);
-    }
+    void changed(const QString&, const QVariantMap& properties, const QStringList&) { received.push_back(properties); }
 };
 
 class RemoteTest : public QObject {
@@ -202,8 +198,8 @@ private slots:
                      .code,
                  0);
         QTRY_VERIFY_WITH_TIMEOUT(savedPaused(home), 30000);
-        ran = busctl(home, {"call", "cz.pendra.desktop", "/cz/pendra/desktop", "cz.pendra.desktop", "Status", "b",
-                            "true"});
+        ran = busctl(home,
+                     {"call", "cz.pendra.desktop", "/cz/pendra/desktop", "cz.pendra.desktop", "Status", "b", "true"});
         QCOMPARE(ran.code, 0);
         QVERIFY2(ran.out.contains(R"(\"class\":\"paused\")"), qPrintable(ran.out));
 

@@ -2,7 +2,6 @@
 // The runtime and the views as the program assembles them, over in-memory storage.
 
 #include <QQmlComponent>
-#include <QQmlEngine>
 #include <QQuickWindow>
 #include <QtQml/qqmlextensionplugin.h>
 #include <memory>
@@ -13,6 +12,7 @@
 #include "memory_storage.h"
 #include "settings_service.h"
 #include "store.h"
+#include "view_engine.h"
 
 #include "qml_plugin.h"
 
@@ -38,14 +38,13 @@ struct AppFixture {
                                     },
                                 .backend = backend,
                                 .updates = updates}};
-    QQmlEngine engine;
+    pendra::ViewEngine engine;
 
     // The views send through the back end given, if any, and look for updates through the flow given.
     explicit AppFixture(pendra::Backend* sendingTo = nullptr, pendra::UpdateFlow* updateFlow = nullptr)
         : backend(sendingTo)
         , updates(updateFlow)
     {
-        engine.addImportPath("qrc:/qt/qml");
     }
 
     // A window of the program showing its view.

@@ -1,7 +1,6 @@
 #pragma once
 // The shell's parts as the program assembles them, over a temporary folder.
 
-#include <QQmlEngine>
 #include <QTemporaryDir>
 #include <QUrl>
 #include <QtQml/qqmlextensionplugin.h>
@@ -16,6 +15,7 @@
 #include "store.h"
 #include "shell_commands.h"
 #include "state_file.h"
+#include "view_engine.h"
 #include "windows.h"
 
 #include "qml_plugin.h"
@@ -38,7 +38,7 @@ struct ShellFixture {
         {.store = store, .settings = settings, .commands = commands, .bus = bus, .window = [this](pendra::WindowId id) {
              return windows ? windows->window(id) : nullptr;
          }}};
-    QQmlEngine engine;
+    pendra::ViewEngine engine;
     QStringList opened;
     std::function<void(const QString&)> onOpen;  // plays the default handler (the browser)
     bool openSucceeds = true;
@@ -50,7 +50,6 @@ struct ShellFixture {
     // The program's windows, or, with `everyViewThere`, windows that all count as having their view.
     explicit ShellFixture(bool everyViewThere = false)
     {
-        engine.addImportPath("qrc:/qt/qml");
         const QUrl view = everyViewThere ? QUrl::fromLocalFile(QStringLiteral(PENDRA_TEST_SUPPORT "/ViewedWindow.qml"))
                                          : QUrl("qrc:/qt/qml/Pendra/entry/AppWindow.qml");
         windows = std::make_unique<pendra::shell::WindowSet>(

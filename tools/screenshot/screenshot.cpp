@@ -10,7 +10,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QQmlComponent>
-#include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTemporaryDir>
@@ -31,6 +30,7 @@
 #include "tray.h"
 #include "settings_service.h"
 #include "store.h"
+#include "view_engine.h"
 
 Q_IMPORT_QML_PLUGIN(PendraPlugin)
 
@@ -85,8 +85,7 @@ int main(int argc, char** argv)
         for (const pendra::Json& action : fixtureJson["afterStart"])
             store.dispatch(action.value("name", ""), action.value("args", pendra::Json::object()));
 
-    QQmlEngine engine;
-    engine.addImportPath("qrc:/qt/qml");
+    pendra::ViewEngine engine;
     const QMap<QString, QString> pieces = {{"kit", "KitGallery"},           {"calendar", "CalendarShot"},
                                            {"finish-dialog", "FinishShot"}, {"send-dialog", "SendShot"},
                                            {"picker", "PickerShot"},        {"update-dialog", "UpdateShot"}};
