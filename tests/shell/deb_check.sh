@@ -16,7 +16,7 @@ files=$(dpkg-deb -c "$deb" | awk '{print $6}')
 for expected in ./usr/bin/pendra ./usr/share/applications/cz.pendra.desktop.desktop \
     ./usr/share/icons/hicolor/scalable/apps/cz.pendra.desktop.svg \
     ./usr/share/metainfo/cz.pendra.desktop.metainfo.xml ./usr/share/doc/pendra/copyright \
-    ./usr/share/doc/pendra/changelog.gz; do
+    ./usr/share/doc/pendra/changelog.gz ./usr/share/man/man1/pendra.1.gz; do
   grep -qx "$expected" <<<"$files" || { echo "missing from the package: $expected"; exit 1; }
 done
 outside=$(grep -v '^\./usr/' <<<"$files" | grep -vx './' || true)
