@@ -177,25 +177,36 @@ private slots:
         QVERIFY(!under.isEmpty() && under != alert);
     }
 
-    // Started again from a menu or a terminal, Pendra shows the running instance's main window:
-    // in the task bar, resizable down to 560 × 420, titled with the version.
-    void aSecondStartWithoutALinkShowsTheMainWindow()
+    // Started again from a menu or a terminal, Pendra shows the running instance's main window (in
+    // the task bar, resizable down to 560 × 420, titled with the version), or the window an option
+    // names; the window has the keyboard.
+    void aSecondStartShowsItsWindow_data()
     {
+        QTest::addColumn<QStringList>("options");
+        QTest::addColumn<QString>("title");
+        QTest::newRow("no option") << QStringList() << "Pendra [0-9.]+";
+        QTest::newRow("--open") << QStringList{"--open"} << "Pendra [0-9.]+";
+        QTest::newRow("--add") << QStringList{"--add"} << "Přidat požadavek";
+        QTest::newRow("--send") << QStringList{"--send"} << "Odeslat čas";
+    }
+    void aSecondStartShowsItsWindow()
+    {
+        QFETCH(QStringList, options);
+        QFETCH(QString, title);
         XDesktop desktop;
         Pendra pendra(desktop, stateWithActive(0));
         pendra.start();
-        QVERIFY(desktop.window("Pendra [0-9.]+").isEmpty());
+        QVERIFY(desktop.window(title).isEmpty());
         QProcess second;
-        pendra.home.start(second);
+        pendra.home.start(second, options);
         QVERIFY(second.waitForFinished(60000));
         QCOMPARE(second.exitCode(), 0);
-        QTRY_VERIFY_WITH_TIMEOUT(pendra.home.log().contains("started again without a link: showing the main window"),
-                                 10000);
-        QTRY_VERIFY_WITH_TIMEOUT(!desktop.window("Pendra [0-9.]+").isEmpty(), 10000);
-        const QString main = desktop.window("Pendra [0-9.]+");
-        QTRY_VERIFY_WITH_TIMEOUT(desktop.clientList().contains(hexId(main)), 5000);
-        QVERIFY(desktop.tool("xprop", {"-id", main, "WM_NORMAL_HINTS"}).contains("minimum size: 560 by 420"));
-        QTRY_COMPARE_WITH_TIMEOUT(desktop.activeWindow(), hexId(main), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(!desktop.window(title).isEmpty(), 10000);
+        const QString window = desktop.window(title);
+        QTRY_VERIFY_WITH_TIMEOUT(desktop.clientList().contains(hexId(window)), 5000);
+        if (title.startsWith("Pendra"))
+            QVERIFY(desktop.tool("xprop", {"-id", window, "WM_NORMAL_HINTS"}).contains("minimum size: 560 by 420"));
+        QTRY_COMPARE_WITH_TIMEOUT(desktop.activeWindow(), hexId(window), 5000);
     }
 
     // A tray that starts after Pendra (the usual race at login) still gets the icon.
