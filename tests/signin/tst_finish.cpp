@@ -3,7 +3,6 @@
 #include "accessibility.h"
 #include "app_fixture.h"
 #include "core_support.h"
-#include "deep_links.h"
 #include "live_backend.h"
 #include "picker_model.h"
 #include "send_model.h"
@@ -212,14 +211,6 @@ private slots:
         f.run(f.auth.ensureToken());
         LiveBackend backend(f.api);
         support::AppFixture app(&backend);
-        RequestActivator activator({app.store, backend, {}});
-        const pendra::AppContext::Services services{.store = app.store,
-                                                    .settings = app.settings,
-                                                    .commands = app.commands,
-                                                    .bus = app.bus,
-                                                    .backend = &backend,
-                                                    .activator = &activator};
-        pendra::AppContext context(services);  // the views' context, with the activator
         app.store.start();
         app.store.awaitLoad();
         const std::string today = todayKey(nowMs());

@@ -8,6 +8,7 @@
 
 #include "app_context.h"
 #include "command_table.h"
+#include "deep_links.h"
 #include "event_bus.h"
 #include "memory_storage.h"
 #include "settings_service.h"
@@ -27,6 +28,10 @@ struct AppFixture {
     std::map<pendra::WindowId, QQuickWindow*> windows;
     pendra::Backend* backend = nullptr;
     pendra::UpdateFlow* updates = nullptr;
+    // With a back end, requests are activated through it, as the picker and the links do.
+    std::unique_ptr<pendra::RequestActivator> activator =
+        backend ? std::make_unique<pendra::RequestActivator>(pendra::RequestActivator::Services{store, *backend, {}})
+                : nullptr;
     pendra::AppContext context{{.store = store,
                                 .settings = settings,
                                 .commands = commands,
@@ -37,6 +42,7 @@ struct AppFixture {
                                         return it == windows.end() ? nullptr : it->second;
                                     },
                                 .backend = backend,
+                                .activator = activator.get(),
                                 .updates = updates}};
     pendra::ViewEngine engine;
 

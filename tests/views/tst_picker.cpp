@@ -8,7 +8,6 @@
 #include "model_changes.h"
 #include "backend.h"
 #include "core_support.h"
-#include "deep_links.h"
 #include "picker_model.h"
 #include "time_helpers.h"
 
@@ -124,17 +123,8 @@ private slots:
     {
         DemoBackend demo;
         support::AppFixture app(&demo);
-        RequestActivator activator({app.store, demo, {}});
-        const pendra::AppContext::Services services{.store = app.store,
-                                                    .settings = app.settings,
-                                                    .commands = app.commands,
-                                                    .bus = app.bus,
-                                                    .backend = &demo,
-                                                    .activator = &activator};
         app.store.start();
         app.store.awaitLoad();
-        // The fixture's own context gives way to one that knows the activator.
-        pendra::AppContext context(services);
         PickerModel picker;
         QSignalSpy added(&picker, &PickerModel::added);
 
