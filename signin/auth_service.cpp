@@ -146,7 +146,7 @@ QFuture<QString> AuthService::acquisition()
 QCoro::Task<> AuthService::runAcquisition(std::shared_ptr<QPromise<QString>> promise)
 {
     try {
-        std::optional<QString> token = co_await refresh();
+        std::optional<QString> token = co_await refreshing();
         if (!token)
             token = co_await interactiveSignIn();
         promise->addResult(*token);
@@ -176,7 +176,7 @@ QCoro::Task<> AuthService::runSilent(std::shared_ptr<QPromise<std::optional<QStr
 {
     std::optional<QString> token;
     try {
-        token = co_await refresh();
+        token = co_await refreshing();
     } catch (...) {
         token.reset();
     }
@@ -184,6 +184,29 @@ QCoro::Task<> AuthService::runSilent(std::shared_ptr<QPromise<std::optional<QStr
     promise->finish();
     if (m_silent == promise)
         m_silent.reset();
+}
+
+QFuture<std::optional<QString>> AuthService::refreshing()
+{
+    auto promise = m_refreshing;
+    if (!promise) {
+        promise = m_refreshing = std::make_shared<QPromise<std::optional<QString>>>();
+        promise->start();
+        runRefresh(promise);
+    }
+    return promise->future();
+}
+
+QCoro::Task<> AuthService::runRefresh(std::shared_ptr<QPromise<std::optional<QString>>> promise)
+{
+    try {
+        promise->addResult(co_await refresh());
+    } catch (...) {
+        promise->setException(std::current_exception());
+    }
+    promise->finish();
+    if (m_refreshing == promise)
+        m_refreshing.reset();
 }
 
 void AuthService::cancel()

@@ -83,6 +83,10 @@ private:
     QFuture<QString> acquisition();
     QCoro::Task<> runAcquisition(std::shared_ptr<QPromise<QString>> promise);
     QCoro::Task<> runSilent(std::shared_ptr<QPromise<std::optional<QString>>> promise);
+    // The kept refresh token traded for a session token; a silent try and a sign-in that start
+    // together share one trade.
+    QFuture<std::optional<QString>> refreshing();
+    QCoro::Task<> runRefresh(std::shared_ptr<QPromise<std::optional<QString>>> promise);
     QCoro::Task<std::optional<QString>> refresh();
     QCoro::Task<QString> interactiveSignIn();
     QCoro::Task<QString> exchange(QString idToken);
@@ -100,6 +104,7 @@ private:
     std::optional<quint16> m_lastPort;
     std::shared_ptr<QPromise<QString>> m_acquisition;
     std::shared_ptr<QPromise<std::optional<QString>>> m_silent;
+    std::shared_ptr<QPromise<std::optional<QString>>> m_refreshing;
 };
 
 }  // namespace pendra

@@ -68,7 +68,7 @@ private slots:
         const auto refreshes = std::count_if(google.requests.begin(), google.requests.end(), [](const auto& r) {
             return r.path == "/token" && r.body.contains("grant_type=refresh_token");
         });
-        QVERIFY(refreshes >= 1);
+        QCOMPARE(refreshes, 1);  // the start's silent try and the link's call share one
         Home::stop(second);
 
         QDirIterator files(home.dir.path(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
