@@ -7,14 +7,13 @@ namespace pendra::app {
 CommandLine parseCommandLine(const QStringList& arguments)
 {
     CommandLine line;
-    const auto setMode = [&](CommandLine::Mode mode) { line.mode = mode; };
     for (const QString& argument : arguments) {
         if (argument == "--help" || argument == "-h")
-            setMode(CommandLine::Mode::Help);
+            line.mode = CommandLine::Mode::Help;
         else if (argument == "--version")
-            setMode(CommandLine::Mode::Version);
+            line.mode = CommandLine::Mode::Version;
         else if (argument == "--preview")
-            setMode(CommandLine::Mode::Preview);
+            line.mode = CommandLine::Mode::Preview;
         else if (argument == "--json")
             line.json = true;
         else if (const auto command = argument.startsWith("--") ? remoteCommandNamed(argument.mid(2)) : std::nullopt) {
