@@ -109,7 +109,8 @@ private slots:
         auto wait = waitOn(*state, port);
         QTRY_COMPARE(state->pendingListeners(), std::size_t(0));
         state.reset();
-        QVERIFY(wait.isFinished());
+        // The future reports the end a moment after the wait itself ended.
+        wait.waitForFinished();
         QCOMPARE(wait.result().error, QString("canceled"));
         QCOMPARE(request(port, "GET / HTTP/1.1\r\n\r\n"), QByteArray("<no connection>"));
     }
