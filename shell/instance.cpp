@@ -1,8 +1,10 @@
 #include "instance.h"
 
+#include <QCryptographicHash>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLocalSocket>
@@ -14,6 +16,7 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -112,7 +115,7 @@ bool isDeepLink(const QString& text)
     return text.trimmed().startsWith("pendra:", Qt::CaseInsensitive);
 }
 
-SingleInstance::SingleInstance(QString lockPath, QString socketName, QObject* parent)
+SingleInstance::SingleInstance(QString lockPath, Result<QString> socketName, QObject* parent)
     : QObject(parent)
     , m_lockPath(std::move(lockPath))
     , m_socketName(std::move(socketName))
@@ -136,12 +139,33 @@ void SingleInstance::release()
     m_lockFd = -1;
 }
 
-QString SingleInstance::defaultSocketName(const QString& appId)
+Result<QString> SingleInstance::socketNameFor(const QString& appId, const QString& dataDir)
 {
+    const QFileInfo data(dataDir);
+    const QString canonical = data.canonicalFilePath().isEmpty() ? data.absoluteFilePath() : data.canonicalFilePath();
+    const QString name =
+        QStringLiteral("%1.%2.sock")
+            .arg(appId,
+                 QString::fromLatin1(QCryptographicHash::hash(QFile::encodeName(canonical), QCryptographicHash::Sha256)
+                                         .toHex()
+                                         .left(16)));
     const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
-    if (!runtime.isEmpty() && QDir(runtime).exists())
-        return runtime + "/" + appId + ".sock";
-    return QDir::tempPath() + "/" + appId + "-" + QString::number(::getuid()) + ".sock";
+    if (QDir::isAbsolutePath(runtime) && QFileInfo(runtime).isDir())
+        return runtime + "/" + name;
+    // A fixed name in the shared temporary folder is one that another user can take first: the
+    // folder is used only when it is this user's own, a real folder that nobody else can enter.
+    const QString folder = QStringLiteral("%1/%2-%3").arg(QDir::tempPath(), appId).arg(::getuid());
+    const QByteArray path = QFile::encodeName(folder);
+    if (::mkdir(path.constData(), 0700) != 0 && errno != EEXIST)
+        return Failure{QStringLiteral("cannot create %1 for the instance socket: %2").arg(folder, errnoText())};
+    struct stat status {};
+    if (::lstat(path.constData(), &status) != 0)
+        return Failure{QStringLiteral("cannot use %1 for the instance socket: %2").arg(folder, errnoText())};
+    if (!S_ISDIR(status.st_mode) || status.st_uid != ::getuid() || (status.st_mode & 077) != 0)
+        return Failure{
+            QStringLiteral("%1 is not a folder of this user's own that nobody else can enter: no instance socket there")
+                .arg(folder)};
+    return folder + "/" + name;
 }
 
 // The lock is an advisory lock on a file, so it goes with the process however that ends.
@@ -159,17 +183,25 @@ SingleInstance::Acquired SingleInstance::acquire(QString* problem)
         return held ? Acquired::HeldByAnother : Acquired::Failed;
     }
     m_lockFd = fd;
+    // The holder's process number, for the user and for scripts that stop it; the lock holds
+    // without it.
+    const QByteArray pid = QByteArray::number(::getpid()) + "\n";
+    if (::ftruncate(fd, 0) == 0) [[maybe_unused]]
+        const auto written = ::pwrite(fd, pid.constData(), size_t(pid.size()), 0);
     return Acquired::Yes;
 }
 
 QString SingleInstance::listen()
 {
-    QLocalServer::removeServer(m_socketName);  // left behind by an instance that crashed
+    if (!m_socketName)
+        return "no socket for links from later starts: " + m_socketName.why();
+    // Left behind by an instance of the same data folder that crashed: this one holds its lock.
+    QLocalServer::removeServer(*m_socketName);
     m_server.setSocketOptions(QLocalServer::UserAccessOption);
     m_server.setListenBacklogSize(SOMAXCONN);
-    if (!m_server.listen(m_socketName))
+    if (!m_server.listen(*m_socketName))
         return QStringLiteral("cannot listen on %1 for links from later starts: %2")
-            .arg(m_socketName, m_server.errorString());
+            .arg(*m_socketName, m_server.errorString());
     return {};
 }
 
@@ -201,6 +233,8 @@ std::optional<InstanceAnswer> SingleInstance::ask(const QJsonObject& request, QS
 // wait for room in a full backlog, where a non-blocking connect would have to be retried in a loop.
 QString SingleInstance::deliver(const QByteArray& message, int timeoutMs, QByteArray* answer) const
 {
+    if (!m_socketName)
+        return "another Pendra holds the instance lock, but there is no socket to reach it: " + m_socketName.why();
     const QDeadlineTimer deadline(timeoutMs);
     const QString gaveUp = QStringLiteral("another Pendra holds the instance lock but did not %1 within %2 s")
                                .arg(answer ? QStringLiteral("answer") : QStringLiteral("take the link"))
@@ -208,7 +242,7 @@ QString SingleInstance::deliver(const QByteArray& message, int timeoutMs, QByteA
     QString lastError;
     // The running instance may still be starting: try again until the time limit.
     while (!deadline.hasExpired()) {
-        HandOverSocket socket(m_socketName);
+        HandOverSocket socket(*m_socketName);
         if (!socket.connect(deadline)) {
             lastError = socket.error();
             QThread::msleep(50);

@@ -17,6 +17,8 @@
 #include <functional>
 #include <optional>
 
+#include "result.h"
+
 namespace pendra::shell {
 
 // Whether the text is a "pendra:" link.
@@ -37,8 +39,9 @@ struct InstanceAnswer {
 class SingleInstance : public QObject {
     Q_OBJECT
 public:
-    // `lockPath` and `socketName` identify the instance of this user.
-    SingleInstance(QString lockPath, QString socketName, QObject* parent = nullptr);
+    // `lockPath` and `socketName` identify the instance of this user; without a socket (and why
+    // not) the instance runs without hand-overs and later starts cannot reach it.
+    SingleInstance(QString lockPath, Result<QString> socketName, QObject* parent = nullptr);
     ~SingleInstance() override;
 
     enum class Acquired { Yes, HeldByAnother, Failed };
@@ -60,7 +63,10 @@ public:
     using Requests = std::function<void(const QJsonObject& request, std::function<void(const InstanceAnswer&)> reply)>;
     void answerRequests(Requests requests) { m_requests = std::move(requests); }
 
-    static QString defaultSocketName(const QString& appId);
+    // The instance's socket for the data folder `dataDir`: in the session's runtime folder (or,
+    // without one, in a folder of this user's own under the temporary folder), named for the data
+    // folder, so that Pendras with different data folders never take each other's socket.
+    static Result<QString> socketNameFor(const QString& appId, const QString& dataDir);
 
 signals:
     void urlsReceived(const QStringList& urls);
@@ -77,7 +83,7 @@ private:
     QString deliver(const QByteArray& message, int timeoutMs, QByteArray* answer) const;
 
     QString m_lockPath;
-    QString m_socketName;
+    Result<QString> m_socketName;
     int m_lockFd = -1;
     QLocalServer m_server;
     Requests m_requests;

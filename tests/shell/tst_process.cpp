@@ -1,5 +1,7 @@
 // The real program, started as a user would: in an empty home without a display.
 #include <QRegularExpression>
+#include <QScopeGuard>
+#include <sys/stat.h>
 
 #include "instance.h"
 #include "local_storage.h"
@@ -213,8 +215,9 @@ private slots:
             qputenv(name.toLocal8Bit(), home.env.value(name).toLocal8Bit());
         for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
             qunsetenv(name);
-        pendra::shell::SingleInstance running(home.dataDir() + "/pendra.lock",
-                                              pendra::shell::SingleInstance::defaultSocketName("cz.pendra.desktop"));
+        pendra::shell::SingleInstance running(
+            home.dataDir() + "/pendra.lock",
+            pendra::shell::SingleInstance::socketNameFor("cz.pendra.desktop", home.dataDir()));
         QString problem;
         QCOMPARE(running.acquire(&problem), pendra::shell::SingleInstance::Acquired::Yes);
         QVERIFY(running.listen().isEmpty());
@@ -265,6 +268,73 @@ private slots:
         QCOMPARE(installation.current(), "2.5.0");
         QCOMPARE(installation.programOf(next.processId()), installation.layout.versionFolder("2.5.0") + "/bin/pendra");
         Home::stop(next);
+    }
+
+    // The instance socket is named for the data folder. Without a session runtime folder it goes
+    // into a folder of this user's own under the temporary folder; a folder there that is not (a
+    // link, open to others, another user's) is not used, as another user can make it first.
+    void socketNames_data()
+    {
+        QTest::addColumn<QString>("before");  // what is at the folder's name before the start
+        QTest::addColumn<bool>("used");
+        QTest::newRow("nothing: made") << "" << true;
+        QTest::newRow("own and private") << "own" << true;
+        QTest::newRow("open to others") << "open" << false;
+        QTest::newRow("a link to an own folder") << "link" << false;
+        QTest::newRow("a file") << "file" << false;
+        QTest::newRow("another user's") << "nobody" << false;
+    }
+    void socketNames()
+    {
+        QFETCH(QString, before);
+        QFETCH(bool, used);
+        if (before == "nobody" && ::getuid() != 0)
+            QSKIP("only root can make a folder of another user");
+        const QTemporaryDir temporary;
+        const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
+        const QByteArray tmp = qgetenv("TMPDIR");
+        const auto restore = qScopeGuard([&] {
+            qputenv("XDG_RUNTIME_DIR", runtime);
+            qputenv("TMPDIR", tmp);
+        });
+        using pendra::shell::SingleInstance;
+        qputenv("XDG_RUNTIME_DIR", temporary.path().toUtf8());
+        const auto inRuntime = SingleInstance::socketNameFor("cz.pendra.desktop", "/data/one");
+        QVERIFY(inRuntime.ok());
+        QVERIFY(inRuntime->startsWith(temporary.path() + "/cz.pendra.desktop."));
+
+        qunsetenv("XDG_RUNTIME_DIR");
+        qputenv("TMPDIR", temporary.path().toUtf8());
+        const QString folder = temporary.path() + "/cz.pendra.desktop-" + QString::number(::getuid());
+        if (before == "own" || before == "open" || before == "nobody")
+            QVERIFY(QDir().mkdir(folder));
+        const auto owners = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
+        if (before == "own" || before == "nobody")
+            QVERIFY(QFile::setPermissions(folder, owners));
+        if (before == "open")
+            QVERIFY(QFile::setPermissions(folder, owners | QFileDevice::ExeOther));
+        if (before == "nobody")
+            QCOMPARE(::chown(QFile::encodeName(folder).constData(), support::NOBODY, support::NOBODY), 0);
+        if (before == "link") {
+            QVERIFY(QDir().mkdir(temporary.path() + "/elsewhere"));
+            QVERIFY(QFile::link(temporary.path() + "/elsewhere", folder));
+        }
+        if (before == "file") {
+            QFile file(folder);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+        }
+        const auto name = SingleInstance::socketNameFor("cz.pendra.desktop", "/data/one");
+        QCOMPARE(name.ok(), used);
+        if (!used) {
+            QVERIFY2(name.why().contains(folder), qPrintable(name.why()));
+            return;
+        }
+        QVERIFY(name->startsWith(folder + "/cz.pendra.desktop."));
+        struct stat status {};
+        QCOMPARE(::stat(QFile::encodeName(folder).constData(), &status), 0);
+        QCOMPARE(status.st_mode & 07777, mode_t(0700));
+        QCOMPARE(*SingleInstance::socketNameFor("cz.pendra.desktop", "/data/one"), *name);
+        QVERIFY(*SingleInstance::socketNameFor("cz.pendra.desktop", "/data/two") != *name);
     }
 };
 
