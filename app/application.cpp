@@ -8,6 +8,7 @@
 #include "build_config.h"
 #include "command_names.h"
 #include "events.h"
+#include "log_categories.h"
 #include "restart.h"
 #include "self_update.h"
 #include "shell_commands.h"
@@ -110,13 +111,13 @@ Application::Application(Start start)
 
 std::unique_ptr<Updater> Application::makeUpdater()
 {
-    const QString serverBase = trimmedBaseUrl(m_start.servers.serverBaseUrl);
-    if (serverBase.isEmpty())  // the demo has no server to update from
-        return nullptr;
     if (!updatesItself()) {
         m_log.info("updates come from the system's package manager: this build does not update itself");
         return nullptr;
     }
+    const QString serverBase = trimmedBaseUrl(m_start.servers.serverBaseUrl);
+    if (serverBase.isEmpty())  // the demo has no server to update from
+        return nullptr;
     return std::make_unique<Updater>(
         m_network,
         Updater::Settings{
@@ -207,18 +208,17 @@ void Application::initShell()
         const auto command = remoteCommandNamed(request.value("command").toString());
         if (!command)
             return reply({exit_code::USAGE, QStringLiteral("Neznámá akce.")});
-        m_log.info("asked by a later start: " + remoteCommandName(*command));
+        // A panel bar may ask for the status every second: only actions make a line of the log.
+        if (*command == RemoteCommand::Status)
+            qCDebug(lcShell) << "asked by a later start: status";
+        else
+            m_log.info("asked by a later start: " + remoteCommandName(*command));
         m_remote.run(*command, request.value("json").toBool(), [reply](const RemoteAnswer& answer) {
             reply({answer.code, answer.text});
         });
     });
     if (const QString problem = m_dbus.publish(); !problem.isEmpty())
         m_log.info(problem);
-    if (m_start.command)
-        m_remote.run(*m_start.command, false, [](const RemoteAnswer& answer) {
-            std::fprintf(stdout, "%s\n", answer.text.toLocal8Bit().constData());
-            std::fflush(stdout);
-        });
     quitOnStopSignals(quitNow);
 }
 

@@ -53,7 +53,6 @@ public:
         std::optional<shell::InstallLayout> layout;
         QElapsedTimer sinceStart;
         QStringList urls;
-        std::optional<RemoteCommand> command;  // what the command line asked this start to do
     };
 
     // Builds every part, then wires the services, the views and the shell in that order.

@@ -11,6 +11,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <fcntl.h>
+#include <spawn.h>
 #include <unistd.h>
 
 #include "app_context.h"
@@ -26,6 +28,7 @@
 #include "log.h"
 #include "package_install.h"
 #include "paths.h"
+#include "result.h"
 #include "settings_service.h"
 #include "store.h"
 #include "view_engine.h"
@@ -114,18 +117,67 @@ int runPreview(int argc, char** argv)
     return app.exec();
 }
 
+// A refusal of the command line: why, on standard error (the log has its own line).
+void tellTheUser(const QString& text)
+{
+    std::fprintf(stderr, "pendra: %s\n", text.toLocal8Bit().constData());
+}
+
 // A request of the command line to the running program: its answer printed, its code returned.
-int askTheRunningOne(const SingleInstance& instance, const CommandLine& line, Log& log)
+int askTheRunningOne(const SingleInstance& instance, const CommandLine& line, Log& log, int timeoutMs = 10'000)
 {
     QString failure;
-    const auto answer = instance.ask({{"command", remoteCommandName(*line.command)}, {"json", line.json}}, &failure);
+    const auto answer =
+        instance.ask({{"command", remoteCommandName(*line.command)}, {"json", line.json}}, &failure, timeoutMs);
     if (!answer) {
         log.error(failure);
-        std::fprintf(stderr, "pendra: běžící Pendra neodpověděla (%s)\n", failure.toLocal8Bit().constData());
+        tellTheUser(QStringLiteral("běžící Pendra neodpověděla (%1)").arg(failure));
         return exit_code::FAILED;
     }
     std::fprintf(answer->code == exit_code::DONE ? stdout : stderr, "%s\n", answer->text.toLocal8Bit().constData());
     return answer->code;
+}
+
+// Starts Pendra apart from this process: in a session of its own, without this terminal, so that
+// the command that started it (a terminal, a panel's click) neither owns it nor sees its output.
+Result<> startDetached(const QString& program, const QStringList& arguments)
+{
+    posix_spawnattr_t attributes;
+    posix_spawn_file_actions_t files;
+    posix_spawnattr_init(&attributes);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID);
+    posix_spawn_file_actions_init(&files);
+    for (const int fd : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO})
+        posix_spawn_file_actions_addopen(&files, fd, "/dev/null", fd == STDIN_FILENO ? O_RDONLY : O_WRONLY, 0);
+    QByteArrayList texts{QFile::encodeName(program)};
+    for (const QString& argument : arguments)
+        texts << argument.toLocal8Bit();
+    std::vector<char*> argv;
+    for (QByteArray& text : texts)
+        argv.push_back(text.data());
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    const int error = ::posix_spawn(&pid, argv[0], &files, &attributes, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&files);
+    posix_spawnattr_destroy(&attributes);
+    if (error != 0)
+        return Failure{QStringLiteral("cannot start %1: %2").arg(program, QString::fromLocal8Bit(strerror(error)))};
+    return {};
+}
+
+// An action of the command line with no Pendra running: Pendra starts apart and does it, and this
+// process prints its answer as it would that of a Pendra that was running.
+int startAndAsk(SingleInstance& instance, const CommandLine& line, const QString& program, Log& log)
+{
+    instance.release();
+    if (const Result<> started = startDetached(program, line.other); !started) {
+        log.error(started.why());
+        tellTheUser(QStringLiteral("Pendru nešlo spustit (%1)").arg(started.why()));
+        return exit_code::FAILED;
+    }
+    log.info("started Pendra apart for --" + remoteCommandName(*line.command));
+    // A start with a long history on a busy machine takes a while.
+    return askTheRunningOne(instance, line, log, 60'000);
 }
 
 }  // namespace
@@ -160,9 +212,9 @@ int run(int argc, char** argv, const Servers& servers)
     }
 
     const AppPaths paths = AppPaths::forApplication(config::APP_ID);
-    // Until this process is the running instance, it only appends to the log: rotating would move
-    // the file away under the instance that writes it.
-    const LogSettings logSettings{.dir = paths.logDir, .rotate = false};
+    // Until this process is the running instance, it only appends to the log (rotating would move
+    // the file away under the instance that writes it), and its standard output is the answer.
+    const LogSettings logSettings{.dir = paths.logDir, .toStdout = false, .rotate = false};
     // The log, like the data, is nobody else's business: both folders are the user's only.
     const QString privateLog = keepFolderPrivate(paths.logDir);
     Log log(logSettings);
@@ -174,13 +226,18 @@ int run(int argc, char** argv, const Servers& servers)
     if (const QString problem = keepFolderPrivate(paths.dataDir); !problem.isEmpty()) {
         if (!QFileInfo(paths.dataDir).isDir()) {
             log.error("cannot start: " + problem);
-            return 1;
+            tellTheUser(QStringLiteral("nelze spustit: %1").arg(problem));
+            return exit_code::FAILED;
         }
         log.warn(problem);
     }
     // A later start hands its links over before it builds anything of the interface, so that many
     // of them at once stay cheap.
-    SingleInstance instance(paths.dataDir + "/pendra.lock", SingleInstance::defaultSocketName(config::APP_ID));
+    const Result<QString> socketName = SingleInstance::socketNameFor(config::APP_ID, paths.dataDir);
+    SingleInstance instance(paths.dataDir + "/pendra.lock", socketName);
+    // An updatable installation starts every later version through "current".
+    const std::optional<InstallLayout> layout =
+        InstallLayout::ofProgram(QFileInfo("/proc/self/exe").canonicalFilePath());
     QString problem;
     switch (instance.acquire(&problem)) {
     case SingleInstance::Acquired::HeldByAnother:
@@ -188,21 +245,29 @@ int run(int argc, char** argv, const Servers& servers)
             return askTheRunningOne(instance, line, log);
         if (const QString failure = instance.handOver(line.urls); !failure.isEmpty()) {
             log.error(failure);
+            tellTheUser(
+                QStringLiteral("běžící Pendra nepřevzala %1 (%2)")
+                    .arg(line.urls.isEmpty() ? QStringLiteral("žádost o okno") : QStringLiteral("odkaz"), failure));
             return exit_code::FAILED;
         }
         return exit_code::DONE;
-    case SingleInstance::Acquired::Failed: log.error("cannot start: " + problem); return exit_code::FAILED;
+    case SingleInstance::Acquired::Failed:
+        log.error("cannot start: " + problem);
+        tellTheUser(QStringLiteral("nelze spustit: %1").arg(problem));
+        return exit_code::FAILED;
     case SingleInstance::Acquired::Yes:
         if (line.command == RemoteCommand::Status) {
             std::puts(line.json ? R"({"text":"","tooltip":"Pendra neběží","class":"not-running"})" : "Pendra neběží.");
             return exit_code::NOT_RUNNING;
         }
+        if (line.command)
+            return startAndAsk(instance, line,
+                               layout ? layout->currentProgram() : QFileInfo("/proc/self/exe").canonicalFilePath(),
+                               log);
         break;
     }
     // An updatable installation: the first start of a new version, or the return to the previous
     // one when that start never came up.
-    const std::optional<InstallLayout> layout =
-        InstallLayout::ofProgram(QFileInfo("/proc/self/exe").canonicalFilePath());
     if (layout) {
         log.info(QStringLiteral("installed as version %1 in %2").arg(layout->version, layout->root));
         const UpdateTrial::StartDecision decision = UpdateTrial(*layout).atStart();
@@ -217,7 +282,7 @@ int run(int argc, char** argv, const Servers& servers)
             return 1;
         }
     }
-    log.setRotation(true);
+    log.becomeInstanceLog();
     log.captureQtMessages();
     log.logFatalSignals();
 
@@ -250,8 +315,7 @@ int run(int argc, char** argv, const Servers& servers)
                         .instance = instance,
                         .layout = layout,
                         .sinceStart = sinceStart,
-                        .urls = line.urls,
-                        .command = line.command})
+                        .urls = line.urls})
         .exec();
 }
 

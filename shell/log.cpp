@@ -143,10 +143,11 @@ QString Log::filePath() const
     return m_settings.dir + "/" + m_settings.fileName;
 }
 
-void Log::setRotation(bool rotate)
+void Log::becomeInstanceLog()
 {
     std::lock_guard lock(m_mutex);
-    m_settings.rotate = rotate;
+    m_settings.rotate = true;
+    m_settings.toStdout = true;
 }
 
 void Log::captureQtMessages()

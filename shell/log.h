@@ -17,8 +17,10 @@ struct LogSettings {
     QString fileName = "Pendra.log";
     qint64 maxBytes = 5'000'000;
     int keptRotations = 3;
+    // Only the running instance shows its log on standard output and rotates the file; a later
+    // start only appends, and its output is the answer a script reads.
     bool toStdout = true;
-    bool rotate = true;  // only the running instance rotates; a second start only appends
+    bool rotate = true;
 };
 
 QString logLine(const QDateTime& utc, const QString& target, LogLevel level, const QString& message);
@@ -36,7 +38,9 @@ public:
     // A debug record that was asked for (a logging category turned on).
     void writeDetail(const QString& target, const QString& message);
     QString filePath() const;
-    void setRotation(bool rotate);
+    // This process is now the running instance: it rotates the file and shows the log on standard
+    // output.
+    void becomeInstanceLog();
     // Qt's messages go into this log too, until it is destroyed: the platform's and QML's warnings
     // and a fatal error before an abort (target "qt"), and those of the program's logging
     // categories (their name as the target), with the debug messages that QT_LOGGING_RULES turned on.

@@ -107,16 +107,23 @@ private slots:
         QCOMPARE(pendra(home, {"--pasue"}).code, 2);
         QVERIFY(pendra(home, {"--help"}).out.contains("--toggle-pause"));
 
-        // Any other action starts Pendra, which does it.
-        QProcess first;
-        home.start(first, {"--open"});
-        QTRY_VERIFY_WITH_TIMEOUT(home.log().contains("Pendra 2.5.1 started"), 60000);
-        QTRY_VERIFY_WITH_TIMEOUT(home.log().contains(R"(show "main")"), 30000);
-
-        // Without an active request there is nothing to pause, as in the panel.
+        // Any other action starts Pendra apart (a session of its own, no terminal), which does it;
+        // the command prints only the answer and ends with its code, here that there is nothing to
+        // pause, as in the panel.
         ran = pendra(home, {"--pause"});
         QCOMPARE(ran.code, 4);
-        QVERIFY(ran.err.startsWith("Žádný aktivní požadavek"));
+        QCOMPARE(ran.out, QString());
+        QVERIFY2(ran.err.startsWith("Žádný aktivní požadavek"), qPrintable(ran.err));
+        QVERIFY(!ran.err.contains("[INFO]"));
+        const pid_t running = home.runningPid();
+        QVERIFY(running > 0);
+        QCOMPARE(::getsid(running), running);
+        QCOMPARE(pendra(home, {"--status"}).code, 0);
+        ran = pendra(home, {"--open"});
+        QCOMPARE(ran.code, 0);
+        QCOMPARE(ran.out, "Otevřeno hlavní okno.");
+        QTRY_VERIFY_WITH_TIMEOUT(home.log().contains(R"(show "main")"), 30000);
+        QCOMPARE(home.runningPid(), running);
         QTRY_VERIFY_WITH_TIMEOUT(busctl(home, {"status", "cz.pendra.desktop"}).code == 0, 30000);
         Announcements announcements;
         announcements.clock.start();
@@ -203,7 +210,48 @@ private slots:
         QCOMPARE(ran.code, 0);
         QVERIFY2(ran.out.contains(R"(\"class\":\"paused\")"), qPrintable(ran.out));
 
+        home.stopRunning();
+    }
+
+    // Two Pendras of different data folders in one session (two profiles) each keep their own
+    // socket: each answers for itself, also after the other one quits.
+    void twoDataFoldersKeepTheirOwnInstance()
+    {
+        Home one;
+        Home two;
+        two.env.insert("XDG_RUNTIME_DIR", one.env.value("XDG_RUNTIME_DIR"));
+        QProcess first;
+        QProcess second;
+        one.startRunning(first);
+        two.startRunning(second);
+        QCOMPARE(pendra(one, {"pendra://T1"}).code, 0);
+        QCOMPARE(pendra(two, {"pendra://T2"}).code, 0);
+        QTRY_VERIFY_WITH_TIMEOUT(statusOf(one).value("tooltip").toString().contains("T1"), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(statusOf(two).value("tooltip").toString().contains("T2"), 30000);
+        QVERIFY(!statusOf(one).value("tooltip").toString().contains("T2"));
+        QVERIFY(!statusOf(two).value("tooltip").toString().contains("T1"));
+
+        Home::stop(second);
+        QCOMPARE(pendra(one, {"pendra://T3"}).code, 0);
+        QTRY_COMPARE_WITH_TIMEOUT(statusOf(one).value("active").toInt(), 2, 30000);
+        QCOMPARE(pendra(two, {"--status"}).code, 3);
+        // A panel bar asks every second: queries stay out of the log, actions do not.
+        QCOMPARE(pendra(one, {"--pause"}).code, 0);
+        QVERIFY(one.log().contains("asked by a later start: pause"));
+        QVERIFY(!one.log().contains("asked by a later start: status"));
         Home::stop(first);
+    }
+
+    // Refusals of the command line say why on standard error.
+    void refusalsSayWhy()
+    {
+        Home home;
+        QProcess running;
+        home.startRunning(running);
+        const Ran ran = pendra(home, {"pendra://T1" + QString(70 * 1024, 'x')});
+        QCOMPARE(ran.code, 1);
+        QVERIFY2(ran.err.contains("odkaz") && ran.err.contains("too long"), qPrintable(ran.err));
+        Home::stop(running);
     }
 };
 

@@ -9,7 +9,10 @@
 #include <QTemporaryDir>
 #include <QtTest/QtTest>
 
+#include <cerrno>
 #include <csignal>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <nlohmann/json.hpp>
 #include <unistd.h>
 
@@ -44,6 +47,15 @@ struct Home {
         if (asNobody)
             giveToNobody(home);
     }
+    // A Pendra that an action started apart ends with the home, also when a test failed first.
+    ~Home()
+    {
+        if (holdsInstance())
+            ::kill(runningPid(), SIGTERM);
+    }
+    Home(const Home&) = delete;
+    Home& operator=(const Home&) = delete;
+
     QString dataDir() const { return env.value("XDG_DATA_HOME") + "/cz.pendra.desktop"; }
 
     // Hands a folder and everything in it to the user the program runs as.
@@ -94,6 +106,31 @@ struct Home {
         QVERIFY(second.waitForFinished(60000));
         QCOMPARE(second.exitStatus(), QProcess::NormalExit);
         QCOMPARE(second.exitCode(), 0);
+    }
+    // Whether a running Pendra holds the instance lock (so that the pid it names is its own).
+    bool holdsInstance() const
+    {
+        const int fd = ::open(QFile::encodeName(dataDir() + "/pendra.lock").constData(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0)
+            return false;
+        const bool held = ::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+        ::close(fd);
+        return held && runningPid() > 0;
+    }
+    // The process that holds the instance lock: the lock file names it.
+    pid_t runningPid() const
+    {
+        QFile lock(dataDir() + "/pendra.lock");
+        return lock.open(QIODevice::ReadOnly) ? pid_t(lock.readAll().trimmed().toInt()) : 0;
+    }
+    // Stops the running Pendra that the test did not start itself (an action started it apart).
+    void stopRunning() const
+    {
+        const pid_t pid = runningPid();
+        QVERIFY(pid > 0);  // never 0: that would signal the test's whole group
+        const qsizetype stopped = log().count("Pendra stopped");
+        ::kill(pid, SIGTERM);
+        QTRY_VERIFY_WITH_TIMEOUT(log().count("Pendra stopped") > stopped, 10000);
     }
     static void stop(QProcess& process, int signal = SIGTERM)
     {
