@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs a build for this user so that it can update itself: every version in a folder of its
 # own under <prefix>/lib/pendra, the link "current" naming the one that starts, <prefix>/bin/pendra
-# pointing through it, and the desktop entry, icon and AppStream description in <prefix>/share.
+# pointing through it, and the desktop entry, icon, AppStream description and manual page in
+# <prefix>/share.
 # Usage: scripts/install.sh BUILD_DIR PREFIX
 #
 # Like the program's own updater it takes the installation's lock, installs into a new folder and
@@ -23,6 +24,7 @@ rm -rf "$root"/.staging-*  # left by an installation that was cut off
 folder="$version"
 [ -e "$root/$folder" ] && folder="$version+r$(date +%s)-$$"
 staging=$(mktemp -d "$root/.staging-XXXXXX")
+trap 'rm -rf "$staging"' EXIT  # a failed installation leaves nothing behind
 cmake --install "$build" --prefix "$staging" --strip >/dev/null
 rm -rf "$staging/share/applications"  # written below for the path that stays
 "$staging/bin/pendra" --version | grep -qx "Pendra $version"
@@ -41,9 +43,13 @@ done
 
 program="$root/current/bin/pendra"
 apps="$prefix/share/applications"
-mkdir -p "$apps" "$prefix/share/icons/hicolor/scalable/apps" "$prefix/share/metainfo"
+mkdir -p "$apps" "$prefix/share/icons/hicolor/scalable/apps" "$prefix/share/metainfo" "$prefix/share/man/man1"
 "$build/tools/desktop_entry/pendra_desktop_entry_tool" "$program" > "$apps/.cz.pendra.desktop.desktop.new"
 mv -T "$apps/.cz.pendra.desktop.desktop.new" "$apps/cz.pendra.desktop.desktop"
 cp "$root/current/share/icons/hicolor/scalable/apps/cz.pendra.desktop.svg" "$prefix/share/icons/hicolor/scalable/apps/"
 cp "$root/current/share/metainfo/cz.pendra.desktop.metainfo.xml" "$prefix/share/metainfo/"
+# Through "current", as the program, so that "man pendra" describes every later version too
+# (man finds <prefix>/share/man beside <prefix>/bin on the PATH).
+ln -sfn "../../../lib/pendra/current/share/man/man1/pendra.1.gz" "$prefix/share/man/man1/.pendra.1.gz-new"
+mv -T "$prefix/share/man/man1/.pendra.1.gz-new" "$prefix/share/man/man1/pendra.1.gz"
 echo "Installed Pendra $version into $root/$folder (started by $prefix/bin/pendra)"

@@ -43,7 +43,15 @@ test "$(ls -A "$root" | wc -l)" = 3  # the current folder, the one before it, th
 grep -qx "Exec=$root/current/bin/pendra %u" "$user/share/applications/cz.pendra.desktop.desktop"
 desktop-file-validate "$user/share/applications/cz.pendra.desktop.desktop"
 test -f "$user/share/icons/hicolor/scalable/apps/cz.pendra.desktop.svg"
+test "$(readlink -f "$user/share/man/man1/pendra.1.gz")" = "$(readlink -f "$root/$folder/share/man/man1/pendra.1.gz")"
 answer=$("$user/bin/pendra" --version)
+
+# An installation that fails (here: of a build that is not there) leaves nothing behind.
+if "$(dirname "$0")/../../scripts/install.sh" "$work/no-build" "$user" >/dev/null 2>&1; then
+    echo "an installation of a missing build succeeded"; exit 1
+fi
+if ls -A "$root" | grep -q '^\.staging-'; then echo "a failed installation left its staging folder"; exit 1; fi
+test "$("$user/bin/pendra" --version)" = "$answer"
 
 # Killed before any of its steps, an installation leaves a program that runs.
 killer="$work/kill-at"
