@@ -164,7 +164,6 @@ void Application::initShell()
 
     // The setup step.
     m_windows.placeOverlaysInitially();
-    m_windows.makeStripIgnoreMouse();
     if (!m_tray.show())
         m_log.warn(
             "the desktop has no system tray yet: the icon appears when one starts; until then starting "

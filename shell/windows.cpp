@@ -3,6 +3,7 @@
 #include <QGuiApplication>
 #include <QQmlComponent>
 #include <QQmlEngine>
+#include <QPlatformSurfaceEvent>
 #include <QScreen>
 #include <algorithm>
 
@@ -20,7 +21,8 @@ const std::vector<WindowTraits>& windowTable()
          .size = {760, 24},
          .visible = true,
          .onTop = true,
-         .skipTaskbar = true},
+         .skipTaskbar = true,
+         .ignoresMouse = true},
         {.id = WindowId::Hotspot,
          .title = "hotspot",
          .size = {120, 3},
@@ -78,7 +80,12 @@ const std::vector<WindowTraits>& windowTable()
          .skipTaskbar = true,
          .show = ShowSteps::Dialog,
          .hideCommand = true},
-        {.id = WindowId::Alert, .title = "alert", .size = {100, 100}, .onTop = true, .skipTaskbar = true},
+        {.id = WindowId::Alert,
+         .title = "alert",
+         .size = {100, 100},
+         .onTop = true,
+         .skipTaskbar = true,
+         .ignoresMouse = true},
         {.id = WindowId::Main,
          .title = "Pendra",
          .size = {900, 640},
@@ -116,8 +123,44 @@ int centredOverlayX(int displayLogicalWidth, int windowWidth)
     return std::max(0, (displayLogicalWidth - windowWidth) / 2);
 }
 
+// Keeps the windows it watches out of the mouse's way on every native window made for them. The
+// toolkit's flag alone does not: Qt's X platform makes a new native window under the same window
+// at times (a show after the stays-on-top flag changed) and leaves the new one taking the mouse,
+// over the whole screen for the alert. So the input region is emptied again whenever a native
+// window is made, shown or exposed.
+class MouseTransparency : public QObject {
+public:
+    void watch(QWindow& window)
+    {
+        window.setFlag(Qt::WindowTransparentForInput, true);
+        window.installEventFilter(this);
+        x11::clearInputRegion(window);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        auto* window = static_cast<QWindow*>(watched);
+        switch (event->type()) {
+        case QEvent::PlatformSurface:
+            if (static_cast<QPlatformSurfaceEvent*>(event)->surfaceEventType() == QPlatformSurfaceEvent::SurfaceCreated)
+                x11::clearInputRegion(*window);
+            break;
+        case QEvent::Show:
+            // Sent before the native show, which may make the native window anew.
+            QMetaObject::invokeMethod(
+                window, [window] { x11::clearInputRegion(*window); }, Qt::QueuedConnection);
+            break;
+        case QEvent::Expose: x11::clearInputRegion(*window); break;
+        default: break;
+        }
+        return false;
+    }
+};
+
 WindowSet::WindowSet(QQmlEngine& engine, const QUrl& viewWindow, std::function<void(WindowId)> refused)
     : m_refused(std::move(refused))
+    , m_mouseTransparency(std::make_unique<MouseTransparency>())
 {
     QQmlComponent component(&engine, viewWindow);
     const QScreen* primary = QGuiApplication::primaryScreen();
@@ -135,10 +178,13 @@ WindowSet::WindowSet(QQmlEngine& engine, const QUrl& viewWindow, std::function<v
         window->setFlags(windowFlags(traits));
         // The user cannot resize a window without a frame; the views size those that are not
         // resizable, and a fixed minimum and maximum here would make a window manager refuse that.
+        // The work area wins over a minimum size larger than it (a small screen at scale 2).
         if (traits.minimumSize)
-            window->setMinimumSize(*traits.minimumSize);
+            window->setMinimumSize(primary ? traits.minimumSize->boundedTo(primary->availableGeometry().size())
+                                           : *traits.minimumSize);
         // A centred window fits the display's work area (at scale 2 a 1080p display is 540
-        // logical pixels high), down to its minimum size; its view scrolls what does not fit.
+        // logical pixels high), down to its minimum size and below it where the area is smaller;
+        // its view scrolls what does not fit.
         if (traits.centred && primary)
             window->setGeometry(
                 pixels::fittedCentred(traits.size, traits.minimumSize.value_or(QSize()), primary->availableGeometry()));
@@ -147,6 +193,8 @@ WindowSet::WindowSet(QQmlEngine& engine, const QUrl& viewWindow, std::function<v
         else
             window->resize(traits.size);
         m_windows[traits.id].reset(window);
+        if (traits.ignoresMouse)
+            m_mouseTransparency->watch(*window);
         if (traits.visible && showable(traits.id))
             window->show();
     }
@@ -198,18 +246,17 @@ void WindowSet::placeOverlaysInitially()
             w->setPosition(display.x() + centredOverlayX(display.width(), w->width()), display.y());
 }
 
-void WindowSet::makeStripIgnoreMouse()
-{
-    if (QQuickWindow* strip = window(WindowId::Strip))
-        strip->setFlag(Qt::WindowTransparentForInput, true);
-}
-
 void WindowSet::setOnTop(QWindow* window, bool onTop)
 {
+    // No window manager stacks the overlays: they go above the others themselves. Their flag stays
+    // as it was made: a change of it makes Qt's X platform create a new native window at the next
+    // show, which forgets what was set on the old one.
+    if (window->flags().testFlag(Qt::X11BypassWindowManagerHint)) {
+        if (onTop && window->isVisible())
+            window->raise();
+        return;
+    }
     window->setFlag(Qt::WindowStaysOnTopHint, onTop);
-    // No window manager stacks the overlays: they go above the others themselves.
-    if (onTop && window->flags().testFlag(Qt::X11BypassWindowManagerHint) && window->isVisible())
-        window->raise();
 }
 
 void WindowSet::showPanel()

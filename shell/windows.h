@@ -39,6 +39,7 @@ struct WindowTraits {
     bool onTop = false;
     bool skipTaskbar = false;
     bool dropShadow = false;
+    bool ignoresMouse = false;  // clicks and hovering go to what lies beneath (strip, alert)
     ShowSteps show = ShowSteps::None;
     bool hideCommand = false;  // has a hide_<label> command
 };
@@ -52,6 +53,8 @@ Qt::WindowFlags windowFlags(const WindowTraits& traits);
 // Where an overlay of the given width starts on a display of the given logical width (top edge).
 int centredOverlayX(int displayLogicalWidth, int windowWidth);
 
+class MouseTransparency;
+
 class WindowSet {
 public:
     // Creates every window with the view component and the flags of its traits. A window is shown
@@ -64,7 +67,6 @@ public:
 
     // Moves strip, hotspot and panel to the top of the primary display, centred.
     void placeOverlaysInitially();
-    void makeStripIgnoreMouse();
 
     // Show and hide commands: the steps in their order; a missing window does nothing.
     void showPanel();
@@ -74,6 +76,8 @@ public:
     void hide(WindowId id);
     void reassertTopmost();
 
+    // Always on top, or not. An overlay that the window manager does not stack is raised instead:
+    // its level never changes.
     static void setOnTop(QWindow* window, bool onTop);
 
 private:
@@ -82,6 +86,7 @@ private:
 
     std::map<WindowId, std::unique_ptr<QQuickWindow>> m_windows;
     std::function<void(WindowId)> m_refused;
+    std::unique_ptr<MouseTransparency> m_mouseTransparency;
 };
 
 }  // namespace pendra::shell

@@ -15,6 +15,10 @@ bool running();
 // so they are added again before every show.
 void addStatesBeforeShow(QWindow& window, const QStringList& states);
 
+// Makes the window's native window let every click and hover through to what lies beneath (an
+// empty input region); nothing off X11 or before the window has a native window.
+void clearInputRegion(QWindow& window);
+
 // Whether a compositing manager runs on the window's screen, so that transparent pixels show what
 // lies beneath instead of black. True off X11, where the platform always composites.
 bool compositorRunning();

@@ -15,6 +15,8 @@
 
 namespace support {
 
+inline const QString TRAY_MENU = "Pendra — nabídka";
+
 // Waits for a condition. When it does not come in time, the test fails, and from then on every
 // step of the bench does nothing, so that the test function ends at once.
 inline bool eventually(const std::function<bool()>& condition, const QString& what, int ms = 10000)
@@ -52,10 +54,15 @@ struct Bench {
     QString row;
 
     // `prepare` sets the program up before it starts (its servers, for instance).
-    Bench(const QString& scaleText, bool compositor, const Json& state, const std::function<void(Bench&)>& prepare = {})
+    Bench(const QString& scaleText, bool compositor, const Json& state, const std::function<void(Bench&)>& prepare = {},
+          QSize screen = {1920, 1080})
         : scale(scaleText.toDouble())
+        , desktop(true, screen)
         , shots(qEnvironmentVariable("PENDRA_DESKTOP_SHOTS"))
-        , row(QStringLiteral("scale%1%2").arg(scaleText, compositor ? "-composited" : ""))
+        , row(QStringLiteral("%1x%2-scale%3%4")
+                  .arg(screen.width())
+                  .arg(screen.height())
+                  .arg(scaleText, compositor ? "-composited" : ""))
     {
         if (compositor)
             desktop.startCompositor();
@@ -169,6 +176,30 @@ struct Bench {
         desktop.tool("xdotool", {"mousemove", "1900", "540"});  // and the pointer goes elsewhere
     }
 
+    // The tray's icon clicked: its menu, wholly on the screen the first time too; then the item
+    // pressed, and the menu gone.
+    void fromTrayMenu(const QString& item) const
+    {
+        const QString tree = desktop.tool("xwininfo", {"-tree", "-id", trayer});
+        QString icon;
+        for (const QString& line : tree.split('\n'))
+            if (line.contains("(\"pendra\" \"Pendra\")"))
+                icon = line.trimmed().section(' ', 0, 0);
+        if (!expect(!icon.isEmpty(), "no icon in the tray"))
+            return;
+        desktop.tool("xdotool", {"mousemove", "--window", icon, "4", "4", "click", "1"});
+        const QString shown = xWindow(TRAY_MENU);
+        if (shown.isEmpty())
+            return;
+        // Its first place: a menu that moves after it was shown was placed from a stale size.
+        const QRect menu = desktop.geometry(shown);
+        expect(
+            desktop.screen().contains(menu) && menu.width() >= px(200) && menu.height() >= px(150),
+            QStringLiteral("the menu at %1,%2 %3×%4").arg(menu.x()).arg(menu.y()).arg(menu.width()).arg(menu.height()));
+        press(TRAY_MENU, item);
+        gone(TRAY_MENU);
+    }
+
     // The window as its user meets it: inside the work area, at least as large as its content
     // needs, every control inside it (a control may run past the bottom edge only, where content
     // scrolls), and painted: its inner corners are the card's, and it shows more than one colour.
@@ -185,7 +216,9 @@ struct Bench {
                                   .arg(window.width())
                                   .arg(window.height());
         expect(desktop.workArea().contains(window), where + " is not inside the work area");
-        expect(window.width() >= px(minimum.width()) && window.height() >= px(minimum.height()),
+        // A screen smaller than the content: the work area wins, the content scrolls.
+        const QSize least = QSize(px(minimum.width()), px(minimum.height())).boundedTo(desktop.workArea().size());
+        expect(window.width() >= least.width() && window.height() >= least.height(),
                where + " is smaller than its content");
 
         AtSpiNode frame;

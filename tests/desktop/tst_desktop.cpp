@@ -1,8 +1,11 @@
 // The real program on a real X server under a window manager: what offscreen tests cannot see.
 #include <QtMath>
 
-#include "desktop_pendra.h"
+#include "desktop_bench.h"
 
+using support::Bench;
+using support::eventually;
+using support::expect;
 using support::hexId;
 using support::Home;
 using support::Json;
@@ -11,6 +14,8 @@ using support::settled;
 using support::XDesktop;
 
 namespace {
+
+const QString FINISH = "Dokončit požadavek";
 
 // A state with `count` active requests whose texts are long.
 Json stateWithActive(int count)
@@ -153,28 +158,84 @@ private slots:
         QVERIFY(pendra.home.log().contains("no compositing manager: the overlays are drawn opaque"));
     }
 
-    // With nothing logged the red frame covers the screen, above everything, without the focus
-    // and without the mouse; without a compositor only the frame itself is part of the window.
-    void theAlertFrame()
+    // With nothing logged the red frame covers the work area, above everything, without the focus
+    // and never taking the mouse: at the start, after a pause from the panel, after the last
+    // request is finished and after the work area changed, each time after the overlays were put
+    // back on top (which may make the toolkit create the frame's native window anew). A click goes
+    // to the application beneath, and the frame's input region is empty.
+    void theAlertFrameLetsTheMouseThrough_data()
     {
-        XDesktop desktop;
-        desktop.start("xmessage", {"-name", "work", "-center", "the user's application"});
-        QTRY_VERIFY_WITH_TIMEOUT(!desktop.window("work").isEmpty(), 10000);
-        const QString work = hexId(desktop.window("work"));
-        QTRY_COMPARE_WITH_TIMEOUT(desktop.activeWindow(), work, 10000);
-        Pendra pendra(desktop, stateWithActive(0));
-        pendra.start();
-        QTRY_VERIFY_WITH_TIMEOUT(!desktop.window("alert").isEmpty(), 10000);
-        const QString alert = desktop.window("alert");
-        QCOMPARE(settled(desktop, alert), QRect(0, 0, 1920, 1080));
-        const QString info = desktop.tool("xwininfo", {"-id", alert});
-        QVERIFY(info.contains("Override Redirect State: yes"));
-        QCOMPARE(desktop.activeWindow(), work);
-        QVERIFY(!desktop.clientList().contains(hexId(alert)));
-        // The pointer over the middle of the screen is over the user's application, not the frame.
-        desktop.tool("xdotool", {"mousemove", "960", "540"});
-        const QString under = desktop.tool("xdotool", {"getmouselocation", "--shell"}).section("WINDOW=", 1).trimmed();
-        QVERIFY(!under.isEmpty() && under != alert);
+        QTest::addColumn<bool>("compositor");
+        QTest::newRow("compositor") << true;
+        QTest::newRow("no compositor") << false;
+    }
+    void theAlertFrameLetsTheMouseThrough()
+    {
+        QFETCH(bool, compositor);
+        // Two applications of the user's, left and right, that tell the clicks they get.
+        std::map<QString, QProcess*> apps;
+        Bench b("1", compositor, Json{{"requests", Json::array()}}, [&apps](Bench& bench) {
+            for (const auto& [name, at] :
+                 {std::pair{"left", "500x400+150+300"}, std::pair{"right", "500x400+1250+300"}})
+                apps[name] =
+                    bench.desktop.start("xev", {"-name", name, "-geometry", at, "-event", "button"}, true, true);
+        });
+        const auto clickReaches = [&b](const QString& name, QProcess* app) {
+            const QString id = b.desktop.window(name);
+            if (!expect(!id.isEmpty(), "no window " + name))
+                return;
+            QByteArray told = app->readAll();
+            const qsizetype before = told.count("ButtonPress");
+            b.desktop.click(b.desktop.geometry(id).center());
+            eventually(
+                [&] {
+                    told += app->readAll();
+                    return told.count("ButtonPress") > before;
+                },
+                "a click on " + name);
+        };
+        const auto letsTheMouseThrough = [&](const QString& when) {
+            const QString alert = b.xWindow("alert");
+            if (alert.isEmpty())
+                return;
+            expect(b.desktop.inputRectangles(alert) == 0, when + ": the frame takes the pointer");
+            eventually([&] { return b.desktop.geometry(alert) == b.desktop.workArea(); },
+                       when + ": the frame over the work area");
+            expect(b.desktop.tool("xwininfo", {"-id", alert}).contains("Override Redirect State: yes"),
+                   when + ": the frame is managed");
+            expect(!b.desktop.clientList().contains(hexId(alert)), when + ": the frame is listed");
+            for (const auto& [name, app] : apps)
+                clickReaches(name, app);
+            expect(b.desktop.activeWindow() != hexId(alert), when + ": the frame has the focus");
+        };
+        const QString putBack = "Vrátit lišty navrch (always-on-top)";
+
+        letsTheMouseThrough("at the start");
+        b.pendra->home.handOver("pendra://T1");
+        b.gone("alert");
+        b.fromTrayMenu(putBack);
+        b.openPanel();
+        b.press("panel", "Pauza");
+        letsTheMouseThrough("after a pause from the panel");
+
+        b.openPanel();
+        b.press("panel", "Pokračovat");
+        b.gone("alert");
+        b.fromTrayMenu(putBack);
+        b.openPanel();
+        b.press("panel", "Hotovo");
+        b.press(FINISH, "Odeslat & Archivovat");
+        b.gone(FINISH);
+        letsTheMouseThrough("after the last request was finished");
+
+        // A panel with a strut along the top edge takes a band of the work area.
+        b.fromTrayMenu(putBack);
+        b.desktop.start("xmessage", {"-name", "top panel", "-geometry", "1920x40+0+0", "strut"});
+        eventually([&] { return !b.desktop.window("top panel").isEmpty(); }, "the top panel");
+        b.desktop.tool("xprop", {"-name", "top panel", "-f", "_NET_WM_STRUT_PARTIAL", "32c", "-set",
+                                 "_NET_WM_STRUT_PARTIAL", "0,0,40,0,0,0,0,0,0,1919,0,0"});
+        eventually([&] { return b.desktop.workArea().y() == 40; }, "the work area below the top panel");
+        letsTheMouseThrough("after the work area changed");
     }
 
     // Started again from a menu or a terminal, Pendra shows the running instance's main window (in

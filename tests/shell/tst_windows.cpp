@@ -81,7 +81,6 @@ private slots:
         QCOMPARE(shell.windows->window(pendra::WindowId::Main)->position(), QPoint(270, 130));
         QCOMPARE(shell.windows->window(pendra::WindowId::Add)->minimumSize(), QSize(720, 480));
         shell.windows->placeOverlaysInitially();
-        shell.windows->makeStripIgnoreMouse();
         QCOMPARE(shell.windows->window(pendra::WindowId::Strip)->position(), QPoint(340, 0));
         QCOMPARE(shell.windows->window(pendra::WindowId::Hotspot)->position(), QPoint(660, 0));
         QCOMPARE(shell.windows->window(pendra::WindowId::Panel)->position(), QPoint(430, 0));
@@ -128,9 +127,15 @@ private slots:
         QVERIFY(shell.call("show_main").succeeded());
         QVERIFY(!(main->windowStates() & Qt::WindowMinimized));
 
-        shell.windows->window(pendra::WindowId::Alert)->setFlag(Qt::WindowStaysOnTopHint, false);
+        // The overlays are raised; their level is never toggled (a change of it makes Qt's X
+        // platform create a new native window at the next show, which forgot to let the mouse
+        // through).
+        QQuickWindow* alert = shell.windows->window(pendra::WindowId::Alert);
+        const Qt::WindowFlags alertFlags = alert->flags();
         shell.windows->reassertTopmost();
-        QVERIFY(shell.windows->window(pendra::WindowId::Alert)->flags().testFlag(Qt::WindowStaysOnTopHint));
+        QCOMPARE(alert->flags(), alertFlags);
+        QVERIFY(alertFlags.testFlag(Qt::WindowStaysOnTopHint));
+        QVERIFY(alertFlags.testFlag(Qt::WindowTransparentForInput));
     }
 
     // A user's path by the controls' names: the main window from the tray, a total edited, a

@@ -11,14 +11,16 @@
 #include <QtTest/QtTest>
 #include <memory>
 #include <vector>
+#include <xcb/shape.h>
 #include <xcb/xcb.h>
 
 namespace support {
 
 class XDesktop {
 public:
-    // Starts the server on a free display, 1920 × 1080, and, unless none is wanted, openbox on it.
-    explicit XDesktop(bool windowManager = true)
+    // Starts the server on a free display of that size, and, unless none is wanted, openbox on it.
+    explicit XDesktop(bool windowManager = true, QSize size = {1920, 1080})
+        : m_size(size)
     {
         // The server picks a free display itself and names it when it accepts connections, so
         // tests that run side by side never race for one. It never resets: by default it does when
@@ -27,8 +29,9 @@ public:
         auto server = std::make_unique<QProcess>();
         server->setProgram("Xvfb");
         // A black root window: whatever a window leaves unpainted shows as pure black.
-        server->setArguments(
-            {"-displayfd", "1", "-noreset", "-screen", "0", "1920x1080x24", "-nolisten", "tcp", "-br"});
+        server->setArguments({"-displayfd", "1", "-noreset", "-screen", "0",
+                              QStringLiteral("%1x%2x24").arg(size.width()).arg(size.height()), "-nolisten", "tcp",
+                              "-br"});
         server->setStandardErrorFile(QProcess::nullDevice());
         server->start();
         QDeadlineTimer ready(10000);
@@ -73,6 +76,7 @@ public:
     XDesktop& operator=(const XDesktop&) = delete;
 
     QString display() const { return m_display; }
+    QRect screen() const { return QRect(QPoint(), m_size); }
 
     // Starts a program on this display; it ends with the desktop. Its output is dropped unless
     // `keepOutput` (then read it from the process, both channels merged).
@@ -145,13 +149,13 @@ public:
     QRect workArea() const
     {
         const QStringList n = tool("xprop", {"-root", "_NET_WORKAREA"}).section('=', 1).split(',', Qt::SkipEmptyParts);
-        return n.size() >= 4 ? QRect(n[0].toInt(), n[1].toInt(), n[2].toInt(), n[3].toInt()) : QRect(0, 0, 1920, 1080);
+        return n.size() >= 4 ? QRect(n[0].toInt(), n[1].toInt(), n[2].toInt(), n[3].toInt()) : screen();
     }
     // What the screen shows in that rectangle.
     QImage grab(const QRect& r) const
     {
-        return onServer(QImage(), [&r](xcb_connection_t* c, xcb_window_t root) {
-            const QRect inside = r.intersected(QRect(0, 0, 1920, 1080));
+        return onServer(QImage(), [this, &r](xcb_connection_t* c, xcb_window_t root) {
+            const QRect inside = r.intersected(screen());
             xcb_get_image_reply_t* reply = xcb_get_image_reply(
                 c,
                 xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, root, int16_t(inside.x()), int16_t(inside.y()),
@@ -187,6 +191,18 @@ public:
             return owned;
         });
     }
+    // The rectangles of the window's input region, where it takes the pointer (a window that sets
+    // none has one: its own); -1 when the window cannot be asked.
+    int inputRectangles(const QString& id) const
+    {
+        return onServer(-1, [&id](xcb_connection_t* c, xcb_window_t) {
+            xcb_shape_get_rectangles_reply_t* reply = xcb_shape_get_rectangles_reply(
+                c, xcb_shape_get_rectangles(c, xcb_window_t(id.toULongLong()), XCB_SHAPE_SK_INPUT), nullptr);
+            const int count = reply ? int(reply->rectangles_len) : -1;
+            free(reply);
+            return count;
+        });
+    }
     // The pointer's click at a point of the screen.
     void click(const QPoint& at, int button = 1) const
     {
@@ -207,6 +223,7 @@ private:
         return otherwise;
     }
 
+    QSize m_size;
     QString m_display;
     std::vector<std::unique_ptr<QProcess>> m_processes;
 };
