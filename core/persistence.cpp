@@ -11,38 +11,69 @@ namespace pendra {
 namespace {
 
 constexpr std::string_view SAVED_AT = R"(,"savedAt":)";
+constexpr std::string_view GENERATION = R"(,"generation":)";
 constexpr std::string_view LIVE_TAG = R"(,"historyTag":")";
 constexpr std::string_view HISTORY_HEAD = R"({"tag":")";
 
-// Where a copy was read from, in the order copies of the same age are preferred.
+// Where a copy was read from, in the order copies of the same generation are preferred.
 enum class Where { Primary, File, Side, Backup };
+
+// When a copy was saved: its generation (0 for copies of earlier versions) and the time.
+struct Stamp {
+    std::uint64_t generation = 0;
+    EpochMs savedAt = 0;
+};
 
 struct Candidate {
     Where where;
     std::string name;  // of a file
     StorageRead read;
-    EpochMs savedAt = 0;
+    Stamp stamp;
 };
 
-// A live part's content: its text without the time of its save.
+// A live part's content: its text without the time of its save and what follows it.
 TextFingerprint contentOf(std::string_view text)
 {
     const std::size_t at = text.rfind(SAVED_AT);
     return TextFingerprint::of(at == std::string_view::npos ? text : text.substr(0, at));
 }
 
-// The time a copy was saved, found at its end without parsing it; 0 for copies of earlier
-// versions, which carried none. (Inside JSON strings a quote is escaped, so the member's name
-// cannot be mistaken for text.)
-EpochMs savedAtOf(std::string_view text)
+// The stamp of a copy, found without parsing it: at the end of a live part, at the start of a
+// history part. (Inside JSON strings a quote is escaped, so a member's name cannot be mistaken for
+// text.)
+Stamp stampOf(const StorageRead& read, bool historyPart)
 {
-    const std::size_t at = text.rfind(SAVED_AT);
+    if (read.status != StorageRead::Status::Ok)
+        return {};
+    const std::string_view text = read.text;
+    const std::size_t at = historyPart ? text.find(SAVED_AT) : text.rfind(SAVED_AT);
     if (at == std::string_view::npos)
-        return 0;
-    EpochMs value = 0;
-    const char* first = text.data() + at + SAVED_AT.size();
-    std::from_chars(first, text.data() + text.size(), value);
-    return value;
+        return {};
+    Stamp stamp;
+    const char* end = text.data() + text.size();
+    const char* next = std::from_chars(text.data() + at + SAVED_AT.size(), end, stamp.savedAt).ptr;
+    if (std::string_view(next, std::size_t(end - next)).starts_with(GENERATION))
+        std::from_chars(next + GENERATION.size(), end, stamp.generation);
+    return stamp;
+}
+
+// The newest first: the higher generation, then (between copies of earlier versions) the later
+// save, then the primary entry, the file, the copies beside it, the backup.
+bool newer(const Candidate& a, const Candidate& b)
+{
+    if (a.stamp.generation != b.stamp.generation)
+        return a.stamp.generation > b.stamp.generation;
+    if (a.stamp.savedAt != b.stamp.savedAt)
+        return a.stamp.savedAt > b.stamp.savedAt;
+    return a.where < b.where;
+}
+
+std::vector<Candidate> newestFirst(std::vector<Candidate> list, bool historyPart)
+{
+    for (Candidate& c : list)
+        c.stamp = stampOf(c.read, historyPart);
+    std::stable_sort(list.begin(), list.end(), newer);
+    return list;
 }
 
 // The tag at a history part's start, or that a live part names at its end; empty when none.
@@ -57,6 +88,11 @@ std::string historyTagOf(std::string_view text, bool historyPart)
     return std::string(text.substr(start, TAG_SIZE));
 }
 
+std::string tagOf(const StorageRead& read)
+{
+    return read.status == StorageRead::Status::Ok ? historyTagOf(read.text, true) : std::string();
+}
+
 // A copy of the live part, parsed: usable (a state), empty (JSON null: "no state"), absent,
 // damaged (text that does not parse, or a value that is not a state) or unreadable (it exists but
 // reading it failed). A copy of an earlier version holds its history; a later one names it.
@@ -65,6 +101,7 @@ struct LiveCopy {
     Kind kind = Kind::Absent;
     std::optional<TrackerState> state;
     std::optional<std::string> historyTag;  // none: the history is in the copy
+    std::vector<std::string> absorbed;      // the copies beside the files that it holds
 };
 
 LiveCopy parseLive(const StorageRead& read)
@@ -86,12 +123,18 @@ LiveCopy parseLive(const StorageRead& read)
     auto state = stateFromFastJson(*value);
     if (!state)
         return {LiveCopy::Kind::Damaged};
+    LiveCopy copy{LiveCopy::Kind::Usable, std::move(state)};
+    if (const auto absorbed = value->member("absorbed"))
+        for (const SimdValue name : *absorbed)
+            if (name.is_string())
+                copy.absorbed.push_back(name.get<std::string>());
     const auto tag = value->member("historyTag");
     if (!tag)
-        return {LiveCopy::Kind::Usable, std::move(state), std::nullopt};
+        return copy;
     if (!tag->is_string())
         return {LiveCopy::Kind::Damaged};
-    return {LiveCopy::Kind::Usable, std::move(state), tag->get<std::string>()};
+    copy.historyTag = tag->get<std::string>();
+    return copy;
 }
 
 std::optional<History> parseHistory(const StorageRead& read)
@@ -100,18 +143,9 @@ std::optional<History> parseHistory(const StorageRead& read)
         return std::nullopt;
     const SimdDocument document(read.text);
     const auto list = document.root() ? document.root()->member("history") : std::nullopt;
-    return list ? historyFromFastJson(*list) : std::nullopt;
-}
-
-// The newest first; of the same age, the primary entry, then the file, then the side copies.
-std::vector<Candidate> newestFirst(std::vector<Candidate> list)
-{
-    for (Candidate& c : list)
-        c.savedAt = c.read.status == StorageRead::Status::Ok ? savedAtOf(c.read.text) : 0;
-    std::stable_sort(list.begin(), list.end(), [](const Candidate& a, const Candidate& b) {
-        return a.savedAt != b.savedAt ? a.savedAt > b.savedAt : a.where < b.where;
-    });
-    return list;
+    std::optional<History> history = list ? historyFromFastJson(*list) : std::nullopt;
+    const std::string tag = historyTagOf(read.text, true);
+    return history && !tag.empty() ? history->withTag(tag) : history;
 }
 
 std::vector<Candidate> sideCopiesOf(StateFile* file)
@@ -121,6 +155,11 @@ std::vector<Candidate> sideCopiesOf(StateFile* file)
         for (SideCopy& side : file->sideCopies())
             list.push_back({Where::Side, std::move(side.name), std::move(side.read)});
     return list;
+}
+
+bool contains(const std::vector<std::string>& names, const std::string& name)
+{
+    return std::find(names.begin(), names.end(), name) != names.end();
 }
 
 // Where the state came from, when not from the primary entry; the live part's source, when both
@@ -135,65 +174,134 @@ void noteSource(LoadResult& result, const Candidate& source, const char* fileNam
                                                          : source.name;
 }
 
-// The history that goes with a live part naming `tag` (or, with none named, the newest there is):
-// the copy with that tag, the primary entry and the file first; failing that, the newest usable
-// copy of any tag, which counts as recovered.
-void loadHistory(const StatePlaces& places, const std::optional<std::string>& tag, LoadResult& result)
-{
-    const auto tagOf = [](const StorageRead& read) {
-        return read.status == StorageRead::Status::Ok ? historyTagOf(read.text, true) : std::string();
-    };
-    constexpr std::size_t HEAD = 128;  // enough for a history part's tag
-    Candidate primary{Where::Primary, {}, places.storage.read(HISTORY_KEY)};
-    const std::string primaryTag = tagOf(primary.read);
-    // Where the history taken is already kept, as far as the tags tell (history.json's own is
-    // read at its head: most starts need no more of it), and which copies kept beside
-    // history.json it supersedes (those of its content, or older).
-    const StorageRead fileHead = places.historyFile ? places.historyFile->head(HEAD) : StorageRead{};
-    result.historyFileUnreadable = fileHead.status == StorageRead::Status::Failed;
-    const std::string fileTag = tagOf(fileHead);
-    const std::vector<Candidate> sides = newestFirst(sideCopiesOf(places.historyFile));
-    const auto take = [&](const Candidate& c) {
-        std::optional<History> history = parseHistory(c.read);
-        if (!history)
-            return false;
-        const std::string taken = tagOf(c.read);
-        result.state->history = taken.empty() ? std::move(*history) : history->withTag(taken);
-        const EpochMs savedAt = c.read.status == StorageRead::Status::Ok ? savedAtOf(c.read.text) : 0;
-        result.storageHistoryTag = primaryTag == taken ? taken : std::string();
-        result.fileHistoryTag = fileTag == taken ? taken : std::string();
-        for (const Candidate& side : sides)
-            if (tagOf(side.read) == taken || side.savedAt <= savedAt)
-                result.supersededHistorySideCopies.push_back(side.name);
-        return true;
-    };
+// The copies of the history, read as far as a load needs them: the storage's primary entry and
+// backup, history.json's head and the copies beside it at once, the whole of history.json only
+// when the history is not in the primary entry.
+class HistoryCopies {
+public:
+    explicit HistoryCopies(const StatePlaces& places)
+        : m_places(places)
+        , m_primary{Where::Primary, {}, places.storage.read(HISTORY_KEY)}
+        , m_backup{Where::Backup, {}, places.storage.read(HISTORY_BACKUP_KEY)}
+        , m_sides(newestFirst(sideCopiesOf(places.historyFile), true))
+    {
+        constexpr std::size_t HEAD = 128;  // enough for a history part's tag and stamp
+        const StorageRead fileHead = places.historyFile ? places.historyFile->head(HEAD) : StorageRead{};
+        m_fileUnreadable = fileHead.status == StorageRead::Status::Failed;
+        m_fileTag = tagOf(fileHead);
+        m_primary.stamp = stampOf(m_primary.read, true);
+        m_backup.stamp = stampOf(m_backup.read, true);
+        m_generation =
+            std::max({m_primary.stamp.generation, m_backup.stamp.generation, stampOf(fileHead, true).generation});
+        for (const Candidate& side : m_sides)
+            m_generation = std::max(m_generation, side.stamp.generation);
+    }
 
-    if (tag && primaryTag == *tag && take(primary))
-        return;
-    std::vector<Candidate> copies = {std::move(primary)};
-    if (places.historyFile)
-        copies.push_back({Where::File, {}, places.historyFile->read()});
-    if (tag && copies.size() > 1 && tagOf(copies[1].read) == *tag && take(copies[1])) {
-        noteSource(result, copies[1], "history.json");
+    const Candidate& primary() const { return m_primary; }
+    const Candidate& backup() const { return m_backup; }
+    const std::vector<Candidate>& sides() const { return m_sides; }
+    const std::string& fileTag() const { return m_fileTag; }
+    bool fileUnreadable() const { return m_fileUnreadable; }
+    // The highest generation of the copies read.
+    std::uint64_t generation() const { return m_generation; }
+
+    // The history of that tag, wherever a usable copy of it is (the primary entry first), and
+    // where it came from.
+    std::optional<std::pair<History, const Candidate*>> tagged(const std::string& tag)
+    {
+        if (tagOf(m_primary.read) == tag)
+            if (auto history = parseHistory(m_primary.read))
+                return std::pair{std::move(*history), &m_primary};
+        for (const Candidate& c : all())
+            if (tagOf(c.read) == tag)
+                if (auto history = parseHistory(c.read))
+                    return std::pair{std::move(*history), &c};
+        return std::nullopt;
+    }
+    // The newest usable history of any tag.
+    std::optional<std::pair<History, const Candidate*>> newest()
+    {
+        for (const Candidate& c : all())
+            if (auto history = parseHistory(c.read))
+                return std::pair{std::move(*history), &c};
+        return std::nullopt;
+    }
+
+private:
+    // Every copy, the newest first; history.json is read here, and only when the history is not
+    // in the primary entry.
+    const std::vector<Candidate>& all()
+    {
+        if (m_all.empty()) {
+            m_all = {m_primary, m_backup};
+            m_all.insert(m_all.end(), m_sides.begin(), m_sides.end());
+            if (m_places.historyFile)
+                m_all.push_back({Where::File, {}, m_places.historyFile->read(), {}});
+            m_all = newestFirst(std::move(m_all), true);
+        }
+        return m_all;
+    }
+
+    const StatePlaces& m_places;
+    Candidate m_primary;
+    Candidate m_backup;
+    std::vector<Candidate> m_sides;
+    std::string m_fileTag;
+    bool m_fileUnreadable = false;
+    std::uint64_t m_generation = 0;
+    std::vector<Candidate> m_all;
+};
+
+// The history that goes with a live part naming `tag` (or, with none named, the newest there is):
+// the copy with that tag; failing that, the newest usable copy of any tag, which counts as
+// recovered.
+void loadHistory(HistoryCopies& copies, const std::optional<std::string>& tag, LoadResult& result)
+{
+    if (tag == History().tag())
+        return;  // an empty history, wherever older ones are kept
+    auto found = tag ? copies.tagged(*tag) : std::nullopt;
+    const bool older = tag && !found;
+    if (!found)
+        found = copies.newest();
+    if (!found) {
+        result.historyLost = tag && *tag != History().tag();
         return;
     }
-    copies.push_back({Where::Backup, {}, places.storage.read(HISTORY_BACKUP_KEY)});
-    copies.insert(copies.end(), sides.begin(), sides.end());
-    const std::vector<Candidate> all = newestFirst(std::move(copies));
-    if (tag)
-        for (const Candidate& c : all)
-            if (tagOf(c.read) == *tag && take(c)) {
-                noteSource(result, c, "history.json");
-                return;
-            }
-    for (const Candidate& c : all)
-        if (take(c)) {
-            // A state of an earlier version read after a later one ran names no history: the
-            // newest one kept is simply its own.
-            result.historyOlder = tag.has_value();
-            return;
-        }
-    result.historyLost = tag && *tag != History().tag();
+    const auto& [history, source] = *found;
+    result.state->history = history;
+    const std::string& taken = history.tag();
+    result.storageHistoryTag = tagOf(copies.primary().read) == taken ? taken : std::string();
+    result.fileHistoryTag = copies.fileTag() == taken ? taken : std::string();
+    // A state of an earlier version read after a later one ran names no history: the newest one
+    // kept is simply its own.
+    result.historyOlder = older;
+    if (tag && !older)
+        noteSource(result, *source, "history.json");
+}
+
+// Takes in the work of a run that could not read the copies the state comes from: the requests
+// the state does not have, the finished requests that its history lacks, and the idle, away and
+// pause time it measured (it started without any). Requests both have keep the state's.
+void takeIn(TrackerState& into, const TrackerState& side, const History& sideHistory)
+{
+    for (const TrackedRequest& request : side.requests) {
+        const bool known = std::any_of(into.requests.begin(), into.requests.end(),
+                                       [&request](const TrackedRequest& r) { return r.id == request.id; });
+        if (!known)
+            into.requests.push_back(request);
+    }
+    std::vector<HistoryEntry> finished;
+    for (const HistoryEntry& entry : sideHistory)
+        if (std::find(into.history.begin(), into.history.end(), entry) == into.history.end())
+            finished.push_back(entry);
+    if (!finished.empty()) {
+        History::Entries& entries = into.history.edit();
+        entries.insert(entries.end(), finished.begin(), finished.end());
+    }
+    for (auto [days, from] : {std::pair{&into.idleDays, &side.idleDays}, std::pair{&into.awayDays, &side.awayDays},
+                              std::pair{&into.pauseDays, &side.pauseDays}})
+        for (const auto& [date, seconds] : *from)
+            (*days)[date] += seconds;
 }
 
 }  // namespace
@@ -203,7 +311,8 @@ TextFingerprint TextFingerprint::of(std::string_view text)
     return {text.size(), fixedHash(text)};
 }
 
-std::string liveText(const TrackerState& state, EpochMs savedAt)
+std::string liveText(const TrackerState& state, EpochMs savedAt, std::uint64_t generation,
+                     const std::vector<std::string>& absorbed)
 {
     TrackerState live = state;
     live.history = History();
@@ -214,16 +323,30 @@ std::string liveText(const TrackerState& state, EpochMs savedAt)
     text += '"';
     text += SAVED_AT;
     text += std::to_string(savedAt);
+    text += GENERATION;
+    text += std::to_string(generation);
+    if (!absorbed.empty()) {
+        text += R"(,"absorbed":[)";
+        for (const std::string& name : absorbed) {
+            if (text.back() != '[')
+                text += ',';
+            appendJsonString(text, name);
+        }
+        text += ']';
+    }
     text += '}';
     return text;
 }
 
-std::string historyText(const History& history, EpochMs savedAt)
+std::string historyText(const History& history, EpochMs savedAt, std::uint64_t generation)
 {
     std::string text(HISTORY_HEAD);
     text += history.tag();
-    text += R"(","savedAt":)";
+    text += '"';
+    text += SAVED_AT;
     text += std::to_string(savedAt);
+    text += GENERATION;
+    text += std::to_string(generation);
     text += R"(,"history":)";
     text += serializeHistory(history);
     text += '}';
@@ -233,16 +356,33 @@ std::string historyText(const History& history, EpochMs savedAt)
 LoadResult loadState(const StatePlaces& places)
 {
     LoadResult result;
-    std::vector<Candidate> copies = {{Where::Primary, {}, places.storage.read(STATE_KEY)}};
+    std::vector<Candidate> mains = {{Where::Primary, {}, places.storage.read(STATE_KEY)}};
     if (places.liveFile)
-        copies.push_back({Where::File, {}, places.liveFile->read()});
-    const StorageRead::Status primary = copies[0].read.status;
+        mains.push_back({Where::File, {}, places.liveFile->read()});
+    const StorageRead::Status primary = mains[0].read.status;
     result.primaryUnreadable = primary == StorageRead::Status::Failed;
-    result.fileUnreadable = copies.size() > 1 && copies[1].read.status == StorageRead::Status::Failed;
-    copies = newestFirst(std::move(copies));
-    // Copies kept beside state.json come from runs that could read neither the storage nor the
-    // file: they are taken only while neither can be used.
-    std::vector<Candidate> sides = newestFirst(sideCopiesOf(places.liveFile));
+    result.fileUnreadable = mains.size() > 1 && mains[1].read.status == StorageRead::Status::Failed;
+    mains = newestFirst(std::move(mains), false);
+    // The backup is taken only while neither the storage's primary entry nor the file can be used,
+    // and the copies kept beside state.json (by runs that could read neither) only while the backup
+    // cannot be used either: they hold what those runs did, from wherever they started, and are
+    // taken in below whichever copy is taken.
+    std::vector<Candidate> sides = newestFirst(sideCopiesOf(places.liveFile), false);
+    Candidate backup{Where::Backup, {}, places.storage.read(BACKUP_KEY)};
+    backup.stamp = stampOf(backup.read, false);
+    std::vector<Candidate> fallbacks = {backup};
+    fallbacks.insert(fallbacks.end(), sides.begin(), sides.end());
+    HistoryCopies histories(places);
+    result.historyFileUnreadable = histories.fileUnreadable();
+    result.generation = histories.generation();
+    for (const std::vector<Candidate>* list : {&mains, &fallbacks})
+        for (const Candidate& c : *list)
+            result.generation = std::max(result.generation, c.stamp.generation);
+    result.backupDamaged = parseLive(backup.read).kind == LiveCopy::Kind::Damaged;
+    result.historyBackupTag = tagOf(histories.backup().read);
+    const StorageRead::Status historyBackup = histories.backup().read.status;
+    result.historyBackupDamaged = historyBackup == StorageRead::Status::Damaged ||
+                                  (historyBackup == StorageRead::Status::Ok && result.historyBackupTag.empty());
 
     std::optional<LiveCopy> chosen;
     const Candidate* source = nullptr;
@@ -258,55 +398,92 @@ LoadResult loadState(const StatePlaces& places)
         source = &c;
         return true;
     };
-    for (const std::vector<Candidate>* list : {&copies, &sides})
+    for (const std::vector<Candidate>* list : {&mains, &fallbacks})
         for (const Candidate& c : *list)
             if (!chosen && tryCopy(c))
                 break;
-    // The backup entry is older than a primary entry that could be read; it is needed only when
-    // nothing newer is usable.
-    const Candidate backup{Where::Backup, {}, places.storage.read(BACKUP_KEY)};
-    if (!chosen)
-        tryCopy(backup);
     result.corrupted = primaryDamaged || result.primaryUnreadable;
-    // Copies kept beside that the chosen one descends from, or is newer than, are superseded by
-    // it; newer ones of a run that started without it are kept (nothing is lost).
-    for (const Candidate& c : sides)
-        if (source && (source == &c || c.savedAt <= source->savedAt))
-            result.supersededSideCopies.push_back(c.name);
-    if (!chosen || chosen->kind == LiveCopy::Kind::Empty)
+    if (chosen && chosen->kind == LiveCopy::Kind::Empty)
         return result;
+    if (!chosen) {
+        // No live part: the history is kept all the same, so that a save does not write an empty
+        // one over it.
+        result.state = emptyState();
+        loadHistory(histories, std::nullopt, result);
+        if (result.state->history.empty())
+            result.state.reset();
+        return result;
+    }
 
     noteSource(result, *source, "state.json");
     // What the primary entry and the file hold, when it is this state: the first save need not
     // write it again (and the backup keeps the state before it).
-    for (const Candidate& c : copies)
-        if (c.where == Where::Primary || c.where == Where::File)
-            if (c.read.status == StorageRead::Status::Ok && contentOf(c.read.text) == contentOf(source->read.text))
-                (c.where == Where::Primary ? result.primaryContent : result.fileContent) = contentOf(c.read.text);
+    for (const Candidate& c : mains)
+        if (c.read.status == StorageRead::Status::Ok && contentOf(c.read.text) == contentOf(source->read.text))
+            (c.where == Where::Primary ? result.primaryContent : result.fileContent) = contentOf(c.read.text);
     result.state = std::move(chosen->state);
     // A state of an earlier version holds its history; one without any takes the newest kept apart
     // (a later version ran before it).
     if (chosen->historyTag || result.state->history.empty())
-        loadHistory(places, chosen->historyTag, result);
+        loadHistory(histories, chosen->historyTag, result);
+
+    // Copies kept beside state.json that the state does not hold come from runs that could not read
+    // it: their work is taken in.
+    std::vector<std::string>& absorbed = result.absorbedSideCopies;
+    bool unusableSide = false;
+    for (const Candidate& side : sides) {
+        if ((source->where == Where::Side && source->name == side.name) || contains(chosen->absorbed, side.name)) {
+            absorbed.push_back(side.name);
+            continue;
+        }
+        LiveCopy copy = parseLive(side.read);
+        if (copy.kind != LiveCopy::Kind::Usable) {
+            unusableSide = unusableSide || copy.kind != LiveCopy::Kind::Empty;
+            continue;
+        }
+        const auto sideHistory = copy.historyTag ? histories.tagged(*copy.historyTag) : std::nullopt;
+        takeIn(*result.state, *copy.state, sideHistory ? sideHistory->first : copy.state->history);
+        absorbed.push_back(side.name);
+        result.mergedSideCopies.push_back(side.name);
+    }
+    // The copies beside history.json go with them, unless a copy beside state.json that could not
+    // be used stays (its history may be among them).
+    if (!unusableSide)
+        for (const Candidate& c : histories.sides())
+            result.supersededHistorySideCopies.push_back(c.name);
     return result;
 }
 
 std::optional<RecoveryNotice> recoveryNotice(const LoadResult& result)
 {
     const std::string title = "Pendra — obnova dat";
+    std::string merged;
+    for (const std::string& name : result.mergedSideCopies)
+        merged += (merged.empty() ? "" : ", ") + name;
+    const std::string check = "\n\nZkontroluj prosím, že seznam požadavků a naběhané časy sedí.";
+    if (!merged.empty())
+        merged = "Pendra našel práci z běhu, kdy nešlo přečíst uložená data (" + merged + "), a přidal ji k nim.";
     if (result.recovered) {
         const std::string source =
             *result.recovered == RecoverySource::File ? "souboru " + result.recoveredFile : "záložní kopie";
         return RecoveryNotice{title,
                               "Uložená data se nepodařilo načíst z hlavního úložiště, ale Pendra je obnovil ze "
                               "zálohy (" +
-                                  source + ").\n\nZkontroluj prosím, že seznam požadavků a naběhané časy sedí."};
+                                  source + ")." + (merged.empty() ? "" : " " + merged) + check};
     }
-    if (result.corrupted)
+    if (!merged.empty())
+        return RecoveryNotice{title, merged + check};
+    if (result.corrupted && !result.primaryUnreadable)
         return RecoveryNotice{title,
                               "Uložená data byla poškozena a nepodařilo se je obnovit ze žádné zálohy.\n\nPendra "
                               "začíná s prázdným seznamem. Rozdělaný čas z minulé relace už bohužel není k "
                               "dispozici."};
+    if (result.primaryUnreadable || (result.fileUnreadable && !result.state))
+        return RecoveryNotice{title,
+                              "Uložená data nejde přečíst (nejspíš kvůli oprávněním souborů nebo chybě disku).\n\n"
+                              "Pendra je nechává, jak jsou, začíná s prázdným seznamem a ukládá vedle nich. Až "
+                              "půjdou zase přečíst, načte je při příštím spuštění i s tím, co přibude teď. "
+                              "Podrobnosti jsou v Pendra.log."};
     if (result.historyOlder)
         return RecoveryNotice{title,
                               "Poslední podobu archivu hotových požadavků se nepodařilo načíst; Pendra použil "
@@ -326,9 +503,9 @@ RecoveryNotice unsavedAtQuitNotice()
 }
 
 // The storage is withheld when its primary entry could not be read and this run did not start from
-// state.json (never older than the storage): saving would rotate the unread entries away. A file is written beside
-// itself when it could not be read, and also when the storage is withheld: a file newer than the storage would hide the
-// storage's unread copy at the next start.
+// state.json (never older than the storage): saving would rotate the unread entries away. A file is
+// written beside itself when it could not be read, and also when the storage is withheld: a file
+// newer than the storage would hide the storage's unread copy at the next start.
 StateSaver::StateSaver(const StatePlaces& places, const LoadResult& loaded, std::function<EpochMs()> clock)
     : m_places(places)
     , m_clock(std::move(clock))
@@ -339,9 +516,16 @@ StateSaver::StateSaver(const StatePlaces& places, const LoadResult& loaded, std:
     , m_primaryUsable(loaded.primaryContent ? std::optional(true) : std::nullopt)
     , m_storageHistoryTag(loaded.storageHistoryTag)
     , m_fileHistoryTag(loaded.fileHistoryTag)
+    , m_historyBackupUsable(!loaded.historyBackupTag.empty())
+    , m_previousHistory(loaded.state && loaded.primaryContent && !loaded.historyOlder && !loaded.historyLost
+                            ? std::optional(loaded.state->history)
+                            : std::nullopt)
+    , m_backupDamaged(loaded.backupDamaged)
+    , m_historyBackupDamaged(loaded.historyBackupDamaged)
     , m_storageContent(loaded.primaryContent)
     , m_fileContent(loaded.fileContent)
-    , m_supersededSideCopies(loaded.supersededSideCopies)
+    , m_generation(loaded.generation)
+    , m_absorbedSideCopies(loaded.absorbedSideCopies)
     , m_supersededHistorySideCopies(loaded.supersededHistorySideCopies)
 {
 }
@@ -349,37 +533,52 @@ StateSaver::StateSaver(const StatePlaces& places, const LoadResult& loaded, std:
 SaveOutcome StateSaver::save(const TrackerState& state)
 {
     const EpochMs now = m_clock();
-    const std::string text = liveText(state, now);
+    const std::uint64_t generation = m_generation + 1;
+    const std::string text = liveText(state, now, generation, m_absorbedSideCopies);
     const TextFingerprint content = contentOf(text);
 
-    // A live part is never saved before the history it names.
+    // The history first, where it is not yet.
     const std::string& tag = state.history.tag();
     const bool toStorage = !m_storageWithheld && m_storageHistoryTag != tag;
     const bool toFile =
         m_places.historyFile && (m_historyFileBeside ? m_besideHistoryTag != tag : m_fileHistoryTag != tag);
-    if (toStorage && saveHistoryToStorage(state.history, now))
+    const std::string history = toStorage || toFile ? historyText(state.history, now, generation) : std::string();
+    if (toStorage && saveHistoryToStorage(history))
         m_storageHistoryTag = tag;
-    if (toFile && saveHistoryToFile(state.history, now))
+    if (toFile && saveHistoryToFile(history))
         (m_historyFileBeside ? m_besideHistoryTag : m_fileHistoryTag) = tag;
     m_wroteHistory = toStorage || toFile;
 
-    // A content already kept is not written again, so the backup keeps the last different state.
+    // A live part is never saved to a place before the history it names: a history that could not
+    // be written there leaves that place's live part as it was (it still holds the requests that
+    // the history lacks). A content already kept is not written again, so the backup keeps the
+    // last different state.
     SaveOutcome outcome;
+    const bool noHistory = state.history.empty();  // needs no copy to go with
+    const bool storageHasHistory = !m_storageWithheld && (noHistory || m_storageHistoryTag == tag);
     const bool storageHas = m_storageContent == content && !m_places.storage.changedElsewhere();
-    outcome.storageSaved = !m_storageWithheld && (storageHas || saveLiveToStorage(text));
+    outcome.storageSaved = storageHasHistory && (storageHas || saveLiveToStorage(text));
     if (outcome.storageSaved)
         m_storageContent = content;
-    outcome.fileSaved = m_places.liveFile && ((!m_fileBeside && m_fileContent == content) || saveLiveToFile(text));
+    const bool fileHasHistory = noHistory               ? true
+                                : !m_places.historyFile ? storageHasHistory
+                                : m_historyFileBeside   ? m_besideHistoryTag == tag
+                                                        : m_fileHistoryTag == tag;
+    outcome.fileSaved =
+        m_places.liveFile && fileHasHistory && ((!m_fileBeside && m_fileContent == content) || saveLiveToFile(text));
     if (outcome.fileSaved && !m_fileBeside)
         m_fileContent = content;
+    if (outcome.storageSaved)
+        repairBackups(state, text, now, generation);
+    if (m_wroteHistory || outcome.saved())
+        m_generation = generation;
 
     // Saved where it belongs, the state supersedes whatever earlier runs kept beside the files.
-    const bool everywhere = outcome.storageSaved && m_storageHistoryTag == tag &&
-                            (!m_places.liveFile || (outcome.fileSaved && !m_fileBeside)) &&
+    const bool everywhere = outcome.storageSaved && (!m_places.liveFile || (outcome.fileSaved && !m_fileBeside)) &&
                             (!m_places.historyFile || m_fileHistoryTag == tag);
     if (everywhere && !m_sideCopiesRemoved) {
-        if (m_places.liveFile && !m_supersededSideCopies.empty())
-            m_places.liveFile->removeSideCopies(m_supersededSideCopies);
+        if (m_places.liveFile && !m_absorbedSideCopies.empty())
+            m_places.liveFile->removeSideCopies(m_absorbedSideCopies);
         if (m_places.historyFile && !m_supersededHistorySideCopies.empty())
             m_places.historyFile->removeSideCopies(m_supersededHistorySideCopies);
         m_sideCopiesRemoved = true;
@@ -387,43 +586,73 @@ SaveOutcome StateSaver::save(const TrackerState& state)
     return outcome;
 }
 
-// The backup entry keeps the previous history, when the primary entry holds one that loads.
-// Otherwise (a first save, or a primary entry that was damaged) it gets a copy of its own of this
-// one: a history may not change for months, and it is to have its three copies all the same.
-bool StateSaver::saveHistoryToStorage(const History& history, EpochMs now)
+// The backup entry is to hold the history that the live backup names. When the history changes,
+// that is the previous one: the primary entry's, moved into the backup; when the primary entry
+// cannot give it (damaged), the one this run loaded, which the live primary entry names and which
+// becomes the live backup at this save. Otherwise the backup is left as it is (it holds the history
+// the live backup names), and gets a copy of its own of this one only when it holds none (a history
+// may not change for months, and it is to have its three copies all the same).
+bool StateSaver::saveHistoryToStorage(const std::string& text)
 {
-    const std::string text = historyText(history, now);
-    if (!m_storageHistoryTag.empty())
-        return m_places.storage.writeKeepingBackup(HISTORY_KEY, text, HISTORY_BACKUP_KEY);
-    return m_places.storage.write(HISTORY_KEY, text) && m_places.storage.write(HISTORY_BACKUP_KEY, text);
+    if (!m_storageHistoryTag.empty()) {
+        if (!m_places.storage.writeKeepingBackup(HISTORY_KEY, text, HISTORY_BACKUP_KEY))
+            return false;
+        m_historyBackupUsable = true;
+        m_historyBackupDamaged = false;
+        return true;
+    }
+    const std::string tag = historyTagOf(text, true);
+    if (m_previousHistory && m_previousHistory->tag() != tag &&
+        m_places.storage.write(HISTORY_BACKUP_KEY, historyText(*m_previousHistory, m_clock(), m_generation))) {
+        m_historyBackupUsable = true;
+        m_historyBackupDamaged = false;
+    }
+    m_previousHistory.reset();
+    if (!m_places.storage.write(HISTORY_KEY, text))
+        return false;
+    if (!m_historyBackupUsable && m_places.storage.write(HISTORY_BACKUP_KEY, text)) {
+        m_historyBackupUsable = true;
+        m_historyBackupDamaged = false;
+    }
+    return true;
 }
 
-bool StateSaver::saveHistoryToFile(const History& history, EpochMs now)
+bool StateSaver::saveHistoryToFile(const std::string& text)
 {
-    const std::string text = historyText(history, now);
     return m_historyFileBeside ? m_places.historyFile->writeBeside(text) : m_places.historyFile->write(text);
 }
 
 bool StateSaver::saveLiveToStorage(const std::string& text)
 {
-    if (m_storageWithheld)
-        return false;
     // The backup keeps the last different state that can be loaded again; a damaged primary entry
     // is overwritten without being copied over a good backup.
     if (!m_primaryUsable || m_places.storage.changedElsewhere())
         m_primaryUsable = parseLive(m_places.storage.read(STATE_KEY)).kind == LiveCopy::Kind::Usable;
-    const bool written = *m_primaryUsable ? m_places.storage.writeKeepingBackup(STATE_KEY, text, BACKUP_KEY)
-                                          : m_places.storage.write(STATE_KEY, text);
+    const bool rotated = *m_primaryUsable;
+    const bool written = rotated ? m_places.storage.writeKeepingBackup(STATE_KEY, text, BACKUP_KEY)
+                                 : m_places.storage.write(STATE_KEY, text);
     if (written)
         m_primaryUsable = true;
+    if (written && rotated)
+        m_backupDamaged = false;  // it holds the previous state now
     return written;
 }
 
 bool StateSaver::saveLiveToFile(const std::string& text)
 {
-    if (!m_places.liveFile)
-        return false;
     return m_fileBeside ? m_places.liveFile->writeBeside(text) : m_places.liveFile->write(text);
+}
+
+void StateSaver::repairBackups(const TrackerState& state, const std::string& liveText, EpochMs now,
+                               std::uint64_t generation)
+{
+    if (m_backupDamaged && m_places.storage.write(BACKUP_KEY, liveText))
+        m_backupDamaged = false;
+    if (m_historyBackupDamaged &&
+        m_places.storage.write(HISTORY_BACKUP_KEY, historyText(state.history, now, generation))) {
+        m_historyBackupDamaged = false;
+        m_historyBackupUsable = true;
+    }
 }
 
 }  // namespace pendra

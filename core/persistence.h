@@ -6,12 +6,24 @@
 // idle, away: everything but the history), which changes every second while time runs, and the
 // history of finished requests, which changes rarely and may be long. A save writes the history
 // only when it changed, so a save costs what changed. The live part names the history it goes with
-// by the history's tag, and carries the time it was saved, so that a start can tell the newest of
-// its copies (state files kept beside state.json by runs that could not use it included).
+// by the history's tag, and is never saved to a place before that history is there.
+//
+// Every saved text carries a generation: one more than any the run found when it started, and one
+// more at each save. Copies are ordered by it, never by the clock: a clock set forward or back
+// does not decide which copy wins (the time of a save is kept, and decides only between copies of
+// earlier versions, which carry no generation).
 //
 // A copy that exists but cannot be read (as opposed to one that is missing or damaged) is never
 // replaced by what this run saves, unless this run started from a copy at least as new: it may
-// hold the user's only good data, and reading may work again once its cause is fixed.
+// hold the user's only good data, and reading may work again once its cause is fixed. Such a run
+// saves beside the files instead. Its copies hold work that the unread copies do not: a later
+// start that can read them again takes that work in (requests it does not have, finished requests,
+// idle, away and pause time) and says so; the live part names the copies beside the files that
+// it holds, and those go once it is saved where it belongs.
+//
+// A save never destroys a copy that holds something no other copy holds: a backup is replaced only
+// by the primary entry it is the previous state of, and a damaged copy is written anew at the next
+// save.
 //
 // Earlier versions kept the whole state, history included, in each place; such a copy is read as
 // it is, and the first save splits it.
@@ -102,7 +114,7 @@ struct LoadResult {
     // Where the state (or its history) came from when not from the primary entries.
     std::optional<RecoverySource> recovered;
     std::string recoveredFile;  // the file's name, when from a file
-    bool corrupted = false;
+    bool corrupted = false;     // the primary entry is damaged or could not be read
     // The state names a history that no copy holds: it starts with an older one, or with none.
     bool historyOlder = false;
     bool historyLost = false;
@@ -110,18 +122,27 @@ struct LoadResult {
     bool primaryUnreadable = false;
     bool fileUnreadable = false;
     bool historyFileUnreadable = false;
+    // Backups whose text is damaged: the next save writes them anew.
+    bool backupDamaged = false;
+    bool historyBackupDamaged = false;
     // The live content (without the time of its save) that the primary entry and state.json hold,
     // when loadable: a save of the same content does not write it again.
     std::optional<TextFingerprint> primaryContent;
     std::optional<TextFingerprint> fileContent;
-    // Copies kept beside state.json and history.json that the loaded state supersedes: those it
-    // was loaded from, and older ones (not newer ones, of a run that started without it).
-    std::vector<std::string> supersededSideCopies;
+    // The highest generation of any copy read: this run's saves count on from there.
+    std::uint64_t generation = 0;
+    // Copies kept beside state.json that the state holds (the one it was loaded from, and those
+    // whose work it took in), and those of them whose work this load took in (for the notice).
+    std::vector<std::string> absorbedSideCopies;
+    std::vector<std::string> mergedSideCopies;
+    // Copies kept beside history.json that go once the state is saved where it belongs.
     std::vector<std::string> supersededHistorySideCopies;
-    // The tag of the history that the storage's and the file's primary copies hold, when loadable;
-    // a save writes the history where it is not yet.
+    // The tag of the history that the storage's and the file's primary copies hold, when loadable
+    // and the state's; a save writes the history where it is not yet.
     std::string storageHistoryTag;
     std::string fileHistoryTag;
+    // The tag of the history the storage's backup holds, when loadable.
+    std::string historyBackupTag;
     bool operator==(const LoadResult&) const = default;
 };
 
@@ -144,10 +165,12 @@ struct SaveOutcome {
 };
 
 // The saved forms of the two parts. The live part is the state's text with an empty history and
-// two members more at its end, the history's tag and the time of the save; the history part is an
-// object of its tag, the time and the list.
-std::string liveText(const TrackerState& state, EpochMs savedAt);
-std::string historyText(const History& history, EpochMs savedAt);
+// members more at its end: the history's tag, the time of the save, the generation and, when there
+// are any, the copies beside the files that it holds. The history part is an object of its tag,
+// the time, the generation and the list.
+std::string liveText(const TrackerState& state, EpochMs savedAt, std::uint64_t generation = 0,
+                     const std::vector<std::string>& absorbed = {});
+std::string historyText(const History& history, EpochMs savedAt, std::uint64_t generation = 0);
 
 // Writes the state's parts to the storage's keys and to the files: the history first and only when
 // it changed, then the live part when it changed. It remembers what it wrote (and what the load
@@ -163,10 +186,12 @@ public:
     bool wroteHistory() const { return m_wroteHistory; }
 
 private:
-    bool saveHistoryToStorage(const History& history, EpochMs now);
-    bool saveHistoryToFile(const History& history, EpochMs now);
+    bool saveHistoryToStorage(const std::string& text);
+    bool saveHistoryToFile(const std::string& text);
     bool saveLiveToStorage(const std::string& text);
     bool saveLiveToFile(const std::string& text);
+    // Writes the backups that were found damaged, once the primary entry holds the state.
+    void repairBackups(const TrackerState& state, const std::string& liveText, EpochMs now, std::uint64_t generation);
 
     StatePlaces m_places;
     std::function<EpochMs()> m_clock;
@@ -177,9 +202,14 @@ private:
     std::string m_storageHistoryTag;                  // the history the storage's primary entry holds
     std::string m_fileHistoryTag;                     // … and history.json
     std::string m_besideHistoryTag;                   // … and this run's file beside it
+    bool m_historyBackupUsable;                       // the storage's history backup holds a history
+    std::optional<History> m_previousHistory;         // the history the primary live entry names, when loaded
+    bool m_backupDamaged;                             // the live backup is to be written anew
+    bool m_historyBackupDamaged;                      // … and the history's
     std::optional<TextFingerprint> m_storageContent;  // the live content the primary entry holds
     std::optional<TextFingerprint> m_fileContent;     // … and state.json
-    std::vector<std::string> m_supersededSideCopies;
+    std::uint64_t m_generation;                       // of the last text this run wrote
+    std::vector<std::string> m_absorbedSideCopies;
     std::vector<std::string> m_supersededHistorySideCopies;
     bool m_sideCopiesRemoved = false;
     bool m_wroteHistory = false;

@@ -1,3 +1,6 @@
+#include <functional>
+#include <map>
+
 #include "core_support.h"
 #include "memory_storage.h"
 #include "persistence.h"
@@ -45,10 +48,231 @@ const QString RECOVERED =
     "Uložená data se nepodařilo načíst z hlavního úložiště, ale Pendra je obnovil ze zálohy (%1)."
     "\n\nZkontroluj prosím, že seznam požadavků a naběhané časy sedí.";
 
+const QString UNREADABLE =
+    "Uložená data nejde přečíst (nejspíš kvůli oprávněním souborů nebo chybě disku).\n\nPendra je nechává, jak "
+    "jsou, začíná s prázdným seznamem a ukládá vedle nich. Až půjdou zase přečíst, načte je při příštím spuštění i s "
+    "tím, co přibude teď. Podrobnosti jsou v Pendra.log.";
+const QString MERGED =
+    "Pendra našel práci z běhu, kdy nešlo přečíst uložená data (%1), a přidal ji k nim."
+    "\n\nZkontroluj prosím, že seznam požadavků a naběhané časy sedí.";
+const QString LOST =
+    "Uložená data byla poškozena a nepodařilo se je obnovit ze žádné zálohy.\n\nPendra začíná s "
+    "prázdným seznamem. Rozdělaný čas z minulé relace už bohužel není k dispozici.";
+
+// A state with a request of the given id.
+TrackerState with(const std::string& id, double held, int historyEntries = 0)
+{
+    TrackerState s = sample(0, historyEntries);
+    s.requests = {support::request(id, held)};
+    return s;
+}
+
+TrackerState historyOnly(int entries)
+{
+    TrackerState s = sample(0, entries);
+    s.requests.clear();
+    return s;
+}
+
 QString noticeOf(const LoadResult& result)
 {
     const auto notice = recoveryNotice(result);
     return notice ? QString::fromStdString(notice->message) : QString();
+}
+
+// A row of combined faults: how the places are broken, the state the start takes and its notice,
+// what the run then saves (what it started with, unless given), what holds after that save, and
+// the state the next start takes.
+struct FaultCase {
+    std::function<void(Places&)> breakPlaces;
+    std::optional<TrackerState> started;
+    QString notice;
+    std::function<void(Places&)> afterSave = {};
+    std::optional<TrackerState> next = {};
+    std::optional<TrackerState> saved = {};
+};
+
+// The finished requests a history copy holds; -1 when it holds none.
+int historySize(const std::optional<std::string>& text)
+{
+    const auto value = text ? nlohmann::json::parse(*text, nullptr, false) : nlohmann::json();
+    return value.is_object() && value.contains("history") ? int(value["history"].size()) : -1;
+}
+
+const std::map<std::string, FaultCase>& faultCases()
+{
+    static const std::map<std::string, FaultCase> cases = {
+        // Both live entries damaged and state.json gone, the history whole: the start is empty,
+        // the history stays in all three copies.
+        {"live copies damaged, state.json gone, history whole",
+         {[](Places& p) {
+              StateSaver saver = p.saver(p.load());
+              saver.save(sample(1, 20));
+              saver.save(sample(2, 20));
+              p.storage.damaged = {STATE_KEY, BACKUP_KEY};
+              p.live.text.reset();
+          },
+          historyOnly(20), LOST,
+          [](Places& p) {
+              for (const auto& text :
+                   {p.storage.entry(HISTORY_KEY), p.storage.entry(HISTORY_BACKUP_KEY), p.history.current()})
+                  QCOMPARE(historySize(text), 20);
+          },
+          historyOnly(20)}},
+        // A nearly full disk refuses the history's text but takes the short live part: the live
+        // part is not saved naming a history that is nowhere, so the finished request's time is
+        // still there at the next start (in its request).
+        {"the history refused by a nearly full disk, the live part taken",
+         {[](Places& p) {
+              StateSaver saver = p.saver(p.load());
+              saver.save(with("a", 10, 50));
+              p.storage.refuseLonger = 2000;
+              p.live.refuseLonger = 2000;
+              p.history.refuseLonger = 2000;
+              TrackerState finished = historyOnly(50);
+              finished.history.edit().push_back({"Ta", "P", "D", std::nullopt, 10, "2026-12-17"});
+              QCOMPARE(saver.save(finished), (SaveOutcome{false, false}));
+              QCOMPARE(saver.save(finished), (SaveOutcome{false, false}));
+          },
+          with("a", 10, 50), ""}},
+        // The history's primary entry does not parse, its backup is good: the state's history
+        // comes from history.json; the next save keeps the backups paired (the live backup names
+        // the history the history backup holds).
+        {"history primary damaged, its backup good",
+         {[](Places& p) {
+              StateSaver saver = p.saver(p.load());
+              saver.save(sample(1, 2));
+              saver.save(sample(2, 3));
+              p.storage.entries[HISTORY_KEY] = "{broken";
+          },
+          sample(2, 3), RECOVERED.arg("souboru history.json"),
+          [](Places& p) {
+              QCOMPARE(heldIn(p.storage.entry(BACKUP_KEY)), 2.0);
+              QCOMPARE(historySize(p.storage.entry(HISTORY_BACKUP_KEY)), 3);
+              QCOMPARE(historySize(p.storage.entry(HISTORY_KEY)), 4);
+          },
+          sample(3, 4), sample(3, 4)}},
+        // A run with the clock 30 days ahead saved; a later run at the right time could not write
+        // the storage and saved its work to state.json only. The later work wins, whatever the
+        // times of the saves say.
+        {"clock forward, then the storage refusing writes",
+         {[](Places& p) {
+              p.now += 30LL * 24 * 3600 * 1000;
+              StateSaver ahead = p.saver(p.load());
+              ahead.save(with("a", 1));
+              ahead.save(with("a", 2));
+              p.now -= 30LL * 24 * 3600 * 1000;
+              StateSaver later = p.saver(p.load());
+              p.storage.failWrites = true;
+              TrackerState more = with("a", 5);
+              more.requests.push_back(support::request("b", 3));
+              QCOMPARE(later.save(more), (SaveOutcome{false, true}));
+              p.storage.failWrites = false;
+          },
+          [] {
+              TrackerState more = with("a", 5);
+              more.requests.push_back(support::request("b", 3));
+              return more;
+          }(),
+          RECOVERED.arg("souboru state.json")}},
+        // The clock set back, then both the primary entry and state.json damaged: the backup wins
+        // over a copy beside of a run whose clock was ahead, and that run's work is taken in.
+        {"clock back, a copy beside from ahead, primary and state.json damaged",
+         {[](Places& p) {
+              StateSaver saver = p.saver(p.load());
+              saver.save(with("a", 1));
+              saver.save(with("a", 2));
+              p.storage.failReads = true;
+              p.live.unreadable = true;
+              p.now += 30LL * 24 * 3600 * 1000;
+              p.saver(p.load()).save(with("b", 7));
+              p.live.sides = {{"state-20270116-120000.json", p.live.beside.back()}};
+              p.history.sides = {{"history-20270116-120000.json", p.history.beside.back()}};
+              p.now -= 60LL * 24 * 3600 * 1000;
+              p.storage.failReads = false;
+              p.live.unreadable = false;
+              p.storage.damaged = {STATE_KEY};
+              p.live.text = "{damaged";
+          },
+          [] {
+              TrackerState both = with("a", 1);
+              both.requests.push_back(support::request("b", 7));
+              return both;
+          }(),
+          "Uložená data se nepodařilo načíst z hlavního úložiště, ale Pendra je obnovil ze zálohy (záložní "
+          "kopie). " +
+              MERGED.arg("state-20270116-120000.json"),
+          [](Places& p) {
+              QVERIFY(p.live.sides.empty());
+              QVERIFY(p.history.sides.empty());
+          }}},
+        // The storage and state.json unreadable: the run says so (not that they were damaged) and
+        // saves beside them; the next start that reads them again takes that run's work in.
+        {"storage and state.json unreadable, then readable again",
+         {[](Places& p) {
+              p.saver(p.load()).save(with("a", 4));
+              p.storage.failReads = true;
+              p.live.unreadable = true;
+              const LoadResult blind = p.load();
+              QCOMPARE(noticeOf(blind), UNREADABLE);
+              p.saver(blind).save(with("b", 9));
+              p.live.sides = {{"state-20261217-090000.json", p.live.beside.back()}};
+              p.history.sides = {{"history-20261217-090000.json", p.history.beside.back()}};
+              p.storage.failReads = false;
+              p.live.unreadable = false;
+          },
+          [] {
+              TrackerState both = with("a", 4);
+              both.requests.push_back(support::request("b", 9));
+              return both;
+          }(),
+          MERGED.arg("state-20261217-090000.json"), [](Places& p) { QVERIFY(p.live.sides.empty()); }}},
+        // A damaged history backup, the history unchanged for good: the next save writes it anew.
+        {"history backup damaged, the history unchanged",
+         {[](Places& p) {
+              StateSaver saver = p.saver(p.load());
+              saver.save(sample(1, 3));
+              saver.save(sample(2, 3));
+              p.storage.damaged = {HISTORY_BACKUP_KEY};
+          },
+          sample(2, 3), "",
+          [](Places& p) {
+              QVERIFY(!p.storage.damaged.contains(HISTORY_BACKUP_KEY));
+              QCOMPARE(historySize(p.storage.entry(HISTORY_BACKUP_KEY)), 3);
+          }}},
+        // A damaged live backup and an unreadable state.json: the storage saves as usual (the
+        // backup holds the previous state again), the file's text goes beside it.
+        {"live backup damaged, state.json unreadable",
+         {[](Places& p) {
+              StateSaver saver = p.saver(p.load());
+              saver.save(with("a", 1));
+              saver.save(with("a", 2));
+              p.storage.damaged = {BACKUP_KEY};
+              p.live.unreadable = true;
+          },
+          with("a", 2), "",
+          [](Places& p) {
+              StateSaver(p.places(), p.load()).save(with("a", 3));
+              QCOMPARE(heldIn(p.storage.entry(BACKUP_KEY)), 2.0);
+              QVERIFY(!p.live.beside.empty());
+          }}},
+        // A damaged primary entry and a storage that refuses writes: the state comes from the
+        // file, and the file keeps being saved.
+        {"primary damaged, the storage refusing writes",
+         {[](Places& p) {
+              StateSaver saver = p.saver(p.load());
+              saver.save(with("a", 1));
+              saver.save(with("a", 2));
+              p.storage.damaged = {STATE_KEY};
+              p.storage.failWrites = true;
+          },
+          with("a", 2), RECOVERED.arg("souboru state.json"),
+          [](Places& p) {
+              QCOMPARE(StateSaver(p.places(), p.load()).save(with("a", 5)), (SaveOutcome{false, true}));
+          },
+          with("a", 5)}},
+    };
+    return cases;
 }
 
 }  // namespace
@@ -235,47 +459,94 @@ private slots:
     }
 
     // A run that could use neither the storage nor state.json saved beside state.json. The next
-    // start that cannot use them either takes that copy (and says so); once a state is saved where
-    // it belongs, the copies it supersedes go. A start that can read the storage again takes it:
-    // the copy beside comes from a run that started without it, and stays on disk.
-    void aCopyKeptBesideIsTakenAndThenRemoved()
+    // start that cannot use them either takes that copy (and says so). A start that can read the
+    // storage again takes it and the work of the run beside it (its request, its finished request,
+    // its idle time), and says so; once the state is saved where it belongs, the copies beside go.
+    void aCopyKeptBesideIsTakenAndThenTakenIn()
     {
         Places p;
         p.saver(p.load()).save(sample(1, 2));
         p.storage.failReads = true;
         p.live.unreadable = true;
+        TrackerState beside;
         {
+            // history.json can be read: the run starts with the history, and adds to it.
             const LoadResult loaded = p.load();
-            QVERIFY(!loaded.state);
-            QCOMPARE(p.saver(loaded).save(sample(12, 2)), (SaveOutcome{false, true}));
+            QCOMPARE(loaded.state, std::optional(historyOnly(2)));
+            QCOMPARE(noticeOf(loaded), UNREADABLE);
+            beside = *loaded.state;
+            beside.requests = {support::request("b", 12)};
+            beside.history.edit().push_back({"T900", "P", "D", std::nullopt, 30, "2026-12-16"});
+            beside.idleDays = {{"2026-12-16", 40}};
+            QCOMPARE(p.saver(loaded).save(beside), (SaveOutcome{false, true}));
             QCOMPARE(p.live.beside.size(), std::size_t(1));
         }
         p.live.sides = {{"state-20261216-120000.json", p.live.beside.back()}};
         p.history.sides = {{"history-20261216-120000.json", p.history.beside.back()}};
 
         LoadResult loaded = p.load();
-        QCOMPARE(loaded.state, std::optional(sample(12, 2)));
+        QCOMPARE(loaded.state, std::optional(beside));
         QCOMPARE(noticeOf(loaded), RECOVERED.arg("souboru state-20261216-120000.json"));
-        p.saver(loaded).save(sample(13, 2));  // still withheld: beside again, nothing removed
+        p.saver(loaded).save(beside);  // still withheld: beside again, nothing removed
         QCOMPARE(p.live.sides.size(), std::size_t(1));
 
         p.storage.failReads = false;
         p.live.unreadable = false;
         loaded = p.load();
-        QCOMPARE(loaded.state, std::optional(sample(1, 2)));
-        p.saver(loaded).save(sample(2, 2));
-        QCOMPARE(p.live.sides.size(), std::size_t(1));
-
-        // The storage was damaged and set aside, state.json is damaged: the copy beside is taken,
-        // the state saved where it belongs, and the copies beside go.
-        p.storage.entries.clear();
-        p.live.text = "{damaged";
-        loaded = p.load();
-        QCOMPARE(loaded.state, std::optional(sample(12, 2)));
-        p.saver(loaded).save(sample(14, 2));
+        TrackerState both = sample(1, 2);
+        both.requests.push_back(support::request("b", 12));
+        both.history.edit().push_back(beside.history[2]);
+        both.idleDays = beside.idleDays;
+        QCOMPARE(loaded.state, std::optional(both));
+        QCOMPARE(noticeOf(loaded), MERGED.arg("state-20261216-120000.json"));
+        p.saver(loaded).save(both);
         QVERIFY(p.live.sides.empty());
         QVERIFY(p.history.sides.empty());
-        QCOMPARE(p.load().state, std::optional(sample(14, 2)));
+        loaded = p.load();
+        QCOMPARE(loaded.state, std::optional(both));
+        QVERIFY(!recoveryNotice(loaded));
+    }
+
+    // Faults in pairs, as they come. Each row breaks the places, starts, saves, and checks what
+    // the user gets (the state and the notice), that no save destroyed a copy that held something
+    // no other copy held, and that every live copy names a history that some copy holds.
+    void combinedFaults_data()
+    {
+        QTest::addColumn<QString>("fault");
+        for (const auto& [name, fault] : faultCases())
+            QTest::newRow(name.c_str()) << QString::fromStdString(name);
+    }
+    void combinedFaults()
+    {
+        QFETCH(QString, fault);
+        const FaultCase& c = faultCases().at(fault.toStdString());
+        Places p;
+        c.breakPlaces(p);
+        const LoadResult loaded = p.load();
+        QCOMPARE(loaded.state, c.started);
+        QCOMPARE(noticeOf(loaded), c.notice);
+        if (loaded.state)
+            p.saver(loaded).save(c.saved.value_or(*loaded.state));
+        if (c.afterSave)
+            c.afterSave(p);
+        if (QTest::currentTestFailed())
+            return;
+        // Every live copy names a history that some copy holds.
+        for (const std::optional<std::string>& live :
+             {p.storage.entry(STATE_KEY), p.storage.entry(BACKUP_KEY), p.live.current()}) {
+            const auto value = live ? nlohmann::json::parse(*live, nullptr, false) : nlohmann::json();
+            if (!value.is_object() || !value.contains("historyTag"))
+                continue;
+            const std::string tag = value["historyTag"];
+            bool held = false;
+            for (const std::optional<std::string>& history :
+                 {p.storage.entry(HISTORY_KEY), p.storage.entry(HISTORY_BACKUP_KEY), p.history.current()})
+                held = held || (history && history->find(tag) == 8);
+            QVERIFY2(held, qPrintable(QString::fromStdString("no copy holds the history " + tag)));
+        }
+        // The state as the next start finds it.
+        if (c.next)
+            QCOMPARE(p.load().state, c.next);
     }
 
     // The history that the state names, wherever a copy of it is; failing that, the newest there is.

@@ -121,8 +121,9 @@ struct SmallDisk {
 class FaultsTest : public QObject {
     Q_OBJECT
 private slots:
-    // Neither the storage nor state.json can be read: the run starts empty, says so, keeps its
-    // saves beside them, and once the permissions are right again the old data is all there.
+    // Neither the storage nor state.json can be read: the run starts empty, says so (not that they
+    // are damaged), keeps its saves beside them, and once the permissions are right again the old
+    // data is all there, with the work of that run taken in and the copy beside it gone.
     void unreadableCopiesAreKeptAndTheRunSavesBeside()
     {
         Home home(true);
@@ -136,7 +137,8 @@ private slots:
         QProcess pendra;
         home.startRunning(pendra);
         QVERIFY2(home.log().contains("opening local storage " + database + " failed"), qPrintable(home.log()));
-        QTRY_VERIFY_WITH_TIMEOUT(home.log().contains("Pendra — obnova dat: Uložená data byla poškozena"), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(home.log().contains("Pendra — obnova dat: Uložená data nejde přečíst"), 5000);
+        QVERIFY(!home.log().contains("poškozena"));
         home.handOver("pendra://T9");
         QTRY_VERIFY_WITH_TIMEOUT(heldOf(newestJson(home.dataDir(), "state-*.json"), "T9") >= 0, 5000);
         Home::stop(pendra);
@@ -153,10 +155,70 @@ private slots:
                 QFile::setPermissions(name, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
         QProcess again;
         home.startRunning(again);
+        QTRY_VERIFY_WITH_TIMEOUT(home.log().contains("Pendra — obnova dat: Pendra našel práci z běhu"), 10000);
         home.handOver("pendra://T2");  // any saving change
         QTRY_VERIFY_WITH_TIMEOUT(heldOf(home.state(), "T2") >= 0, 5000);
         QVERIFY(heldOf(home.state(), "T1") >= 100);
+        QVERIFY(heldOf(home.state(), "T9") >= 0);
+        QTRY_VERIFY_WITH_TIMEOUT(QDir(home.dataDir()).entryList({"state-*.json"}).isEmpty(), 10000);
         Home::stop(again);
+    }
+
+    // A start that saves the state it loaded, unchanged, touches neither copy: the backup keeps
+    // the last different state across restarts.
+    void aRestartKeepsTheLastDifferentState()
+    {
+        Home home;
+        QProcess first;
+        home.startRunning(first);
+        home.handOver("pendra://T1");
+        QTRY_VERIFY_WITH_TIMEOUT(heldOf(home.state(), "T1") >= 0, 10000);
+        home.handOver("pendra://T2");
+        QTRY_VERIFY_WITH_TIMEOUT(heldOf(home.state(), "T2") >= 0, 10000);
+        QProcess pause;
+        home.start(pause, {"--pause"});
+        QVERIFY(pause.waitForFinished(30000));
+        QTRY_VERIFY_WITH_TIMEOUT(home.state().value("paused", false), 10000);
+        Home::stop(first);
+        const auto stored = [&home] {
+            pendra::shell::SqliteStorage storage(home.dataDir() + "/storage.sqlite3");
+            return std::pair{storage.read("pendra.state.v1").text, storage.read("pendra.state.v1.bak").text};
+        };
+        const auto before = stored();
+
+        QProcess second;
+        home.startRunning(second);
+        Home::stop(second);  // saves at quit
+        QCOMPARE(stored(), before);
+    }
+
+    // Both live entries of the storage damaged and state.json gone, the history whole in its three
+    // copies: the start is empty and says so, and the history stays whole in all three.
+    void theHistoryOutlivesTheLiveCopies()
+    {
+        Home home;
+        writeFile(home.dataDir() + "/state.json", QByteArray::fromStdString(stateWithHistory("T1", 100, 2000)));
+        QProcess first;
+        home.startRunning(first);
+        home.handOver("pendra://T2");
+        QTRY_VERIFY_WITH_TIMEOUT(heldOf(home.state(), "T2") >= 0, 10000);
+        home.handOver("pendra://T3");  // a second save: the live backup holds the state before
+        QTRY_VERIFY_WITH_TIMEOUT(heldOf(home.state(), "T3") >= 0, 10000);
+        Home::stop(first);
+
+        for (const char* key : {"pendra.state.v1", "pendra.state.v1.bak"})
+            damageStoredText(home.dataDir() + "/storage.sqlite3", key);
+        QVERIFY(QFile::remove(home.dataDir() + "/state.json"));
+        QProcess second;
+        home.startRunning(second);
+        QTRY_VERIFY_WITH_TIMEOUT(home.log().contains("Pendra — obnova dat: Uložená data byla poškozena"), 10000);
+        home.handOver("pendra://T4");
+        QTRY_VERIFY_WITH_TIMEOUT(heldOf(home.state(), "T4") >= 0, 10000);
+        Home::stop(second);
+        pendra::shell::SqliteStorage storage(home.dataDir() + "/storage.sqlite3");
+        for (const char* key : {"pendra.history.v1", "pendra.history.v1.bak"})
+            QCOMPARE(Json::parse(storage.read(key).text)["history"].size(), 2000u);
+        QCOMPARE(home.readJson("history.json")["history"].size(), 2000u);
     }
 
     // Bytes of a stored copy that changed after they were written (a failing disk): the other

@@ -107,12 +107,16 @@ private slots:
     }
 
     // The backup takes the entry's text and the entry the new one, both or neither. Another
-    // connection's change is noticed.
+    // connection's change is noticed; a storage opened anew knows of none before its first write
+    // (a save of an unchanged state after a start compares the content instead of writing).
     void writeKeepingBackupIsOneTransaction()
     {
         QTemporaryDir home;
         const QString path = home.path() + "/storage.sqlite3";
+        QVERIFY(SqliteStorage(path).write("a", "0"));
         SqliteStorage storage(path);
+        QVERIFY(!storage.changedElsewhere());
+        QVERIFY(storage.remove("a"));
         QVERIFY(storage.writeKeepingBackup("a", "1", "a.bak"));
         QCOMPARE(storage.read("a.bak").status, StorageRead::Status::Absent);  // nothing to keep yet
         QVERIFY(storage.writeKeepingBackup("a", "2", "a.bak"));

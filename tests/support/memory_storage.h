@@ -22,7 +22,8 @@ public:
     std::set<std::string> damaged;  // keys whose bytes are not those written
     bool failReads = false;
     bool failWrites = false;
-    bool writtenElsewhere = false;  // set by a test that changes `entries` behind the storage's back
+    std::size_t refuseLonger = std::string::npos;  // a nearly full disk: longer texts are refused
+    bool writtenElsewhere = false;                 // set by a test that changes `entries` behind the storage's back
     int writes = 0;
     std::mutex mutex;
 
@@ -53,7 +54,7 @@ public:
     bool write(const std::string& key, const std::string& value) override
     {
         std::lock_guard lock(mutex);
-        if (failWrites)
+        if (failWrites || value.size() > refuseLonger)
             return false;
         ++writes;
         writtenElsewhere = false;
@@ -76,7 +77,7 @@ public:
     bool writeKeepingBackup(const std::string& key, const std::string& value, const std::string& backupKey) override
     {
         std::lock_guard lock(mutex);
-        if (failWrites)
+        if (failWrites || value.size() > refuseLonger)
             return false;
         ++writes;
         writtenElsewhere = false;
@@ -96,6 +97,7 @@ public:
     std::optional<std::string> text;  // none: no file
     bool unreadable = false;          // the file exists but cannot be read
     bool failWrites = false;
+    std::size_t refuseLonger = std::string::npos;            // a nearly full disk: longer texts are refused
     std::vector<std::string> beside;                         // texts this run kept beside the file
     std::vector<std::pair<std::string, std::string>> sides;  // copies earlier runs kept beside it, newest first
     std::mutex mutex;
@@ -124,7 +126,7 @@ public:
     bool write(const std::string& json) override
     {
         std::lock_guard lock(mutex);
-        if (failWrites)
+        if (failWrites || json.size() > refuseLonger)
             return false;
         text = json;
         unreadable = false;
@@ -133,7 +135,7 @@ public:
     bool writeBeside(const std::string& json) override
     {
         std::lock_guard lock(mutex);
-        if (failWrites)
+        if (failWrites || json.size() > refuseLonger)
             return false;
         beside.push_back(json);
         return true;
