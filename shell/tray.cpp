@@ -220,6 +220,7 @@ void TrayMenu::popup(const QPoint& at)
     const int x = at.x() + size.width() <= area.right() + 1 ? at.x() : std::max(area.left(), at.x() - size.width());
     const int y = at.y() + size.height() <= area.bottom() + 1 ? at.y() : std::max(area.top(), at.y() - size.height());
     menu->setPosition(x, y);
+    m_focusedBefore = x11::activeWindow();
     menu->show();
     menu->requestActivate();
     // Every press and key comes to the menu while it is open, so a press elsewhere closes it.
@@ -240,6 +241,9 @@ void TrayMenu::closeMenu()
     m_menu->setMouseGrabEnabled(false);
     m_menu->setKeyboardGrabEnabled(false);
     m_menu->hide();
+    // The keyboard goes back where it was, not to the desktop's root; a window that the chosen
+    // item opens takes it after.
+    x11::activate(m_focusedBefore);
 }
 
 bool TrayMenu::eventFilter(QObject* watched, QEvent* event)

@@ -71,6 +71,7 @@ private:
     QQmlEngine* m_engine;
     QUrl m_menuView;
     unsigned m_tray = 0;
+    unsigned m_focusedBefore = 0;  // the window that had the keyboard before the menu opened
     std::unique_ptr<QWindow> m_icon;
     std::unique_ptr<QQuickWindow> m_menu;
     QTimer m_trayWatch;

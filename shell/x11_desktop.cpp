@@ -92,6 +92,38 @@ bool compositorRunning()
     return selectionOwner(c, "_NET_WM_CM_S0") != XCB_WINDOW_NONE;
 }
 
+unsigned activeWindow()
+{
+    xcb_connection_t* c = connection();
+    if (!c)
+        return 0;
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+    const ReplyPtr<xcb_get_property_reply_t> reply(xcb_get_property_reply(
+        c, xcb_get_property(c, 0, root, atom(c, "_NET_ACTIVE_WINDOW"), XCB_ATOM_WINDOW, 0, 1), nullptr));
+    if (!reply || reply->format != 32 || xcb_get_property_value_length(reply.get()) < 4)
+        return 0;
+    return *static_cast<const xcb_window_t*>(xcb_get_property_value(reply.get()));
+}
+
+void activate(unsigned window)
+{
+    xcb_connection_t* c = connection();
+    if (!c || !window)
+        return;
+    constexpr uint32_t SOURCE_PAGER = 2;  // a request on the user's behalf: no focus-stealing check
+    xcb_client_message_event_t request{};
+    request.response_type = XCB_CLIENT_MESSAGE;
+    request.format = 32;
+    request.window = window;
+    request.type = atom(c, "_NET_ACTIVE_WINDOW");
+    request.data.data32[0] = SOURCE_PAGER;
+    request.data.data32[1] = XCB_CURRENT_TIME;
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+    xcb_send_event(c, 0, root, XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
+                   reinterpret_cast<const char*>(&request));
+    xcb_flush(c);
+}
+
 unsigned trayManager()
 {
     xcb_connection_t* c = connection();

@@ -23,6 +23,12 @@ void clearInputRegion(QWindow& window);
 // lies beneath instead of black. True off X11, where the platform always composites.
 bool compositorRunning();
 
+// The window that has the keyboard, as the window manager says (_NET_ACTIVE_WINDOW); 0 when none
+// or no X server.
+unsigned activeWindow();
+// Asks the window manager to give that window the keyboard again, as a pager does.
+void activate(unsigned window);
+
 // The window of the desktop's tray (the owner of "_NET_SYSTEM_TRAY_S0"); 0 when there is no tray
 // or no X server.
 unsigned trayManager();
