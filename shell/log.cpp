@@ -8,6 +8,7 @@
 #include <csignal>
 #include <ctime>
 #include <string_view>
+#include <unordered_set>
 #include <unistd.h>
 
 namespace pendra::shell {
@@ -79,6 +80,23 @@ void onFatalSignal(int signal)
     ::raise(signal);
 }
 
+// Whether Qt's own warning was logged before in this run. A platform that cannot do something says
+// so at every try (four times a second for a blinking window on Wayland): once is enough. The
+// texts kept are bounded; past that bound, every warning is logged.
+bool repeatedQtWarning(const QString& message)
+{
+    constexpr std::size_t MAX_KEPT = 512;
+    static std::mutex mutex;
+    static std::unordered_set<size_t> seen;
+    std::lock_guard lock(mutex);
+    const size_t hash = qHash(message);
+    if (seen.contains(hash))
+        return true;
+    if (seen.size() < MAX_KEPT)
+        seen.insert(hash);
+    return false;
+}
+
 void writeQtMessage(QtMsgType type, const QMessageLogContext& context, const QString& message)
 {
     Log* log = capturing.load();
@@ -94,7 +112,10 @@ void writeQtMessage(QtMsgType type, const QMessageLogContext& context, const QSt
             log->writeDetail(target, message);
         return;
     case QtInfoMsg: return log->write(LogLevel::Info, target, message);
-    case QtWarningMsg: return log->write(LogLevel::Warn, target, message);
+    case QtWarningMsg:
+        if (!ours && repeatedQtWarning(message))
+            return;
+        return log->write(LogLevel::Warn, target, message);
     case QtCriticalMsg:
     case QtFatalMsg: return log->write(LogLevel::Error, target, message);
     }

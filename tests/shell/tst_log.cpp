@@ -63,14 +63,19 @@ private slots:
             qCDebug(pendra::lcShell) << "not asked for";
             qCWarning(pendra::lcShell) << "a warning";
             qDebug() << "Qt's own detail";
-            qWarning() << "Qt's own warning";
+            // A platform that cannot do something says so at every try: the log says it once.
+            for (int i = 0; i < 3; ++i)
+                qWarning() << "Qt's own warning";
+            for (int i = 0; i < 2; ++i)
+                qCWarning(pendra::lcShell) << "our own warning, each time";
             QLoggingCategory::setFilterRules({});
             QFile file(log.filePath());
             QVERIFY(file.open(QIODevice::ReadOnly));
             const QString text = QString::fromUtf8(file.readAll());
             QVERIFY2(text.contains("[pendra.api][DEBUG] GET /api/v1/requests 200"), qPrintable(text));
             QVERIFY(text.contains("[pendra.shell][WARN] a warning"));
-            QVERIFY(text.contains("[qt][WARN] Qt's own warning"));
+            QCOMPARE(text.count("[qt][WARN] Qt's own warning"), 1);
+            QCOMPARE(text.count("our own warning, each time"), 2);
             QVERIFY(!text.contains("not asked for"));
             QVERIFY(!text.contains("Qt's own detail"));
         }

@@ -23,15 +23,17 @@ Item {
         // With a compositing manager the window's own opacity blinks: the compositor blends it and
         // nothing is repainted. Without one, transparent pixels show as their colour over black, so
         // the frame is drawn opaque in the colour it would show: it covers what it repaints, and no
-        // step has to clear the window beneath it first.
+        // step has to clear the window beneath it first. A platform without window opacity
+        // (Wayland) composites, but the frame's colour carries the blink.
         readonly property real level: blink.value
-        readonly property real drawnLevel: App.composited ? 1 : level
+        readonly property bool windowBlinks: App.composited && App.windowOpacity
+        readonly property real drawnLevel: windowBlinks ? 1 : level
 
         Binding {
             target: root.Window.window
             property: "opacity"
             value: frame.level
-            when: App.composited && root.Window.window !== null
+            when: frame.windowBlinks && root.Window.window !== null
         }
 
         // The inner glow: bands fading inwards from the frame, cheap for a software renderer.

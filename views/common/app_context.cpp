@@ -27,6 +27,7 @@ AppContext* current = nullptr;
 AppContext::AppContext(Services services, QObject* parent)
     : QObject(parent)
     , m_services(std::move(services))
+    , m_windowOpacity(QGuiApplication::platformName() == QLatin1String("xcb"))
 {
     current = this;
     // The views' body text: Inter at 13 px, wherever a view names no other.

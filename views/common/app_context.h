@@ -32,6 +32,9 @@ class AppContext : public QObject {
     Q_PROPERTY(int hotspotShowDelayMs READ hotspotShowDelayMs NOTIFY settingsChanged)
     // Without a compositing manager the overlays are drawn opaque: their transparent pixels would be black.
     Q_PROPERTY(bool composited READ composited NOTIFY compositedChanged)
+    // Whether the platform makes a whole window translucent (X11 does; Wayland and the offscreen
+    // platform do not, and say so at every try): asked once.
+    Q_PROPERTY(bool windowOpacity READ windowOpacity CONSTANT)
 
 public:
     struct Services {
@@ -76,6 +79,7 @@ public:
     QString version() const { return m_services.version; }
     UpdateFlow* updates() const { return m_services.updates; }
     bool composited() const;
+    bool windowOpacity() const { return m_windowOpacity; }
 
     QString theme() const;
     int hotspotShowDelayMs() const;
@@ -122,6 +126,7 @@ private:
 
     Services m_services;
     TrackerActions m_tracker{m_services.store};
+    bool m_windowOpacity;
 };
 
 }  // namespace pendra
