@@ -28,8 +28,7 @@ void layOut(QQuickItem* root)
 
 QRect fittedCentred(const QSize& wanted, const QSize& minimum, const QRect& area)
 {
-    const QSize size(std::max(minimum.width(), std::min(wanted.width(), area.width())),
-                     std::max(minimum.height(), std::min(wanted.height(), area.height())));
+    const QSize size = wanted.expandedTo(minimum).boundedTo(area.size());
     return {QPoint(area.x() + (area.width() - size.width()) / 2, area.y() + (area.height() - size.height()) / 2), size};
 }
 

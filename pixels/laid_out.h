@@ -13,8 +13,9 @@ namespace pendra::pixels {
 // are never polished: a window sized from them before its first frame would get stale sizes.
 void layOut(QQuickItem* root);
 
-// A window of the wanted size on a display's work area: no larger than the area, never smaller
-// than its minimum, centred on the area (logical pixels).
+// A window of the wanted size on a display's work area, centred on it (logical pixels): no
+// smaller than its minimum, but never larger than the area, which wins over the minimum (the
+// window's content scrolls).
 QRect fittedCentred(const QSize& wanted, const QSize& minimum, const QRect& area);
 
 }  // namespace pendra::pixels

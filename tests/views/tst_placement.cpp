@@ -123,14 +123,40 @@ private slots:
         QCOMPARE(g ? QRect(g->position, g->size) : QRect(), restored);
     }
 
+    // Where the main window shows up: as saved while a display shows it, otherwise moved into the
+    // nearest work area, and never larger than it.
+    void mainGeometryShown_data()
+    {
+        QTest::addColumn<QRect>("saved");
+        QTest::addColumn<QRect>("shown");
+        // Two displays side by side, with a panel along the top of the left one.
+        QTest::newRow("on the left display") << QRect(100, 100, 900, 640) << QRect(100, 100, 900, 640);
+        QTest::newRow("across both") << QRect(1500, 100, 900, 640) << QRect(1500, 100, 900, 640);
+        QTest::newRow("half off the screen") << QRect(-400, 100, 900, 640) << QRect(-400, 100, 900, 640);
+        QTest::newRow("mostly off the screen") << QRect(-800, 100, 900, 640) << QRect(0, 100, 900, 640);
+        QTest::newRow("where a removed display was") << QRect(3300, 150, 900, 640) << QRect(2300, 150, 900, 640);
+        QTest::newRow("below every display") << QRect(200, 1500, 900, 640) << QRect(200, 440, 900, 640);
+        QTest::newRow("taller than the work area") << QRect(100, 0, 900, 1200) << QRect(100, 30, 900, 1050);
+    }
+    void mainGeometryShown()
+    {
+        QFETCH(QRect, saved);
+        QFETCH(QRect, shown);
+        const std::vector<QRect> areas = {QRect(0, 30, 1920, 1050), QRect(1920, 0, 1280, 1024)};
+        const LogicalGeometry g = shownMainGeometry({saved.topLeft(), saved.size()}, areas);
+        QCOMPARE(QRect(g.position, g.size), shown);
+        QCOMPARE(shownMainGeometry({saved.topLeft(), saved.size()}, {}),
+                 (LogicalGeometry{saved.topLeft(), saved.size()}));
+    }
+
     void mainGeometryReset()
     {
         QCOMPARE(resetMainGeometry(QRect(1440, 0, 1280, 1024)), (LogicalGeometry{{1630, 192}, {900, 640}}));
         QCOMPARE(resetMainGeometry(QRect(0, 0, 1440, 900)), (LogicalGeometry{{270, 130}, {900, 640}}));
         // A 1080p display at scale 2 with a panel along its top: the window fits below it.
         QCOMPARE(resetMainGeometry(QRect(0, 15, 960, 525)), (LogicalGeometry{{30, 15}, {900, 525}}));
-        // Never below the minimum size.
-        QCOMPARE(resetMainGeometry(QRect(0, 0, 500, 400)), (LogicalGeometry{{-30, -10}, {560, 420}}));
+        // Below the minimum size only where the work area is smaller (a small screen at scale 2).
+        QCOMPARE(resetMainGeometry(QRect(0, 0, 683, 384)), (LogicalGeometry{{0, 0}, {683, 384}}));
         QCOMPARE(mainGeometryText({{1, 2}, {900, 640}}), std::string(R"({"x":1,"y":2,"w":900,"h":640})"));
     }
 };

@@ -3,8 +3,8 @@ import Pendra
 
 // The frame of every dialog. Overlay (inside the main window and the preview): a dark layer over
 // the whole window, a click outside the card closes it. Bare (a dialog window of its own): only the
-// card, as high as its content up to 92 % of the screen. Bare and fill (the add window): the card is
-// the window. What does not fit scrolls.
+// card, as high as its content up to 92 % of the screen and at most 96 % of its width. Bare and fill
+// (the add window): the card is the window. What does not fit scrolls.
 Item {
     id: root
 
@@ -47,7 +47,7 @@ Item {
         // middle); a card that fills the window starts at its corner, also after the gate.
         x: root.fill ? 0 : Math.round((root.width - width) / 2)
         y: root.fill ? 0 : Math.round((root.height - height) / 2)
-        width: root.fill ? root.width : root.bare ? root.cardWidth : Math.min(root.cardWidth, (root.width - 40) * .94)
+        width: root.fill ? root.width : root.bare ? Math.min(root.cardWidth, Placement.dialogWidthLimit()) : Math.min(root.cardWidth, (root.width - 40) * .94)
         height: root.fill ? root.height : Math.min(column.implicitHeight + 2 * border.width, root.maxCardHeight)
         color: Theme.surfaceSolid
         border.color: Theme.border2

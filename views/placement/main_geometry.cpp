@@ -47,6 +47,12 @@ void MainGeometry::attach(QQuickItem* item)
     }
     for (auto changed : {&QWindow::xChanged, &QWindow::yChanged, &QWindow::widthChanged, &QWindow::heightChanged})
         connect(m_window, changed, &m_save, qOverload<>(&QTimer::start));
+    // Each time it is shown, on the displays there are then.
+    connect(m_window, &QWindow::visibleChanged, this, [this](bool visible) {
+        if (visible)
+            keepOnScreen();
+    });
+    keepOnScreen();
     if (const AppContext* app = AppContext::instance())
         connect(&app->bus(), &EventBus::event, this, [this](const QString& name, const Json&) {
             if (name == events::RESET_POSITIONS)
@@ -63,11 +69,26 @@ void MainGeometry::reset()
         s->remove(geometryKey);
     if (const QScreen* screen = m_window->screen() ? m_window->screen() : QGuiApplication::primaryScreen()) {
         const placement::LogicalGeometry g = placement::resetMainGeometry(screen->availableGeometry());
+        m_window->setMinimumSize(m_window->minimumSize().boundedTo(g.size));
         m_window->setGeometry(QRect(g.position, g.size));
     }
     if (AppContext* app = AppContext::instance())
         app->showWindow(WindowId::Main);
     m_window->requestActivate();
+}
+
+void MainGeometry::keepOnScreen()
+{
+    std::vector<QRect> areas;
+    for (const QScreen* screen : QGuiApplication::screens())
+        areas.push_back(screen->availableGeometry());
+    const placement::LogicalGeometry now{m_window->position(), m_window->size()};
+    const placement::LogicalGeometry shown = placement::shownMainGeometry(now, areas);
+    if (shown == now)
+        return;
+    // The work area wins over the window's minimum size.
+    m_window->setMinimumSize(m_window->minimumSize().boundedTo(shown.size));
+    m_window->setGeometry(QRect(shown.position, shown.size));
 }
 
 void MainGeometry::save()

@@ -24,6 +24,8 @@ public:
     Q_INVOKABLE void reset();
 
 private:
+    // Moves the window into a work area when none shows it (see placement::shownMainGeometry).
+    void keepOnScreen();
     void save();
 
     QPointer<QWindow> m_window;

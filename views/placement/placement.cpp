@@ -106,6 +106,33 @@ std::string mainGeometryText(const LogicalGeometry& g)
         .dump();
 }
 
+LogicalGeometry shownMainGeometry(const LogicalGeometry& geometry, const std::vector<QRect>& workAreas)
+{
+    const QRect window(geometry.position, geometry.size);
+    const auto overlap = [&window](const QRect& area) {
+        const QRect common = window.intersected(area);
+        return qint64(common.width()) * common.height();
+    };
+    // Between the nearest edges; 0 where they meet.
+    const auto distance = [&window](const QRect& area) {
+        const int dx = std::max({0, area.left() - window.right(), window.left() - area.right()});
+        const int dy = std::max({0, area.top() - window.bottom(), window.top() - area.bottom()});
+        return std::hypot(double(dx), double(dy));
+    };
+    const auto target = std::min_element(workAreas.begin(), workAreas.end(), [&](const QRect& a, const QRect& b) {
+        return overlap(a) != overlap(b) ? overlap(a) > overlap(b) : distance(a) < distance(b);
+    });
+    if (target == workAreas.end() || target->isEmpty())
+        return geometry;
+    const bool fits = window.width() <= target->width() && window.height() <= target->height();
+    if (fits && 2 * overlap(*target) >= qint64(window.width()) * window.height())
+        return geometry;
+    const QSize size = geometry.size.boundedTo(target->size());
+    const QPoint position(std::clamp(window.x(), target->left(), target->left() + target->width() - size.width()),
+                          std::clamp(window.y(), target->top(), target->top() + target->height() - size.height()));
+    return {position, size};
+}
+
 LogicalGeometry resetMainGeometry(const QRect& workArea)
 {
     const QRect r = pixels::fittedCentred({MAIN_WIDTH, MAIN_HEIGHT}, {MAIN_MIN_WIDTH, MAIN_MIN_HEIGHT}, workArea);

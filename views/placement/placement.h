@@ -49,7 +49,12 @@ struct LogicalGeometry {
 std::optional<LogicalGeometry> restoredMainGeometry(const std::string& stored);
 std::string mainGeometryText(const LogicalGeometry& geometry);
 // The default size centred on a display's work area (logical), smaller where the area is, down to
-// the minimum size.
+// the minimum size, and below it only when the area is smaller still.
 LogicalGeometry resetMainGeometry(const QRect& workArea);
+// The main window's geometry as it is shown on these work areas (logical). It stays where it is
+// while at least half of it lies on one work area that it fits; otherwise (its display was removed,
+// or it is larger than the work area) it moves into the work area that holds most of it, or the
+// nearest one, shrunk to it where it is larger.
+LogicalGeometry shownMainGeometry(const LogicalGeometry& geometry, const std::vector<QRect>& workAreas);
 
 }  // namespace pendra::placement

@@ -227,6 +227,12 @@ int WindowPlacer::dialogHeightLimit() const
     return available > 0 ? roundedInt(available * .92) : 760;
 }
 
+int WindowPlacer::dialogWidthLimit() const
+{
+    const int available = workAreaSize().width();
+    return available > 0 ? roundedInt(available * .96) : 1600;
+}
+
 void WindowPlacer::keepOnTop()
 {
     if (placing() && !m_keepOnTop.isActive())

@@ -42,6 +42,8 @@ public:
     Q_INVOKABLE int edgeWidthLimit() const;
     // The tallest a dialog's window may be: 92 % of the work area's height, 760 when unknown.
     Q_INVOKABLE int dialogHeightLimit() const;
+    // The widest a dialog's window may be: 96 % of the work area's width, 1600 when unknown.
+    Q_INVOKABLE int dialogWidthLimit() const;
     // Every 10 s the overlays are put back above other windows.
     Q_INVOKABLE void keepOnTop();
 
