@@ -13,7 +13,7 @@ packages=(
   libsecret-1-dev gnome-keyring qcoro-qt6-dev nlohmann-json3-dev libsimdjson-dev libsqlite3-dev libsodium-dev libarchive-dev libbenchmark-dev
   minisign fonts-inter fonts-jetbrains-mono openssl procps tzdata python3 util-linux
   clang clang-format clang-tidy libclang-rt-14-dev libxcb1-dev libxcb-screensaver0-dev libxcb-shape0-dev dbus-daemon
-  qt6-wayland weston xvfb x11-xkb-utils openbox xdotool x11-utils trayer xcompmgr
+  qt6-wayland weston xvfb x11-xkb-utils x11-xserver-utils openbox xdotool x11-utils trayer xcompmgr
   desktop-file-utils xdg-utils appstream man-db at-spi2-core libglib2.0-bin systemd lintian dpkg-dev help2man
 )
 

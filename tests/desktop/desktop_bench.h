@@ -4,6 +4,7 @@
 // and the steps of a test, each waiting for what it needs.
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QImage>
 #include <functional>
 #include <memory>
@@ -66,7 +67,9 @@ struct Bench {
     {
         if (compositor)
             desktop.startCompositor();
-        desktop.start("trayer", {"--edge", "bottom"});
+        // A panel as desktops have it: its band is not part of the work area, so windows that fill
+        // the work area leave it reachable.
+        desktop.start("trayer", {"--edge", "bottom", "--SetDockType", "true", "--SetPartialStrut", "true"});
         eventually([this] { return !(trayer = desktop.window("panel")).isEmpty(); }, "the tray");
         pendra = std::make_unique<Pendra>(desktop, state, scaleText);
         pendra->accessibleOn(bus.address());
@@ -136,10 +139,37 @@ struct Bench {
     {
         return eventually([&] { return atspi->control(frame, name).path.isEmpty(); }, frame + ": no more " + name);
     }
-    // Presses the control as accessibility tools do.
+    // The control, scrolled into view as a user would (its middle inside its window), with the
+    // wheel over the window's left padding, where it lies beyond what the window shows (a small
+    // screen). A control that is on its way (a menu opening) is given two seconds first.
+    AtSpiNode reach(const QString& frame, const QString& name, int index = 0) const
+    {
+        AtSpiNode found;
+        const QString id = xWindow(frame);
+        QElapsedTimer waited;
+        waited.start();
+        eventually(
+            [&] {
+                found = atspi->control(frame, name, index);
+                const QRect window = desktop.geometry(id);
+                const QPoint middle = centreOf(found);
+                if (!found.path.isEmpty() && window.contains(middle))
+                    return true;
+                if (waited.elapsed() < 2000)
+                    return false;
+                const bool above = !found.path.isEmpty() && middle.y() < window.y();
+                desktop.tool("xdotool",
+                             {"mousemove", QString::number(window.x() + px(8)),
+                              QString::number(window.y() + window.height() * 6 / 10), "click", above ? "4" : "5"});
+                return false;
+            },
+            frame + ": the control " + name + ", scrolled to");
+        return found;
+    }
+    // Presses the control as accessibility tools do, once the user has scrolled to it.
     void press(const QString& frame, const QString& name, int index = 0) const
     {
-        const AtSpiNode found = control(frame, name, index);
+        const AtSpiNode found = reach(frame, name, index);
         if (!found.path.isEmpty())
             expect(atspi->press(found), frame + ": " + name + " cannot be pressed");
     }
@@ -201,8 +231,9 @@ struct Bench {
     }
 
     // The window as its user meets it: inside the work area, at least as large as its content
-    // needs, every control inside it (a control may run past the bottom edge only, where content
-    // scrolls), and painted: its inner corners are the card's, and it shows more than one colour.
+    // needs, every control inside it (a control may run past the top or bottom edge only, where
+    // content scrolls, but some of it lies in the window), and painted: its inner corners are the
+    // card's, and it shows more than one colour.
     void check(const QString& title, const QSize& minimum, const QString& picture) const
     {
         const QString id = xWindow(title);
@@ -216,8 +247,9 @@ struct Bench {
                                   .arg(window.width())
                                   .arg(window.height());
         expect(desktop.workArea().contains(window), where + " is not inside the work area");
-        // A screen smaller than the content: the work area wins, the content scrolls.
-        const QSize least = QSize(px(minimum.width()), px(minimum.height())).boundedTo(desktop.workArea().size());
+        // A screen smaller than the content: the work area wins (a dialog takes up to 92 % of its
+        // height and 96 % of its width), the content scrolls.
+        const QSize least = QSize(px(minimum.width()), px(minimum.height())).boundedTo(desktop.workArea().size() * 0.9);
         expect(window.width() >= least.width() && window.height() >= least.height(),
                where + " is smaller than its content");
 
@@ -230,7 +262,7 @@ struct Bench {
                 continue;
             ++controls;
             const QRect r = n.extents;
-            expect(r.left() >= inside.left() && r.top() >= inside.top() && r.right() <= inside.right() &&
+            expect(r.left() >= inside.left() && r.bottom() >= inside.top() && r.right() <= inside.right() &&
                        r.top() <= inside.bottom(),
                    QStringLiteral("%1: the control \"%2\" (%3) at %4,%5 %6×%7 is outside the window at %8,%9 %10×%11")
                        .arg(where, n.name, n.role)

@@ -208,12 +208,17 @@ private slots:
                 clickReaches(name, app);
             expect(b.desktop.activeWindow() != hexId(alert), when + ": the frame has the focus");
         };
-        const QString putBack = "Vrátit lišty navrch (always-on-top)";
+        // The tray's "put back on top"; the keyboard goes back to the application that had it.
+        const auto putBackOnTop = [&b] {
+            const QString focused = b.desktop.activeWindow();
+            b.fromTrayMenu("Vrátit lišty navrch (always-on-top)");
+            eventually([&] { return b.desktop.activeWindow() == focused; }, "the keyboard back where it was");
+        };
 
         letsTheMouseThrough("at the start");
         b.pendra->home.handOver("pendra://T1");
         b.gone("alert");
-        b.fromTrayMenu(putBack);
+        putBackOnTop();
         b.openPanel();
         b.press("panel", "Pauza");
         letsTheMouseThrough("after a pause from the panel");
@@ -221,7 +226,7 @@ private slots:
         b.openPanel();
         b.press("panel", "Pokračovat");
         b.gone("alert");
-        b.fromTrayMenu(putBack);
+        putBackOnTop();
         b.openPanel();
         b.press("panel", "Hotovo");
         b.press(FINISH, "Odeslat & Archivovat");
@@ -229,7 +234,7 @@ private slots:
         letsTheMouseThrough("after the last request was finished");
 
         // A panel with a strut along the top edge takes a band of the work area.
-        b.fromTrayMenu(putBack);
+        putBackOnTop();
         b.desktop.start("xmessage", {"-name", "top panel", "-geometry", "1920x40+0+0", "strut"});
         eventually([&] { return !b.desktop.window("top panel").isEmpty(); }, "the top panel");
         b.desktop.tool("xprop", {"-name", "top panel", "-f", "_NET_WM_STRUT_PARTIAL", "32c", "-set",

@@ -16,7 +16,6 @@ const QString FINISH = "Dokončit požadavek";
 const QString SEND = "Odeslat čas";
 const QString ADD = "Přidat požadavek";
 const QString SETTINGS = "Nastavení";
-const QString MENU = "Pendra — nabídka";
 const QString CLOSE = "Zavřít";
 const QString DAYS = "Rozložení do dní";
 
@@ -41,20 +40,46 @@ Json pausedWithThreeRequests()
 class DesktopWindowsTest : public QObject {
     Q_OBJECT
 private slots:
+    // With a compositing manager, as on nearly every desktop, and without one; on a small screen at
+    // scale 2 (683 × 384 logical pixels) every window fits the work area, its content scrolls.
     void everyWindowThroughItsControl_data()
     {
+        QTest::addColumn<QSize>("screen");
         QTest::addColumn<QString>("scale");
         QTest::addColumn<bool>("compositor");
-        QTest::newRow("scale 1") << "1" << false;
-        QTest::newRow("scale 1, compositor") << "1" << true;
-        QTest::newRow("scale 2") << "2" << false;
-        QTest::newRow("scale 2, compositor") << "2" << true;
+        QTest::addColumn<bool>("byDpi");  // the scale from the desktop's Xft.dpi, not Qt's own setting
+        const QSize full(1920, 1080);
+        QTest::newRow("scale 1, compositor") << full << "1" << true << false;
+        QTest::newRow("scale 1") << full << "1" << false << false;
+        QTest::newRow("scale 2, compositor") << full << "2" << true << false;
+        QTest::newRow("scale 2") << full << "2" << false << false;
+        QTest::newRow("scale 1.25, compositor") << full << "1.25" << true << false;
+        QTest::newRow("scale 1.5, compositor") << full << "1.5" << true << false;
+        QTest::newRow("Xft.dpi 192, compositor") << full << "2" << true << true;
+        QTest::newRow("1366x768 scale 2, compositor") << QSize(1366, 768) << "2" << true << false;
+        QTest::newRow("1366x768 scale 2") << QSize(1366, 768) << "2" << false << false;
     }
     void everyWindowThroughItsControl()
     {
+        QFETCH(QSize, screen);
         QFETCH(QString, scale);
         QFETCH(bool, compositor);
-        Bench b(scale, compositor, pausedWithThreeRequests());
+        QFETCH(bool, byDpi);
+        const auto fromDpi = [&scale](Bench& bench) {
+            bench.desktop.tool("sh",
+                               {"-c", QStringLiteral("echo 'Xft.dpi: %1' | xrdb -merge").arg(96 * scale.toDouble())});
+            bench.pendra->home.env.insert("QT_SCALE_FACTOR", "1");
+        };
+        Bench b(scale, compositor, pausedWithThreeRequests(), byDpi ? std::function<void(Bench&)>(fromDpi) : nullptr,
+                screen);
+        // Each window again after it was closed: reopened, it is checked as at its first opening.
+        const auto reopened = [&b](const std::function<void()>& open, const QString& title, const QSize& minimum,
+                                   const QString& picture) {
+            open();
+            b.check(title, minimum, picture + "-reopened");
+            b.keyTo(title, "Escape");
+            b.gone(title);
+        };
 
         b.openPanel();
         b.check("panel", {560, 100}, "panel");
@@ -64,16 +89,19 @@ private slots:
         openFinish();
         b.check(FINISH, {440, 260}, "finish");
         b.closesAsItShould(FINISH, openFinish);
+        reopened(openFinish, FINISH, {440, 260}, "finish");
 
         const auto openSend = [&b] { b.fromPanel("Odeslat čas", SEND); };
         openSend();
         b.check(SEND, {700, 300}, "send");
         b.closesAsItShould(SEND, openSend);
+        reopened(openSend, SEND, {700, 300}, "send");
 
         const auto openAdd = [&b] { b.fromPanel("Přidat požadavek", ADD); };
         openAdd();
         b.check(ADD, {720, 480}, "add");
         b.closesAsItShould(ADD, openAdd);
+        reopened(openAdd, ADD, {720, 480}, "add");
 
         // The calendar in the finish window: its "✕" brings the dialog back; Escape closes the window.
         openFinish();
@@ -91,6 +119,7 @@ private slots:
         b.check(SEND, {440, 400}, "send-calendar");
         b.keyTo(SEND, "Escape");
         b.gone(SEND);
+        reopened(openSend, SEND, {700, 300}, "send-after-calendar");
 
         // The main window from the panel's "⤢", with what opens inside it; "✕" hides it.
         const auto openMain = [&b] { b.fromPanel("Rozbalit aplikaci", MAIN); };
@@ -98,7 +127,7 @@ private slots:
         b.check(MAIN, {560, 420}, "main");
         const auto inMain = [&b](const QString& control, int index, const QString& shows, const QString& picture) {
             b.press(MAIN, control, index);
-            b.control(MAIN, shows);
+            b.reach(MAIN, shows);
             b.check(MAIN, {560, 420}, picture);
         };
         const auto escapeInMain = [&b](const QString& shown) {
@@ -117,11 +146,11 @@ private slots:
         inMain("Hotovo", 0, "Odeslat na požadavek", "main-finish");
         escapeInMain("Odeslat na požadavek");
         // A right click on a row: its menu, then the confirmation of the removal.
-        const AtSpiNode edit = b.control(MAIN, "Upravit celkový čas");
+        const AtSpiNode edit = b.reach(MAIN, "Upravit celkový čas");
         const QRect main = b.desktop.geometry(b.xWindow(MAIN));
         b.desktop.click({main.x() + b.px(80), int(std::lround(edit.extents.center().y() * b.scale))}, 3);
         b.press(MAIN, "Odstranit z Pendry");
-        b.control(MAIN, "Odstranit");
+        b.reach(MAIN, "Odstranit");
         b.check(MAIN, {560, 420}, "main-remove");
         escapeInMain("Odstranit");
         // The settings from the main window's menu.
@@ -133,32 +162,13 @@ private slots:
         openSettings();
         b.check(SETTINGS, {440, 300}, "settings");
         b.closesAsItShould(SETTINGS, openSettings);
+        reopened(openSettings, SETTINGS, {440, 300}, "settings");
         b.press(MAIN, "Skrýt do lišty (aplikace běží dál)");
         b.gone(MAIN);
 
-        // The tray's menu, wholly on the screen the first time too; its items open the windows.
+        // The tray's menu; its items open the windows.
         const auto fromTray = [&b](const QString& item, const QString& title) {
-            const QString tree = b.desktop.tool("xwininfo", {"-tree", "-id", b.trayer});
-            QString icon;
-            for (const QString& line : tree.split('\n'))
-                if (line.contains("(\"pendra\" \"Pendra\")"))
-                    icon = line.trimmed().section(' ', 0, 0);
-            if (!expect(!icon.isEmpty(), "no icon in the tray"))
-                return;
-            b.desktop.tool("xdotool", {"mousemove", "--window", icon, "4", "4", "click", "1"});
-            const QString shown = b.xWindow(MENU);
-            if (shown.isEmpty())
-                return;
-            // Its first place: a menu that moves after it was shown was placed from a stale size.
-            const QRect menu = b.desktop.geometry(shown);
-            expect(QRect(0, 0, 1920, 1080).contains(menu) && menu.width() >= b.px(200) && menu.height() >= b.px(150),
-                   QStringLiteral("the menu at %1,%2 %3×%4")
-                       .arg(menu.x())
-                       .arg(menu.y())
-                       .arg(menu.width())
-                       .arg(menu.height()));
-            b.press(MENU, item);
-            b.gone(MENU);
+            b.fromTrayMenu(item);
             b.xWindow(title);
         };
         fromTray("Otevřít aplikaci", MAIN);
