@@ -55,11 +55,13 @@ private slots:
         Json saved = home.state();
         QVERIFY(saved["pauseLive"].get<double>() >= 9);
         saved["pauseLive"] = 0;
-        // The history is kept apart (the state names it), and the time of the save.
+        // The history is kept apart (the state names it), the time of the save and its generation.
         QCOMPARE(saved["historyTag"], Json(pendra::History().tag()));
         QVERIFY(saved["savedAt"].get<double>() > 1.7e12);
+        QVERIFY(saved["generation"].get<double>() >= 1);
         saved.erase("historyTag");
         saved.erase("savedAt");
+        saved.erase("generation");
         QCOMPARE(QString::fromStdString(saved.dump()),
                  QString(R"({"requests":[],"history":[],"paused":false,"snoozeUntil":null,"idleDays":{},)"
                          R"("idleLive":0,"away":false,"awayDays":{},"pauseLive":0,"pauseDays":{}})"));
