@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <sys/stat.h>
+#include <algorithm>
 #include <atomic>
 #include <csignal>
 #include <ctime>
@@ -135,11 +136,39 @@ const char* levelText(LogLevel level)
 
 }  // namespace
 
+// Every record is one line: control characters (a newline in a link handed over, say) are written
+// as escapes, so that no text from outside can make a line of its own.
+QString escapedControls(const QString& text)
+{
+    const auto isControl = [](QChar c) {
+        return c.unicode() < 0x20 || c.unicode() == 0x7f || c.unicode() == 0x85 || c.unicode() == 0x2028 ||
+               c.unicode() == 0x2029;
+    };
+    if (std::none_of(text.begin(), text.end(), isControl))
+        return text;
+    QString escaped;
+    escaped.reserve(text.size() + 8);
+    for (const QChar c : text) {
+        if (!isControl(c))
+            escaped += c;
+        else if (c == '\n')
+            escaped += QLatin1String("\\n");
+        else if (c == '\r')
+            escaped += QLatin1String("\\r");
+        else if (c == '\t')
+            escaped += QLatin1String("\\t");
+        else
+            escaped += QStringLiteral("\\u%1").arg(c.unicode(), 4, 16, QLatin1Char('0'));
+    }
+    return escaped;
+}
+
 QString logLine(const QDateTime& utc, const QString& target, LogLevel level, const QString& message)
 {
     const QDateTime t = utc.toUTC();
     return QStringLiteral("[%1][%2][%3][%4] %5")
-        .arg(t.toString("yyyy-MM-dd"), t.toString("HH:mm:ss"), target, QString::fromLatin1(levelText(level)), message);
+        .arg(t.toString("yyyy-MM-dd"), t.toString("HH:mm:ss"), escapedControls(target),
+             QString::fromLatin1(levelText(level)), escapedControls(message));
 }
 
 // The file is opened with the first record, so that the folder holds no empty log before that.

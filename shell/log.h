@@ -23,6 +23,8 @@ struct LogSettings {
     bool rotate = true;
 };
 
+// A record's line; control characters in the target and the message are written as escapes
+// ("\n", "\u001b"), so that every record is one line.
 QString logLine(const QDateTime& utc, const QString& target, LogLevel level, const QString& message);
 
 // Safe to use from any thread.

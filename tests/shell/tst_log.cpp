@@ -19,6 +19,11 @@ private slots:
         QCOMPARE(pendra::shell::logLine(moment, "pendra", LogLevel::Warn, "Pendra — obnova dat: x"),
                  QString("[2026-03-29][00:30:05][pendra][WARN] Pendra — obnova dat: x"));
         QVERIFY(pendra::shell::logLine(moment, "webview", LogLevel::Error, "").endsWith("[webview][ERROR] "));
+        // Text from outside cannot make a line of its own.
+        QCOMPARE(pendra::shell::logLine(moment, "pendra", LogLevel::Info,
+                                        "links: pendra://T1\n2030-01-01 [ERROR] forged\r\x1b[31m\u2028"),
+                 QString("[2026-03-29][00:30:05][pendra][INFO] links: pendra://T1\\n2030-01-01 [ERROR] "
+                         "forged\\r\\u001b[31m\\u2028"));
     }
 
     // A second start only appends: the file stays with the running instance, which rotates it.
