@@ -3,6 +3,7 @@
 #include <QNetworkReply>
 #include <QPointer>
 #include <QTemporaryFile>
+#include <sys/file.h>
 #include <QTimer>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -72,6 +73,8 @@ QCoro::Task<> Updater::downloadAndInstall(UpdateInfo update)
     QTemporaryFile file(m_settings.downloads + "/.download-XXXXXX");
     if (!file.open())
         throw UpdateError(("the package cannot be stored: " + file.errorString()).toStdString());
+    // While it is held, the removal of what cut-off downloads left behind leaves it alone.
+    ::flock(file.handle(), LOCK_SH);
     QNetworkRequest request(url);
     request.setTransferTimeout(DOWNLOAD_STALL_LIMIT_MS);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);

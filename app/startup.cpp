@@ -273,6 +273,7 @@ int run(int argc, char** argv, const Servers& servers)
         const UpdateTrial::StartDecision decision = UpdateTrial(*layout).atStart();
         if (!decision.reason.isEmpty())
             log.warn(decision.reason);
+        removeInterruptedInstalls(*layout);
         if (!decision.rollBackTo.isEmpty()) {
             instance.release();
             const QByteArray previous = QFile::encodeName(layout->currentProgram());

@@ -57,7 +57,7 @@ std::optional<MinisignKey> readMinisignKey(const QByteArray& base64OfKeyText)
     return result;
 }
 
-MinisignCheck verifyMinisign(const MinisignKey& key, const QByteArray& signatureText, const QString& path)
+MinisignCheck verifyMinisign(const MinisignKey& key, const QByteArray& signatureText, QFile& file)
 {
     if (!sodiumReady())
         return {QStringLiteral("the signature cannot be checked: libsodium did not start")};
@@ -78,8 +78,7 @@ MinisignCheck verifyMinisign(const MinisignKey& key, const QByteArray& signature
         return {QStringLiteral("the package was signed with another key")};
     const auto* ed25519 = reinterpret_cast<const unsigned char*>(signature.constData() + 10);
 
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    if (!file.seek(0))
         return {QStringLiteral("the package cannot be read: ") + file.errorString()};
     crypto_generichash_state hashing;
     crypto_generichash_init(&hashing, nullptr, 0, crypto_generichash_BYTES_MAX);  // BLAKE2b-512

@@ -4,6 +4,7 @@
 // file, is refused, as `minisign -V` refuses it when strict.
 
 #include <QByteArray>
+#include <QFile>
 #include <QString>
 #include <array>
 #include <optional>
@@ -24,8 +25,8 @@ struct MinisignCheck {
     QString trustedComment;  // what the signer vouches for with the file
 };
 
-// Whether `signatureText` (the four lines of a ".minisig" file) is a good signature of the file at
-// `path` by `key`, its trusted comment included.
-MinisignCheck verifyMinisign(const MinisignKey& key, const QByteArray& signatureText, const QString& path);
+// Whether `signatureText` (the four lines of a ".minisig" file) is a good signature by `key` of the
+// open file `package`, read from its start, its trusted comment included.
+MinisignCheck verifyMinisign(const MinisignKey& key, const QByteArray& signatureText, QFile& package);
 
 }  // namespace pendra::shell

@@ -107,22 +107,25 @@ QString writeEntryData(archive* reader, const QString& path, int mode, Room& roo
     return failure;
 }
 
-QString unpackInto(const QString& package, const QString& into, Room room)
+QString unpackInto(QFile& package, const QString& into, Room room)
 {
     ArchiveReader reader;
     archive_read_support_filter_all(reader.handle);
     archive_read_support_format_tar(reader.handle);
-    if (archive_read_open_filename(reader.handle, QFile::encodeName(package).constData(), 1 << 16) != ARCHIVE_OK)
+    if (::lseek(package.handle(), 0, SEEK_SET) != 0 ||
+        archive_read_open_fd(reader.handle, package.handle(), 1 << 16) != ARCHIVE_OK)
         return QStringLiteral("the package is not readable: ") + reader.error();
     // Links are made after every file, so that no file is ever written through one.
     std::vector<std::pair<QString, QString>> links;
     archive_entry* entry = nullptr;
-    for (;;) {
+    for (int entries = 0;; ++entries) {
         const int status = archive_read_next_header(reader.handle, &entry);
         if (status == ARCHIVE_EOF)
             break;
         if (status != ARCHIVE_OK)
             return QStringLiteral("the package is damaged: ") + reader.error();
+        if (entries == MAX_PACKAGE_ENTRIES)
+            return QStringLiteral("the package holds more than %1 entries").arg(MAX_PACKAGE_ENTRIES);
         const QString name = QString::fromUtf8(archive_entry_pathname(entry));
         const QStringList parts = safeParts(name);
         if (parts.isEmpty() && name != QLatin1String(".") && name != QLatin1String("./"))
@@ -231,12 +234,36 @@ QString freshFolder(const QString& root, const QString& version)
     return ::mkdtemp(pattern.data()) ? QFile::decodeName(pattern) : QString();
 }
 
-// What installations that were cut off left behind (only while the lock is held).
+// What installations and downloads that were cut off left behind (only while the lock is held). A
+// download in progress holds a lock on its file.
 void removeLeftovers(const QString& root)
 {
     for (const QString& name : QDir(root).entryList({QStringLiteral(".incoming-*")}, QDir::Dirs | QDir::Hidden))
         QDir(root + '/' + name).removeRecursively();
+    for (const QString& name : QDir(root).entryList({QStringLiteral(".download-*")}, QDir::Files | QDir::Hidden)) {
+        const QByteArray path = QFile::encodeName(root + '/' + name);
+        const int fd = ::open(path.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+        if (fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0)
+            ::unlink(path.constData());
+        if (fd >= 0)
+            ::close(fd);
+    }
 }
+
+// Unpacks the open package file into the folder `into`, which must be new or empty; removes what
+// it wrote when it fails. Empty on success; otherwise why not.
+QString unpackPackage(QFile& package, const QString& into)
+{
+    if (!QDir(into).isEmpty() || (!QFileInfo::exists(into) && !QDir().mkpath(into)))
+        return QStringLiteral("cannot unpack into %1: it is not a new, empty folder").arg(into);
+    const qint64 limit = std::min(LARGEST_TREE, UNPACKED_PER_PACKED * std::max<qint64>(1, package.size()));
+    const QString failure = unpackInto(package, into, Room{limit});
+    if (!failure.isEmpty())
+        QDir(into).removeRecursively();
+    return failure;
+}
+
+QString installOpenPackage(const InstallLayout& layout, QFile& package, const QString& version);
 
 bool namesVersion(const QString& text, const QString& version)
 {
@@ -245,17 +272,6 @@ bool namesVersion(const QString& text, const QString& version)
 }
 
 }  // namespace
-
-QString unpackPackage(const QString& package, const QString& into)
-{
-    if (!QDir(into).isEmpty() || (!QFileInfo::exists(into) && !QDir().mkpath(into)))
-        return QStringLiteral("cannot unpack into %1: it is not a new, empty folder").arg(into);
-    const qint64 limit = std::min(LARGEST_TREE, UNPACKED_PER_PACKED * std::max<qint64>(1, QFileInfo(package).size()));
-    const QString failure = unpackInto(package, into, Room{limit});
-    if (!failure.isEmpty())
-        QDir(into).removeRecursively();
-    return failure;
-}
 
 QString switchCurrent(const QString& root, const QString& version)
 {
@@ -273,7 +289,24 @@ QString switchCurrent(const QString& root, const QString& version)
     return {};
 }
 
+void removeInterruptedInstalls(const InstallLayout& layout)
+{
+    const InstallLock lock(layout.root);
+    if (lock.held())
+        removeLeftovers(layout.root);
+}
+
 QString installPackage(const InstallLayout& layout, const QString& package, const QString& version)
+{
+    QFile file(package);
+    if (!file.open(QIODevice::ReadOnly))
+        return QStringLiteral("the package cannot be read: ") + file.errorString();
+    return installOpenPackage(layout, file, version);
+}
+
+namespace {
+
+QString installOpenPackage(const InstallLayout& layout, QFile& package, const QString& version)
 {
     if (safeParts(version).size() != 1 || version.startsWith('.'))
         return QStringLiteral("the version %1 cannot name a folder").arg(version);
@@ -322,6 +355,8 @@ QString installPackage(const InstallLayout& layout, const QString& package, cons
     return {};
 }
 
+}  // namespace
+
 QString installSignedPackage(const std::optional<InstallLayout>& layout, const QByteArray& publicKeyBase64,
                              const QString& package, const QString& signatureBase64, const QString& version)
 {
@@ -334,7 +369,11 @@ QString installSignedPackage(const std::optional<InstallLayout>& layout, const Q
         QByteArray::fromBase64Encoding(signatureBase64.toLatin1().trimmed(), QByteArray::AbortOnBase64DecodingErrors);
     if (!signature)
         return QStringLiteral("the signature is not readable");
-    const MinisignCheck check = verifyMinisign(*key, *signature, package);
+    // One open file: what is checked is what is unpacked.
+    QFile file(package);
+    if (!file.open(QIODevice::ReadOnly))
+        return QStringLiteral("the package cannot be read: ") + file.errorString();
+    const MinisignCheck check = verifyMinisign(*key, *signature, file);
     if (!check.failure.isEmpty())
         return check.failure;
     // The signer names the version it signed: an older signed package offered as a newer version
@@ -342,7 +381,7 @@ QString installSignedPackage(const std::optional<InstallLayout>& layout, const Q
     if (!namesVersion(check.trustedComment, version))
         return QStringLiteral("the package is not version %1 (its signature says: %2)")
             .arg(version, check.trustedComment);
-    return installPackage(*layout, package, version);
+    return installOpenPackage(*layout, file, version);
 }
 
 void UpdateTrial::record(const QString& newVersion, const QString& previousVersion) const

@@ -1,6 +1,7 @@
 #include <QTcpServer>
 #include <QtConcurrent/QtConcurrentRun>
 #include <QtTest/QtTest>
+#include <sys/file.h>
 
 #include "accessibility.h"
 #include "app_fixture.h"
@@ -355,6 +356,13 @@ private slots:
         // 8 MB of zeros pack into a few kilobytes: more than ten times the package, the writing stops.
         QTest::newRow("a bomb") << support::tarOf({program, {"share/zeros", 'f', QByteArray(8 << 20, '\0')}})
                                 << "the package unpacks to more than ";
+        // Empty files take no room but a write through to the disk each: their number is bounded.
+        std::vector<TarEntry> many = {program};
+        for (int i = 0; i < shell::MAX_PACKAGE_ENTRIES; ++i)
+            many.push_back({QStringLiteral("share/empty-%1").arg(i), 'f', {}});
+        QTest::newRow("more entries than a version holds")
+            << support::tarOf(many)
+            << QStringLiteral("the package holds more than %1 entries").arg(shell::MAX_PACKAGE_ENTRIES);
     }
     void hostilePackages()
     {
@@ -400,6 +408,31 @@ private slots:
         QCOMPARE(held.listing(), before);
         holder.kill();
         holder.waitForFinished();
+    }
+
+    // What an installation or a download that was cut off left in the root (a crash, a kill) goes
+    // at the next installation; a download in progress, which holds a lock on its file, stays.
+    void leftoversOfCutOffInstallationsGo()
+    {
+        support::Installation installation;
+        const QString root = installation.layout.root;
+        QDir().mkpath(root + "/.incoming-9.9.8-abcdef/bin");
+        QFile stale(root + "/.download-AbC123");
+        QVERIFY(stale.open(QIODevice::WriteOnly));
+        stale.write(QByteArray(1 << 20, 'p'));
+        stale.close();
+        QFile inProgress(root + "/.download-XyZ789");
+        QVERIFY(inProgress.open(QIODevice::WriteOnly));
+        QCOMPARE(::flock(inProgress.handle(), LOCK_SH), 0);
+
+        shell::removeInterruptedInstalls(installation.layout);
+        QVERIFY(!QFileInfo::exists(root + "/.incoming-9.9.8-abcdef"));
+        QVERIFY(!QFileInfo::exists(root + "/.download-AbC123"));
+        QVERIFY(QFileInfo::exists(root + "/.download-XyZ789"));
+        inProgress.close();
+        QCOMPARE(shell::installPackage(installation.layout, support::packageFile(support::versionPackage()), "9.9.9"),
+                 QString());
+        QVERIFY(!QFileInfo::exists(root + "/.download-XyZ789"));
     }
 
     void layoutOfTheProgram()
