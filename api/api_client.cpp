@@ -1,6 +1,7 @@
 #include "api_client.h"
 
 #include <QNetworkReply>
+#include <cstring>
 
 #include <QCoro/QCoroNetworkReply>
 
@@ -23,6 +24,47 @@ ApiError apiErrorOf(int status, const QByteArray& body)
     const QString message = member("detail").value_or(member("title").value_or(QStringLiteral("HTTP %1").arg(status)));
     return ApiError(status, message, member("code"));
 }
+
+OutcomeUnknown::OutcomeUnknown()
+    : std::runtime_error(
+          "Nevíme, jestli server čas přijal: spojení se přerušilo, až když byl odeslán. Čas zůstává "
+          "v Pendře; než ho pošleš znovu, zkontroluj v Kvarnu, zda se nezapsal.")
+{
+}
+
+namespace {
+
+// The body of a request that must go out once: read once, from the start to the end. The network
+// layer can send it again only by reading it again, which it cannot (a resend ends the reply with
+// ContentReSendError instead).
+class OnceBody : public QIODevice {
+public:
+    explicit OnceBody(QByteArray bytes, QObject* parent)
+        : QIODevice(parent)
+        , m_bytes(std::move(bytes))
+    {
+        open(QIODevice::ReadOnly);
+    }
+    bool isSequential() const override { return true; }
+    qint64 bytesAvailable() const override { return m_bytes.size() - m_read + QIODevice::bytesAvailable(); }
+    bool reset() override { return false; }
+
+protected:
+    qint64 readData(char* data, qint64 maxSize) override
+    {
+        const qint64 n = std::min(maxSize, m_bytes.size() - m_read);
+        std::memcpy(data, m_bytes.constData() + m_read, size_t(n));
+        m_read += n;
+        return n;
+    }
+    qint64 writeData(const char*, qint64) override { return -1; }
+
+private:
+    QByteArray m_bytes;
+    qint64 m_read = 0;
+};
+
+}  // namespace
 
 ApiClient::ApiClient(AuthService& auth, QNetworkAccessManager& network, QString baseUrl)
     : m_auth(auth)
@@ -50,13 +92,54 @@ QCoro::Task<std::pair<int, QByteArray>> ApiClient::send(const QString& path, con
     co_return std::pair{status, reply->readAll()};
 }
 
-QCoro::Task<std::optional<Json>> ApiClient::request(QString path, QByteArray method, std::optional<Json> body)
+// A connection of its own for the one request: never a kept-alive one that the server may be
+// closing just then (the network layer would send the request again on a new one). HTTP/1.1,
+// whose breaks the network layer reports as they happen, and no redirect followed: a redirect's
+// answer is the answer.
+QCoro::Task<std::pair<int, QByteArray>> ApiClient::sendOnce(const QString& path, const QByteArray& method,
+                                                            const std::optional<Json>& body, const QString& token)
 {
+    QNetworkAccessManager network;
+    network.setTransferTimeout(m_network.transferTimeout());
+    QNetworkRequest request(QUrl(m_baseUrl + path));
+    const QByteArray payload = body ? QByteArray::fromStdString(body->dump()) : QByteArray();
+    request.setHeader(QNetworkRequest::ContentTypeHeader, "application/json");
+    request.setHeader(QNetworkRequest::ContentLengthHeader, payload.size());
+    request.setRawHeader("Authorization", "Bearer " + token.toUtf8());
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    request.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
+    request.setAttribute(QNetworkRequest::DoNotBufferUploadDataAttribute, true);
+    auto* upload = new OnceBody(payload, &network);
+    std::unique_ptr<QNetworkReply> reply(network.sendCustomRequest(request, method, upload));
+    bool sentWhole = false;
+    QObject::connect(reply.get(), &QNetworkReply::uploadProgress, reply.get(), [&sentWhole](qint64 sent, qint64 total) {
+        sentWhole = sentWhole || (total > 0 && sent == total);
+    });
+    co_await reply.get();
+    if (!reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid()) {
+        qCWarning(lcApi) << method << path << "no answer after" << (sentWhole ? "the request went out:" : "")
+                         << reply->errorString();
+        if (sentWhole)
+            throw OutcomeUnknown();
+        throw NetworkError(reply->errorString().toStdString());
+    }
+    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    qCDebug(lcApi) << method << path << status;
+    co_return std::pair{status, reply->readAll()};
+}
+
+QCoro::Task<std::optional<Json>> ApiClient::request(QString path, QByteArray method, std::optional<Json> body,
+                                                    Delivery delivery)
+{
+    const auto sendNow = [&](const QString& token) {
+        return delivery == Delivery::AtMostOnce ? sendOnce(path, method, body, token) : send(path, method, body, token);
+    };
     QString token = co_await m_auth.ensureToken();
-    auto [status, answer] = co_await send(path, method, body, token);
+    auto [status, answer] = co_await sendNow(token);
+    // A 401 is an answer: the request was not taken, and goes once more with a new token.
     if (status == 401) {
         token = co_await m_auth.forceRefresh();
-        std::tie(status, answer) = co_await send(path, method, body, token);
+        std::tie(status, answer) = co_await sendNow(token);
     }
     if (status < 200 || status > 299)
         throw apiErrorOf(status, answer);

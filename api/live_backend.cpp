@@ -87,7 +87,8 @@ QCoro::Task<> LiveBackend::submit(std::vector<WorklogEntry> entries)
     if (entries.empty())
         co_return;
     std::optional<Json> body = worklogBody(entries);
-    co_await m_api.request("/api/v1/worklogs", "POST", std::move(body));
+    // Sent once: the server cannot tell a second copy of a worklog from new time.
+    co_await m_api.request("/api/v1/worklogs", "POST", std::move(body), ApiClient::Delivery::AtMostOnce);
 }
 
 QCoro::Task<SubRequirement> LiveBackend::lookupSubRequirement(QString tno)

@@ -7,6 +7,7 @@
 
 #include "build_config.h"
 #include "command_names.h"
+#include "credential_request.h"
 #include "events.h"
 #include "log_categories.h"
 #include "restart.h"
@@ -137,6 +138,7 @@ std::unique_ptr<Updater> Application::makeUpdater()
 
 void Application::initServices()
 {
+    m_network.setTransferTimeout(SERVER_CALL_LIMIT_MS);
     registerSigninCommands(m_commands, m_oauth, m_network, m_secrets);
 }
 

@@ -10,6 +10,10 @@
 
 namespace pendra {
 
+// How long a server call may go without any data moving before it ends without an answer: the
+// transfer timeout of the program's network.
+inline constexpr int SERVER_CALL_LIMIT_MS = 30'000;
+
 // Whether two addresses share scheme, host and port (the scheme's default port when none is given).
 bool sameOrigin(const QUrl& a, const QUrl& b);
 

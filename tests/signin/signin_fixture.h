@@ -41,6 +41,7 @@ struct SigninFixture {
     explicit SigninFixture(pendra::shell::WaitLimits limits = {20'000, 50, 2000, 8192, 16})
         : oauth(limits)
     {
+        network.setTransferTimeout(2000);  // the program's 30 s limit on server calls, shorter
         pendra::shell::registerSigninCommands(shell.commands, oauth, network, secrets);
         shell.onOpen = [this](const QString& url) { browser.open(QUrl(url)); };
     }

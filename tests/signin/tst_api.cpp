@@ -1,3 +1,4 @@
+#include <QSslServer>
 #include <QtTest/QtTest>
 
 #include "core_support.h"
@@ -10,6 +11,83 @@
 using namespace pendra;
 using support::failureOf;
 using support::Scripted;
+
+namespace {
+
+// A work-log server over a network that breaks: it reads each request whole (headers and body),
+// counts it by path, and then does what the test says.
+class BreakingServer : public QObject {
+public:
+    enum class Then {
+        Answer,              // 201, the connection kept open
+        AnswerThenClose,     // 201, then the kept-alive connection closed without a word
+        CloseBeforeReading,  // the connection closed before the request is read
+        CloseAfterReading,   // the connection closed after the request was read, without an answer
+        Redirect,            // 307 to another path of the same origin
+        Stall,               // no answer ever
+    };
+
+    BreakingServer(const support::TestTls& tls, Then then)
+        : m_then(then)
+    {
+        QSslConfiguration tlsConfig = QSslConfiguration::defaultConfiguration();
+        tlsConfig.setLocalCertificate(tls.certificate);
+        tlsConfig.setPrivateKey(tls.key);
+        m_server.setSslConfiguration(tlsConfig);
+        connect(&m_server, &QSslServer::pendingConnectionAvailable, this, [this] {
+            while (QTcpSocket* socket = m_server.nextPendingConnection())
+                serve(socket);
+        });
+        m_server.listen(QHostAddress::LocalHost);
+    }
+    QString origin() const { return QStringLiteral("https://127.0.0.1:%1").arg(m_server.serverPort()); }
+    std::map<QString, int> received;  // "POST /api/v1/worklogs" → requests read whole
+
+private:
+    void serve(QTcpSocket* socket)
+    {
+        connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+        if (m_then == Then::CloseBeforeReading)
+            return socket->abort();
+        auto buffer = std::make_shared<QByteArray>();
+        connect(socket, &QTcpSocket::readyRead, this, [this, socket, buffer] {
+            *buffer += socket->readAll();
+            const qsizetype end = buffer->indexOf("\r\n\r\n");
+            if (end < 0)
+                return;
+            const QList<QByteArray> lines = buffer->left(end).split('\n');
+            qsizetype length = 0;
+            for (const QByteArray& line : lines)
+                if (line.toLower().startsWith("content-length:"))
+                    length = line.mid(15).trimmed().toLongLong();
+            if (buffer->size() < end + 4 + length)
+                return;
+            const QList<QByteArray> requestLine = lines[0].split(' ');
+            const QString path = QString::fromLatin1(requestLine.value(0) + ' ' + requestLine.value(1));
+            buffer->remove(0, end + 4 + length);
+            ++received[path];
+            const auto answer = [socket](const QByteArray& head) {
+                socket->write(head + "\r\nContent-Type: application/json\r\nContent-Length: 2\r\n\r\n{}");
+            };
+            switch (m_then) {
+            case Then::Answer: return answer("HTTP/1.1 201 Created");
+            case Then::AnswerThenClose:
+                answer("HTTP/1.1 201 Created");
+                socket->flush();
+                return socket->disconnectFromHost();
+            case Then::CloseAfterReading: return socket->abort();
+            case Then::Redirect: return answer("HTTP/1.1 307 Temporary Redirect\r\nLocation: /api/v1/worklogs-2");
+            case Then::Stall:
+            case Then::CloseBeforeReading: return;
+            }
+        });
+    }
+
+    Then m_then;
+    QSslServer m_server;
+};
+
+}  // namespace
 
 class ApiTest : public QObject {
     Q_OBJECT
@@ -61,6 +139,53 @@ private slots:
             QCOMPARE(e.code.value_or(""), errorCode);
         }
         QCOMPARE(f.kvarn.requests.back().contentType, QByteArray("application/json"));
+    }
+
+    // A worklog reaches the server at most once, whatever the network does; when the connection
+    // broke after it went out, the user is told that its outcome is not known.
+    void aWorklogIsSentAtMostOnce_data()
+    {
+        using Then = BreakingServer::Then;
+        QTest::addColumn<int>("then");
+        QTest::addColumn<int>("received");
+        QTest::addColumn<QString>("outcome");  // "sent", "unknown", "not sent" ("unknown" also for it)
+        QTest::newRow("answered") << int(Then::Answer) << 1 << "sent";
+        QTest::newRow("kept-alive connections closed after each answer") << int(Then::AnswerThenClose) << 1 << "sent";
+        QTest::newRow("closed before the request is read") << int(Then::CloseBeforeReading) << 0 << "not sent";
+        QTest::newRow("closed after the request was read") << int(Then::CloseAfterReading) << 1 << "unknown";
+        QTest::newRow("redirected within the origin") << int(Then::Redirect) << 1 << "not sent";
+        QTest::newRow("no answer in time") << int(Then::Stall) << 1 << "unknown";
+    }
+    void aWorklogIsSentAtMostOnce()
+    {
+        QFETCH(int, then);
+        QFETCH(int, received);
+        QFETCH(QString, outcome);
+        support::SigninFixture f;
+        BreakingServer server(support::SigninFixture::tls(), BreakingServer::Then(then));
+        ApiClient api(f.auth, f.network, server.origin());
+        LiveBackend backend(api);
+        // Reads first, on the program's shared connections: a kept-alive one is there to break.
+        for (int i = 0; i < 2; ++i)
+            failureOf(api.request("/api/v1/assignable"));
+        QString failure;
+        bool unknown = false;
+        try {
+            f.run(backend.submit({{"T1", {{"2026-03-09", 1200}}, 1200, ""}}));
+        } catch (const OutcomeUnknown& e) {
+            unknown = true;
+            failure = QString::fromUtf8(e.what());
+        } catch (const std::exception& e) {
+            failure = QString::fromUtf8(e.what()) + " ";
+        }
+        QCOMPARE(server.received["POST /api/v1/worklogs"], received);
+        QCOMPARE(server.received["POST /api/v1/worklogs-2"], 0);
+        if (outcome == "sent")
+            QCOMPARE(failure, QString());
+        else if (outcome == "unknown")
+            QVERIFY2(unknown && failure.startsWith("Nevíme, jestli server čas přijal"), qPrintable(failure));
+        else
+            QVERIFY2(!failure.isEmpty(), "a worklog that was not taken counted as sent");
     }
 
     void successThatIsNotJsonFails()

@@ -107,6 +107,17 @@ private slots:
         QCOMPARE(f.google.requests.back().path, "/token2");
     }
 
+    // A token endpoint that never answers ends the relay within the limit of every server call.
+    void aSilentTokenEndpointEndsTheRelay()
+    {
+        support::SigninFixture f;
+        f.google.tokenAnswer = Scripted{0};
+        const auto result =
+            f.shell.call("oauth_token_request",
+                         {{"tokenUrl", (f.google.origin() + "/token").toStdString()}, {"form", Json::object()}});
+        QVERIFY(result.error.has_value());
+    }
+
     // The sign-in exchange with Google's identity token.
     void signInExchanges_data() { redirects_data(); }
     void signInExchanges()

@@ -78,7 +78,7 @@ struct Recorded {
 };
 
 struct Scripted {
-    int status = 200;
+    int status = 200;  // 0: no answer ever (a server that hangs)
     QByteArray body;
     QByteArray contentType = "application/json";
     std::map<QByteArray, QByteArray> headers;
@@ -95,6 +95,10 @@ public:
                        request.value("Authorization"), request.value("Content-Type"),          request.body()};
             requests.push_back(r);
             const Scripted answer = handle(r);
+            if (answer.status == 0) {
+                m_silent.push_back(std::make_unique<QHttpServerResponder>(std::move(responder)));
+                return;
+            }
             responder.writeStatusLine(QHttpServerResponder::StatusCode(answer.status));
             auto headers = answer.headers;
             if (!answer.contentType.isEmpty() && answer.status != 204)
@@ -125,6 +129,7 @@ private:
     }
     QHttpServer m_server;
     quint16 m_port = 0;
+    std::vector<std::unique_ptr<QHttpServerResponder>> m_silent;  // requests never answered
 };
 
 inline QByteArray s256(const QByteArray& verifier)
