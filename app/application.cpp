@@ -203,7 +203,15 @@ void Application::initShell()
     });
     QObject::connect(&instance, &SingleInstance::refused, qApp,
                      [this](const QString& reason) { m_log.warn("refused " + reason); });
-    m_deepLinks.handleAll(m_start.urls);
+    instance.admitLinks([this](const QStringList& urls) { return m_linkGate.admit(urls); });
+    if (!m_start.urls.isEmpty()) {
+        if (const Result<QStringList> taken = m_linkGate.admit(m_start.urls))
+            m_deepLinks.handleAll(*taken);
+        else
+            m_log.warn(QStringLiteral("refused the %1 links of the command line: %2")
+                           .arg(m_start.urls.size())
+                           .arg(taken.why()));
+    }
     // Requests of later starts' command lines, then the one this start was given.
     instance.answerRequests([this](const QJsonObject& request, const auto& reply) {
         const auto command = remoteCommandNamed(request.value("command").toString());

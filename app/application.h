@@ -2,6 +2,7 @@
 // The running program: its parts, declared in the order they are built, so that each is made from
 // parts that exist already and they go in the reverse order at the end.
 
+#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QNetworkAccessManager>
 #include <QStringList>
@@ -21,6 +22,7 @@
 #include "desktop_watch.h"
 #include "event_bus.h"
 #include "instance.h"
+#include "link_gate.h"
 #include "live_backend.h"
 #include "local_storage.h"
 #include "log.h"
@@ -122,8 +124,9 @@ private:
     shell::ActivityMonitor m_activity{m_bus, m_log};
     shell::DisplayWatch m_displays;
     DeepLinkHandler m_deepLinks;
+    LinkGate m_linkGate{[] { return QDeadlineTimer::current().deadline(); }};
     RemoteControl m_remote{m_context};
-    DBusService m_dbus{m_remote, m_deepLinks, m_store};
+    DBusService m_dbus{m_remote, m_deepLinks, m_linkGate, m_store};
 };
 
 }  // namespace pendra::app

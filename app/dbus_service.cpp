@@ -8,6 +8,8 @@
 
 #include "deep_links.h"
 #include "instance.h"
+#include "link_gate.h"
+#include "log_categories.h"
 #include "store.h"
 
 namespace pendra::app {
@@ -15,12 +17,14 @@ namespace {
 
 const QString NOT_DONE_ERROR = QStringLiteral("cz.pendra.desktop.Error.NotDone");
 const QString UNKNOWN_ACTION_ERROR = QStringLiteral("org.freedesktop.DBus.Error.InvalidArgs");
+const QString TOO_MANY_LINKS_ERROR = QStringLiteral("cz.pendra.desktop.Error.TooManyLinks");
 
 }  // namespace
 
-DBusService::DBusService(RemoteControl& remote, DeepLinkHandler& links, Store& store)
+DBusService::DBusService(RemoteControl& remote, DeepLinkHandler& links, LinkGate& gate, Store& store)
     : m_remote(remote)
     , m_links(links)
+    , m_gate(gate)
 {
     m_throttle.setSingleShot(true);
     m_throttle.setInterval(1000);
@@ -139,11 +143,18 @@ void ApplicationAdaptor::Activate(const QVariantMap&, const QDBusMessage& messag
     m_service.answer(RemoteCommand::Open, message, DBusService::Reply::Nothing);
 }
 
-void ApplicationAdaptor::Open(const QStringList& uris, const QVariantMap&)
+void ApplicationAdaptor::Open(const QStringList& uris, const QVariantMap&, const QDBusMessage& message)
 {
     QStringList links;
     std::copy_if(uris.begin(), uris.end(), std::back_inserter(links), shell::isDeepLink);
-    m_service.links().handleAll(links);
+    const Result<QStringList> taken = m_service.linkGate().admit(links);
+    if (!taken) {
+        qCWarning(lcShell).noquote() << "refused" << links.size() << "links over D-Bus:" << taken.why();
+        message.setDelayedReply(true);
+        QDBusConnection::sessionBus().send(message.createErrorReply(TOO_MANY_LINKS_ERROR, taken.why()));
+        return;
+    }
+    m_service.links().handleAll(*taken);
 }
 
 void ApplicationAdaptor::ActivateAction(const QString& name, const QVariantList&, const QVariantMap&,

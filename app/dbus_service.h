@@ -18,6 +18,7 @@
 
 namespace pendra {
 class DeepLinkHandler;
+class LinkGate;
 class Store;
 }  // namespace pendra
 
@@ -29,13 +30,15 @@ public:
     static constexpr const char* NAME = "cz.pendra.desktop";
     static constexpr const char* PATH = "/cz/pendra/desktop";
 
-    DBusService(RemoteControl& remote, DeepLinkHandler& links, Store& store);
+    // `gate` bounds the links that Open takes.
+    DBusService(RemoteControl& remote, DeepLinkHandler& links, LinkGate& gate, Store& store);
 
     // Registers the object and takes the name: empty when it did, otherwise why not.
     QString publish();
 
     const RemoteControl& remote() const { return m_remote; }
     DeepLinkHandler& links() { return m_links; }
+    LinkGate& linkGate() { return m_gate; }
     // Runs the command for the D-Bus call `message` and answers it when the command has answered:
     // with the answer's words, the status in JSON, or nothing (org.freedesktop.Application).
     enum class Reply { Text, Json, Nothing };
@@ -48,6 +51,7 @@ private:
 
     RemoteControl& m_remote;
     DeepLinkHandler& m_links;
+    LinkGate& m_gate;
     QVariantMap m_announced;
     QTimer m_throttle;  // one announcement a second at most
     bool m_published = false;
@@ -99,7 +103,7 @@ public:
 
 public slots:
     void Activate(const QVariantMap& platformData, const QDBusMessage& message);
-    void Open(const QStringList& uris, const QVariantMap& platformData);
+    void Open(const QStringList& uris, const QVariantMap& platformData, const QDBusMessage& message);
     void ActivateAction(const QString& name, const QVariantList& parameter, const QVariantMap& platformData,
                         const QDBusMessage& message);
 

@@ -10,6 +10,7 @@
 #include <QLocalSocket>
 #include <QPointer>
 #include <QThread>
+#include <QTimer>
 
 #include <cerrno>
 #include <cstring>
@@ -120,10 +121,7 @@ SingleInstance::SingleInstance(QString lockPath, Result<QString> socketName, QOb
     , m_lockPath(std::move(lockPath))
     , m_socketName(std::move(socketName))
 {
-    connect(&m_server, &QLocalServer::newConnection, this, [this] {
-        while (QLocalSocket* socket = m_server.nextPendingConnection())
-            receive(socket);
-    });
+    connect(&m_server, &QLocalServer::newConnection, this, &SingleInstance::takeWaiting);
 }
 
 SingleInstance::~SingleInstance()
@@ -199,6 +197,9 @@ QString SingleInstance::listen()
     QLocalServer::removeServer(*m_socketName);
     m_server.setSocketOptions(QLocalServer::UserAccessOption);
     m_server.setListenBacklogSize(SOMAXCONN);
+    // Past this many accepted and not yet served, the server stops accepting: the rest wait in the
+    // kernel's queue, holding nothing of the program's.
+    m_server.setMaxPendingConnections(MAX_CONNECTIONS);
     if (!m_server.listen(*m_socketName))
         return QStringLiteral("cannot listen on %1 for links from later starts: %2")
             .arg(*m_socketName, m_server.errorString());
@@ -266,6 +267,32 @@ QString SingleInstance::deliver(const QByteArray& message, int timeoutMs, QByteA
     return gaveUp + (lastError.isEmpty() ? QString() : " (" + lastError + ")");
 }
 
+void SingleInstance::takeWaiting()
+{
+    while (m_serving < MAX_CONNECTIONS) {
+        QLocalSocket* socket = m_server.nextPendingConnection();
+        if (!socket)
+            return;
+        // Sockets wait accepted while the served ones are full: one whose later start has gone
+        // meanwhile has nobody to answer, and will not say so again.
+        if (socket->state() != QLocalSocket::ConnectedState) {
+            socket->deleteLater();
+            continue;
+        }
+        ++m_serving;
+        connect(socket, &QObject::destroyed, this, [this] {
+            --m_serving;
+            takeWaiting();
+        });
+        // However it ends, it ends within the deadline.
+        QTimer::singleShot(CONNECTION_DEADLINE_MS, socket, [socket] {
+            socket->abort();
+            socket->deleteLater();
+        });
+        receive(socket);
+    }
+}
+
 void SingleInstance::receive(QLocalSocket* socket)
 {
     connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
@@ -275,7 +302,7 @@ void SingleInstance::receive(QLocalSocket* socket)
         std::optional<QJsonObject> request;
     };
     auto message = std::make_shared<std::optional<Message>>();
-    connect(socket, &QLocalSocket::readyRead, this, [this, socket, message] {
+    const auto read = [this, socket, message] {
         const auto refuse = [&] {
             emit refused(QStringLiteral("a hand-over longer than %1 bytes").arg(MAX_HAND_OVER_BYTES));
             socket->write("refused longer than 64 KiB\n");
@@ -293,6 +320,17 @@ void SingleInstance::receive(QLocalSocket* socket)
                 for (const QJsonValue& value : document.array())
                     if (value.isString() && isDeepLink(value.toString()))
                         received.urls << value.toString();
+                if (!received.urls.isEmpty() && m_admitLinks) {
+                    const Result<QStringList> taken = m_admitLinks(received.urls);
+                    if (!taken) {
+                        emit refused(
+                            QStringLiteral("%1 links handed over: %2").arg(received.urls.size()).arg(taken.why()));
+                        socket->write("refused " + taken.why().toUtf8() + "\n");
+                        socket->disconnectFromServer();
+                        return;
+                    }
+                    received.urls = *taken;
+                }
                 *message = received;
                 socket->write("ready\n");
             } else if (line.startsWith("go")) {
@@ -310,7 +348,11 @@ void SingleInstance::receive(QLocalSocket* socket)
         }
         if (socket->bytesAvailable() > MAX_HAND_OVER_BYTES)
             refuse();
-    });
+    };
+    connect(socket, &QLocalSocket::readyRead, this, read);
+    // What came while the socket waited to be served was announced to nobody.
+    if (socket->bytesAvailable() > 0)
+        read();
 }
 
 void SingleInstance::answer(QLocalSocket* socket, const QJsonObject& request)

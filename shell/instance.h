@@ -28,6 +28,11 @@ bool isDeepLink(const QString& text);
 inline constexpr qint64 MAX_HAND_OVER_BYTES = 64 * 1024;
 // The longest answer to a request (a status with every open request).
 inline constexpr qint64 MAX_ANSWER_BYTES = 1024 * 1024;
+// Later starts served at once; more wait in the socket's queue, outside the program. Each has
+// this long from its connection to its end (a start that connects and says nothing, or never
+// confirms, is cut off).
+inline constexpr int MAX_CONNECTIONS = 16;
+inline constexpr int CONNECTION_DEADLINE_MS = 10'000;
 
 // What the running instance answered a later start's request: an exit code for the later start
 // and the words it prints.
@@ -62,6 +67,10 @@ public:
     // Does what a later start asks and answers through `reply`, now or later.
     using Requests = std::function<void(const QJsonObject& request, std::function<void(const InstanceAnswer&)> reply)>;
     void answerRequests(Requests requests) { m_requests = std::move(requests); }
+    // Decides which links a later start hands over are taken, before it is told they are (none:
+    // all are); a refusal's words go back to that start.
+    using LinkAdmission = std::function<Result<QStringList>(const QStringList& urls)>;
+    void admitLinks(LinkAdmission admission) { m_admitLinks = std::move(admission); }
 
     // The instance's socket for the data folder `dataDir`: in the session's runtime folder (or,
     // without one, in a folder of this user's own under the temporary folder), named for the data
@@ -76,6 +85,8 @@ signals:
     void refused(const QString& reason);
 
 private:
+    // Serves waiting later starts while fewer than MAX_CONNECTIONS are being served.
+    void takeWaiting();
     void receive(QLocalSocket* socket);
     void answer(QLocalSocket* socket, const QJsonObject& request);
     // Sends the message and, once the instance has it, "go"; then, when `answer` is given, reads
@@ -86,7 +97,9 @@ private:
     Result<QString> m_socketName;
     int m_lockFd = -1;
     QLocalServer m_server;
+    int m_serving = 0;
     Requests m_requests;
+    LinkAdmission m_admitLinks;
 };
 
 }  // namespace pendra::shell

@@ -403,7 +403,7 @@ private slots:
             if (starts[i]->exitCode() == 0)
                 delivered.insert("T" + std::to_string(1000 + i));
             else
-                QVERIFY(starts[i]->readAll().contains("did not take the link within 10 s"));
+                QVERIFY(starts[i]->readAllStandardError().contains("did not take the link within 10 s"));
         }
         QVERIFY(!delivered.empty());
         QTRY_COMPARE_WITH_TIMEOUT(home.state()["requests"].size(), delivered.size(), 10000);

@@ -7,6 +7,11 @@
 #include <QJsonObject>
 #include <QSet>
 
+#include <QLocalSocket>
+#include <QRegularExpression>
+#include <algorithm>
+
+#include "instance.h"
 #include "process_home.h"
 #include "session_bus.h"
 
@@ -33,14 +38,14 @@ Ran runIn(const Home& home, const QString& program, const QStringList& arguments
 }
 
 // A later start of the program with these options.
-Ran pendra(const Home& home, const QStringList& options)
+Ran laterStart(const Home& home, const QStringList& options)
 {
     return runIn(home, home.program, options);
 }
 
 QJsonObject statusOf(const Home& home)
 {
-    const Ran ran = pendra(home, {"--status", "--json"});
+    const Ran ran = laterStart(home, {"--status", "--json"});
     return ran.code == 0 ? QJsonDocument::fromJson(ran.out.toUtf8()).object() : QJsonObject();
 }
 
@@ -98,19 +103,19 @@ private slots:
         home.env.insert("DBUS_SESSION_BUS_ADDRESS", bus.address());
 
         // Nothing runs: --status says so with its own code, in words and for panel bars.
-        Ran ran = pendra(home, {"--status"});
+        Ran ran = laterStart(home, {"--status"});
         QCOMPARE(ran.code, 3);
         QCOMPARE(ran.out, "Pendra neběží.");
-        ran = pendra(home, {"--status", "--json"});
+        ran = laterStart(home, {"--status", "--json"});
         QCOMPARE(ran.code, 3);
         QCOMPARE(QJsonDocument::fromJson(ran.out.toUtf8()).object().value("class").toString(), "not-running");
-        QCOMPARE(pendra(home, {"--pasue"}).code, 2);
-        QVERIFY(pendra(home, {"--help"}).out.contains("--toggle-pause"));
+        QCOMPARE(laterStart(home, {"--pasue"}).code, 2);
+        QVERIFY(laterStart(home, {"--help"}).out.contains("--toggle-pause"));
 
         // Any other action starts Pendra apart (a session of its own, no terminal), which does it;
         // the command prints only the answer and ends with its code, here that there is nothing to
         // pause, as in the panel.
-        ran = pendra(home, {"--pause"});
+        ran = laterStart(home, {"--pause"});
         QCOMPARE(ran.code, 4);
         QCOMPARE(ran.out, QString());
         QVERIFY2(ran.err.startsWith("Žádný aktivní požadavek"), qPrintable(ran.err));
@@ -118,8 +123,8 @@ private slots:
         const pid_t running = home.runningPid();
         QVERIFY(running > 0);
         QCOMPARE(::getsid(running), running);
-        QCOMPARE(pendra(home, {"--status"}).code, 0);
-        ran = pendra(home, {"--open"});
+        QCOMPARE(laterStart(home, {"--status"}).code, 0);
+        ran = laterStart(home, {"--open"});
         QCOMPARE(ran.code, 0);
         QCOMPARE(ran.out, "Otevřeno hlavní okno.");
         QTRY_VERIFY_WITH_TIMEOUT(home.log().contains(R"(show "main")"), 30000);
@@ -136,7 +141,7 @@ private slots:
         QVERIFY2(ran.err.contains("Žádný aktivní požadavek"), qPrintable(ran.err));
 
         // Two requests, one by a link handed over, one through org.freedesktop.Application.Open.
-        QCOMPARE(pendra(home, {"pendra://T123"}).code, 0);
+        QCOMPARE(laterStart(home, {"pendra://T123"}).code, 0);
         QCOMPARE(runIn(home, "gdbus",
                        {"call", "--session", "-d", "cz.pendra.desktop", "-o", "/cz/pendra/desktop", "-m",
                         "org.freedesktop.Application.Open", "['pendra://T124']", "{}"})
@@ -162,24 +167,24 @@ private slots:
         QVERIFY(qAbs(held - status.value("unlogged").toDouble()) <= 1);
         QVERIFY(!status.value("text").toString().isEmpty());
         QVERIFY(status.value("tooltip").toString().contains("T124"));
-        ran = pendra(home, {"--status"});
+        ran = laterStart(home, {"--status"});
         QCOMPARE(ran.code, 0);
         QVERIFY2(ran.out.endsWith("2 aktivní požadavky · loguje se"), qPrintable(ran.out));
 
         // Pause and resume from the command line: the state changes and is saved, as from the panel.
-        ran = pendra(home, {"--pause"});
+        ran = laterStart(home, {"--pause"});
         QCOMPARE(ran.code, 0);
         QCOMPARE(ran.out, "Pozastaveno.");
         QTRY_VERIFY_WITH_TIMEOUT(savedPaused(home), 30000);
-        QCOMPARE(pendra(home, {"--pause"}).out, "Už je pozastaveno.");
+        QCOMPARE(laterStart(home, {"--pause"}).out, "Už je pozastaveno.");
         QCOMPARE(statusOf(home).value("class").toString(), "paused");
-        QCOMPARE(pendra(home, {"--resume"}).out, "Loguje se.");
+        QCOMPARE(laterStart(home, {"--resume"}).out, "Loguje se.");
         QTRY_VERIFY_WITH_TIMEOUT(!savedPaused(home), 30000);
-        QCOMPARE(pendra(home, {"--toggle-pause"}).out, "Pozastaveno.");
+        QCOMPARE(laterStart(home, {"--toggle-pause"}).out, "Pozastaveno.");
         QTRY_VERIFY_WITH_TIMEOUT(savedPaused(home), 30000);
         for (const auto& [option, window] : {std::pair{"--add", "add"}, std::pair{"--send", "send"}}) {
             const qsizetype shown = home.log().count(QStringLiteral(R"(show "%1")").arg(window));
-            QCOMPARE(pendra(home, {option}).code, 0);
+            QCOMPARE(laterStart(home, {option}).code, 0);
             QTRY_VERIFY_WITH_TIMEOUT(home.log().count(QStringLiteral(R"(show "%1")").arg(window)) > shown, 30000);
         }
 
@@ -224,33 +229,127 @@ private slots:
         QProcess second;
         one.startRunning(first);
         two.startRunning(second);
-        QCOMPARE(pendra(one, {"pendra://T1"}).code, 0);
-        QCOMPARE(pendra(two, {"pendra://T2"}).code, 0);
+        QCOMPARE(laterStart(one, {"pendra://T1"}).code, 0);
+        QCOMPARE(laterStart(two, {"pendra://T2"}).code, 0);
         QTRY_VERIFY_WITH_TIMEOUT(statusOf(one).value("tooltip").toString().contains("T1"), 30000);
         QTRY_VERIFY_WITH_TIMEOUT(statusOf(two).value("tooltip").toString().contains("T2"), 30000);
         QVERIFY(!statusOf(one).value("tooltip").toString().contains("T2"));
         QVERIFY(!statusOf(two).value("tooltip").toString().contains("T1"));
 
         Home::stop(second);
-        QCOMPARE(pendra(one, {"pendra://T3"}).code, 0);
+        QCOMPARE(laterStart(one, {"pendra://T3"}).code, 0);
         QTRY_COMPARE_WITH_TIMEOUT(statusOf(one).value("active").toInt(), 2, 30000);
-        QCOMPARE(pendra(two, {"--status"}).code, 3);
+        QCOMPARE(laterStart(two, {"--status"}).code, 3);
         // A panel bar asks every second: queries stay out of the log, actions do not.
-        QCOMPARE(pendra(one, {"--pause"}).code, 0);
+        QCOMPARE(laterStart(one, {"--pause"}).code, 0);
         QVERIFY(one.log().contains("asked by a later start: pause"));
         QVERIFY(!one.log().contains("asked by a later start: status"));
         Home::stop(first);
     }
 
-    // Refusals of the command line say why on standard error.
-    void refusalsSayWhy()
+    // Hostile inputs of the running program's surfaces, each against its bound: a refusal says
+    // why to its sender, nothing is looked up for a refused link, and no text from outside makes a
+    // line of the log of its own.
+    void hostileInputs_data()
+    {
+        QTest::addColumn<QString>("way");  // "start": one later start; "bus": D-Bus Open; "starts": 50 a start
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<int>("code");      // of the (last) later start or the bus call
+        QTest::addColumn<QString>("said");  // part of its standard error
+        QTest::addColumn<int>("requests");  // open requests afterwards; -1: not counted
+        const auto links = [](int count) {
+            QStringList list;
+            for (int i = 0; i < count; ++i)
+                list << QStringLiteral("pendra://T%1").arg(100 + i);
+            return list;
+        };
+        QTest::newRow("a link longer than 64 KiB")
+            << "start" << QStringList{"pendra://T1" + QString(70 * 1024, 'x')} << 1 << "too long" << 0;
+        QTest::newRow("a link with a forged log line")
+            << "start" << QStringList{"pendra://T1\n2030-01-01 [ERROR] forged line"} << 0 << "" << -1;
+        QTest::newRow("51 links in one start")
+            << "start" << links(51) << 1 << "Příliš mnoho odkazů najednou (51, nejvýš 50)" << 0;
+        QTest::newRow("one link 60 times") << "start" << QStringList(60, "pendra://T7") << 0 << "" << 1;
+        QTest::newRow("2000 links over D-Bus") << "bus" << links(2000) << 1 << "Příliš mnoho odkazů najednou" << 0;
+        QTest::newRow("201 links in a minute, 50 a start")
+            << "starts" << links(201) << 1 << "Příliš mnoho odkazů za poslední minutu (nejvýš 200)" << 200;
+    }
+    void hostileInputs()
+    {
+        QFETCH(QString, way);
+        QFETCH(QStringList, arguments);
+        QFETCH(int, code);
+        QFETCH(QString, said);
+        QFETCH(int, requests);
+        Home home;
+        const support::SessionBus bus(false);
+        home.env.insert("DBUS_SESSION_BUS_ADDRESS", bus.address());
+        QProcess running;
+        home.startRunning(running);
+        Ran ran;
+        if (way == "bus") {
+            QTRY_VERIFY_WITH_TIMEOUT(busctl(home, {"status", "cz.pendra.desktop"}).code == 0, 30000);
+            ran = runIn(home, "gdbus",
+                        {"call", "--session", "-d", "cz.pendra.desktop", "-o", "/cz/pendra/desktop", "-m",
+                         "org.freedesktop.Application.Open", "['" + arguments.join("','") + "']", "{}"});
+        } else if (way == "starts") {
+            for (qsizetype at = 0; at < arguments.size(); at += 50)
+                ran = laterStart(home, arguments.mid(at, 50));
+        } else {
+            ran = laterStart(home, arguments);
+        }
+        QCOMPARE(ran.code, code);
+        QVERIFY2(ran.err.contains(said), qPrintable(ran.err));
+        if (requests >= 0)
+            QTRY_COMPARE_WITH_TIMEOUT(statusOf(home).value("requests").toArray().size(), qsizetype(requests), 30000);
+        for (const QString& line : home.log().split('\n', Qt::SkipEmptyParts))
+            QVERIFY2(line.startsWith("[20"), qPrintable(line));
+        Home::stop(running);
+    }
+
+    // The instance socket serves a bounded number of later starts at once, each for a bounded
+    // time: silent connections neither pile up open files nor hold the program, and a start that
+    // took "ready" but never confirms is cut off, its link not taken.
+    void theInstanceSocketIsBounded()
     {
         Home home;
         QProcess running;
         home.startRunning(running);
-        const Ran ran = pendra(home, {"pendra://T1" + QString(70 * 1024, 'x')});
-        QCOMPARE(ran.code, 1);
-        QVERIFY2(ran.err.contains("odkaz") && ran.err.contains("too long"), qPrintable(ran.err));
+        const QString runtime = home.env.value("XDG_RUNTIME_DIR");
+        const QStringList sockets = QDir(runtime).entryList({"cz.pendra.desktop.*.sock"}, QDir::System);
+        QCOMPARE(sockets.size(), qsizetype(1));
+        const QString name = runtime + "/" + sockets[0];
+        const auto openFiles = [&running] {
+            return QDir(QStringLiteral("/proc/%1/fd").arg(running.processId()))
+                .entryList(QDir::NoDotAndDotDot | QDir::System)
+                .size();
+        };
+        const qsizetype before = openFiles();
+        std::vector<std::unique_ptr<QLocalSocket>> silent;
+        for (int i = 0; i < 300; ++i) {
+            silent.push_back(std::make_unique<QLocalSocket>());
+            silent.back()->connectToServer(name);
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(std::all_of(silent.begin(), silent.end(),
+                                             [](const auto& s) { return s->state() == QLocalSocket::ConnectedState; }),
+                                 10000);
+        QTest::qWait(500);  // what the program takes, it takes at once
+        // Those being served and as many accepted and waiting; the rest wait in the kernel's queue.
+        QVERIFY2(openFiles() <= before + 2 * pendra::shell::MAX_CONNECTIONS + 8,
+                 qPrintable(QStringLiteral("%1 open files, %2 before").arg(openFiles()).arg(before)));
+        silent.clear();
+        // Those that have gone are dropped as they come up, not held to their deadline.
+        QCOMPARE(laterStart(home, {"--status"}).code, 0);
+
+        QLocalSocket unconfirmed;
+        unconfirmed.connectToServer(name);
+        QVERIFY(unconfirmed.waitForConnected(5000));
+        unconfirmed.write("[\"pendra://T5\"]\n");
+        QVERIFY(unconfirmed.waitForReadyRead(10000));
+        QCOMPARE(unconfirmed.readLine(), QByteArray("ready\n"));
+        QTRY_COMPARE_WITH_TIMEOUT(unconfirmed.state(), QLocalSocket::UnconnectedState,
+                                  pendra::shell::CONNECTION_DEADLINE_MS + 5000);
+        QCOMPARE(statusOf(home).value("requests").toArray().size(), qsizetype(0));
         Home::stop(running);
     }
 };
