@@ -174,7 +174,8 @@ private slots:
         QVERIFY(file.open(QIODevice::ReadOnly));
         const QStringList lines = QString::fromUtf8(file.readAll()).split('\n');
         QVERIFY2(lines[0].endsWith("][pendra][WARN] : Zpráva"), qPrintable(lines[0]));
-        QVERIFY(lines[1].endsWith("][pendra][WARN] Pendra — obnova dat: a"));
+        // One record, one line: the message's line breaks are written as escapes.
+        QVERIFY2(lines[1].endsWith("][pendra][WARN] Pendra — obnova dat: a\\n\\nb"), qPrintable(lines[1]));
     }
 
     void openLogOpensTheFolderUntilTheFileExists()
