@@ -1,6 +1,7 @@
 #include "application.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTimer>
 #include <algorithm>
@@ -40,6 +41,14 @@ bool openWithDefaultHandler(const QString& text)
 void quitNow()
 {
     QCoreApplication::exit(0);
+}
+
+// The icon theme folder of an installation (bin/ beside share/), where panels that look the icon up
+// by name find it even when the installation is not on the data path; none when run from a build.
+QString installedIconTheme()
+{
+    const QString icons = QCoreApplication::applicationDirPath() + "/../share/icons";
+    return QFileInfo(icons).isDir() ? QFileInfo(icons).canonicalFilePath() : QString();
 }
 
 }  // namespace
@@ -102,7 +111,7 @@ Application::Application(Start start)
                  .openSettings = [this] { m_windows.showRestoring(WindowId::Settings); },
                  .quit = quitNow,
              },
-             &m_engine, QUrl("qrc:/qt/qml/Pendra/entry/TrayMenu.qml"))
+             &m_engine, QUrl("qrc:/qt/qml/Pendra/entry/TrayMenu.qml"), {config::APP_ID, installedIconTheme()})
     , m_deepLinks(m_activator, [this] { return m_settings.current().deepLinkMode == "solo"; })
 {
     initServices();
@@ -170,6 +179,10 @@ void Application::initShell()
         m_log.warn(
             "the desktop has no system tray yet: the icon appears when one starts; until then starting "
             "Pendra again opens its main window");
+    QObject::connect(&m_store, &Store::changed, qApp, [this] {
+        const TrackerStatus status = m_remote.status();
+        m_tray.setStatus({statusLine(status), !status.logging});
+    });
     QObject::connect(&m_displays, &DisplayWatch::changed, qApp, [this] {
         m_log.info("the displays changed: placing the overlays again");
         m_bus.post(events::DISPLAYS_CHANGED, nullptr);

@@ -14,7 +14,8 @@ packages=(
   minisign fonts-inter fonts-jetbrains-mono openssl procps tzdata python3 util-linux
   clang clang-format clang-tidy libclang-rt-14-dev libxcb1-dev libxcb-screensaver0-dev libxcb-shape0-dev dbus-daemon
   qt6-wayland weston xvfb x11-xkb-utils x11-xserver-utils openbox xdotool x11-utils trayer xcompmgr
-  desktop-file-utils xdg-utils appstream man-db at-spi2-core libglib2.0-bin systemd lintian dpkg-dev help2man
+  haskell-status-notifier-item-utils haskell-gtk-sni-tray-utils
+  file python3-gi gir1.2-glib-2.0 desktop-file-utils xdg-utils appstream man-db librsvg2-bin at-spi2-core libglib2.0-bin systemd lintian dpkg-dev help2man
 )
 
 missing=()

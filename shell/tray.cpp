@@ -1,6 +1,7 @@
 #include "tray.h"
 
 #include <QCursor>
+#include <QDBusConnection>
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QIcon>
@@ -146,11 +147,12 @@ QStandardItemModel* TrayMenu::itemModel(QObject* parent)
     return model;
 }
 
-TrayMenu::TrayMenu(Actions actions, QQmlEngine* engine, QUrl menuView, QObject* parent)
+TrayMenu::TrayMenu(Actions actions, QQmlEngine* engine, QUrl menuView, Icon icon, QObject* parent)
     : QObject(parent)
     , m_actions(std::move(actions))
     , m_engine(engine)
     , m_menuView(std::move(menuView))
+    , m_themeIcon(std::move(icon))
 {
     m_trayWatch.setInterval(TRAY_WATCH_MS);
     connect(&m_trayWatch, &QTimer::timeout, this, &TrayMenu::followTray);
@@ -160,18 +162,41 @@ TrayMenu::~TrayMenu() = default;
 
 bool TrayMenu::show()
 {
-    if (!x11::running())
-        return false;
-    followTray();
-    m_trayWatch.start();
-    return m_tray != 0;
+    std::vector<TrayMenuEntry> entries;
+    for (const Item& item : items())
+        entries.push_back({item.id, item.text});
+    m_notifier = std::make_unique<StatusNotifier>(
+        QDBusConnection::sessionBus(), std::move(entries), m_themeIcon.name, m_themeIcon.themePath,
+        QIcon(QStringLiteral(":/pendra/tray.png")),
+        StatusNotifier::Handlers{
+            .activate = [this](QPoint at) { popup(at.isNull() ? QCursor::pos() : at); },
+            .secondaryActivate = [this] { handle(QStringLiteral("open")); },
+            .chosen = [this](const QString& id) { handle(id); },
+        });
+    const bool onTheBus = m_notifier->start();
+    connect(m_notifier.get(), &StatusNotifier::hostingKnown, this, &TrayMenu::followTray);
+    if (x11::running()) {
+        followTray();
+        m_trayWatch.start();
+    }
+    return m_tray != 0 || (onTheBus && m_notifier->watcherPresent());
+}
+
+void TrayMenu::setStatus(const TrayStatus& status)
+{
+    if (m_notifier)
+        m_notifier->setStatus(status);
 }
 
 // A new tray (a first one, or one started again) gets a new icon: the docking happens when the
-// icon's window is made.
+// icon's window is made. A host of the item on the session bus takes the place of the tray; while
+// the bus's watcher is asked, the icon is left as it is.
 void TrayMenu::followTray()
 {
-    const unsigned tray = x11::trayManager();
+    if (m_notifier && m_notifier->asking())
+        return;
+    const bool hostedElsewhere = m_notifier && m_notifier->hosted();
+    const unsigned tray = hostedElsewhere || !x11::running() ? 0 : x11::trayManager();
     if (tray == m_tray)
         return;
     m_tray = tray;

@@ -1,7 +1,10 @@
 // The real program on a real X server under a window manager: what offscreen tests cannot see.
+#include <QDBusConnection>
+#include <QDBusMessage>
 #include <QtMath>
 
 #include "desktop_bench.h"
+#include "desktop_entry.h"
 
 using support::Bench;
 using support::eventually;
@@ -249,22 +252,47 @@ private slots:
     void aSecondStartShowsItsWindow_data()
     {
         QTest::addColumn<QStringList>("options");
+        QTest::addColumn<QString>("action");  // of the desktop entry, as launchers and docks run it
         QTest::addColumn<QString>("title");
-        QTest::newRow("no option") << QStringList() << "Pendra [0-9.]+";
-        QTest::newRow("--open") << QStringList{"--open"} << "Pendra [0-9.]+";
-        QTest::newRow("--add") << QStringList{"--add"} << "Přidat požadavek";
-        QTest::newRow("--send") << QStringList{"--send"} << "Odeslat čas";
+        QTest::newRow("no option") << QStringList() << ""
+                                   << "Pendra [0-9.]+";
+        QTest::newRow("--open") << QStringList{"--open"} << ""
+                                << "Pendra [0-9.]+";
+        QTest::newRow("--add") << QStringList{"--add"} << ""
+                               << "Přidat požadavek";
+        QTest::newRow("--send") << QStringList{"--send"} << ""
+                                << "Odeslat čas";
+        QTest::newRow("the entry's action add") << QStringList() << "add"
+                                                << "Přidat požadavek";
+        QTest::newRow("the entry's action send") << QStringList() << "send"
+                                                 << "Odeslat čas";
     }
     void aSecondStartShowsItsWindow()
     {
         QFETCH(QStringList, options);
+        QFETCH(QString, action);
         QFETCH(QString, title);
         XDesktop desktop;
         Pendra pendra(desktop, stateWithActive(0));
         pendra.start();
         QVERIFY(desktop.window(title).isEmpty());
         QProcess second;
-        pendra.home.start(second, options);
+        if (action.isEmpty()) {
+            pendra.home.start(second, options);
+        } else {
+            // GLib's launcher, which desktops and docks use for an entry's actions.
+            const QString entry = pendra.home.dir.path() + "/cz.pendra.desktop.desktop";
+            QFile file(entry);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(pendra::shell::applicationEntryText("cz.pendra.desktop", pendra.home.program).toUtf8());
+            file.close();
+            second.setProcessEnvironment(pendra.home.env);
+            second.start("/usr/bin/python3",
+                         {"-c",
+                          "import sys, gi; gi.require_version('Gio', '2.0'); from gi.repository import Gio; "
+                          "Gio.DesktopAppInfo.new_from_filename(sys.argv[1]).launch_action(sys.argv[2], None)",
+                          entry, action});
+        }
         QVERIFY(second.waitForFinished(60000));
         QCOMPARE(second.exitCode(), 0);
         QTRY_VERIFY_WITH_TIMEOUT(!desktop.window(title).isEmpty(), 10000);
@@ -287,6 +315,147 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(
             desktop.tool("xwininfo", {"-tree", "-id", desktop.window("panel")}).contains("(\"pendra\" \"Pendra\")"),
             10000);
+    }
+
+    // Where a panel hosts StatusNotifierItems, the icon is such an item: the host draws it, a click
+    // opens its menu with the tray's items, and "Pauza / Pokračovat" there pauses. Never two icons:
+    // the XEmbed tray beside it stays empty while the item is hosted, and gets the icon when the
+    // bus's watcher goes; a host that starts again shows the item again.
+    void theTrayOverTheSessionBus_data()
+    {
+        QTest::addColumn<bool>("compositor");
+        QTest::newRow("compositor") << true;
+        QTest::newRow("no compositor") << false;
+    }
+    void theTrayOverTheSessionBus()
+    {
+        QFETCH(bool, compositor);
+        XDesktop desktop;
+        support::SessionBus bus;
+        const QString shots = qEnvironmentVariable("PENDRA_DESKTOP_SHOTS");
+        const QString row = compositor ? "composited" : "plain";
+        if (compositor)
+            desktop.startCompositor();
+        desktop.start("trayer", {"--edge", "top", "--align", "right", "--widthtype", "request"});
+        QTRY_VERIFY_WITH_TIMEOUT(!desktop.window("panel").isEmpty(), 30000);
+        const QString xembedTray = desktop.window("panel");
+        const auto xembedIcon = [&] {
+            return desktop.tool("xwininfo", {"-tree", "-id", xembedTray}).contains("(\"pendra\" \"Pendra\")");
+        };
+        const auto startWatcher = [&] {
+            return desktop.start("status-notifier-watcher", {}, false, false, bus.address());
+        };
+        const auto startHost = [&] {
+            QProcess* host =
+                desktop.start("gtk-sni-tray-standalone", {"--bottom", "--size", "32"}, true, false, bus.address());
+            eventually([&] { return !desktop.window("gtk-sni-tray-standalone").isEmpty(); }, "the host's bar", 30000);
+            return host;
+        };
+        QProcess* watcher = startWatcher();
+        QProcess* host = startHost();
+        const QRect bar(0, 1080 - 32, 1920, 32);
+        QTRY_VERIFY_WITH_TIMEOUT(desktop.geometry(desktop.window("gtk-sni-tray-standalone")).intersects(bar), 10000);
+        const QImage emptyBar = desktop.grab(bar);
+
+        Pendra pendra(desktop, stateWithActive(1));
+        pendra.accessibleOn(bus.address());
+        pendra.start();
+        QDBusConnection test = QDBusConnection::connectToBus(bus.address(), "tray-test-" + row);
+        const QString item = QStringLiteral("org.kde.StatusNotifierItem-%1-1").arg(pendra.process.processId());
+        const auto watcherLists = [&] {
+            QDBusMessage get = QDBusMessage::createMethodCall("org.kde.StatusNotifierWatcher", "/StatusNotifierWatcher",
+                                                              "org.freedesktop.DBus.Properties", "Get");
+            get << "org.kde.StatusNotifierWatcher"
+                << "RegisteredStatusNotifierItems";
+            const QDBusMessage answer = test.call(get, QDBus::Block, 2000);
+            return !answer.arguments().isEmpty() &&
+                   answer.arguments()[0].value<QDBusVariant>().variant().toStringList().contains(item);
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(watcherLists(), 20000);
+
+        // The host draws the icon: the bar is no longer empty where it is.
+        QRect drawn;
+        const auto iconDrawn = [&] {
+            const QImage now = desktop.grab(bar);
+            drawn = {};
+            for (int y = 0; y < now.height(); ++y)
+                for (int x = 0; x < now.width(); ++x)
+                    if (now.pixel(x, y) != emptyBar.pixel(x, y))
+                        drawn |= QRect(x, y, 1, 1);
+            return drawn.width() >= 12 && drawn.height() >= 12;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(iconDrawn(), 20000);
+        QVERIFY(pendra.home.log().contains("the tray icon is hosted over the session bus"));
+        QVERIFY2(!xembedIcon(), "two icons: one in each tray");
+        if (!shots.isEmpty())
+            desktop.grab(bar.adjusted(0, -200, 0, 0)).save(QStringLiteral("%1/sni-%2-icon.png").arg(shots, row));
+
+        // Its menu, over the bus as the host reads it, in the tray's order with the separator.
+        QDBusMessage getLayout =
+            QDBusMessage::createMethodCall(item, "/MenuBar", "com.canonical.dbusmenu", "GetLayout");
+        getLayout << 0 << -1 << QStringList();
+        const QDBusMessage layout = test.call(getLayout, QDBus::Block, 5000);
+        QCOMPARE(layout.type(), QDBusMessage::ReplyMessage);
+        QStringList labels;
+        const QDBusArgument root = layout.arguments().value(1).value<QDBusArgument>();
+        root.beginStructure();
+        int rootId = -1;
+        QVariantMap rootProperties;
+        root >> rootId >> rootProperties;
+        root.beginArray();
+        while (!root.atEnd()) {
+            QDBusVariant child;
+            root >> child;
+            const QDBusArgument entry = child.variant().value<QDBusArgument>();
+            int id = 0;
+            QVariantMap properties;
+            entry.beginStructure();
+            entry >> id >> properties;
+            labels << (properties.value("type") == "separator" ? "—" : properties.value("label").toString());
+        }
+        QCOMPARE(labels, (QStringList{"Otevřít aplikaci", "Pauza / Pokračovat", "Reset pozic oken",
+                                      "Vrátit lišty navrch (always-on-top)", "Nastavení", "—", "Konec"}));
+
+        // A click on the icon opens the menu; its second item pauses, and the saved state follows.
+        const QStringList before = desktop.windows("gtk-sni-tray-standalone");
+        const auto menuWindow = [&] {
+            for (const QString& id : desktop.windows("gtk-sni-tray-standalone"))
+                if (!before.contains(id) && desktop.geometry(id).height() > 100)
+                    return id;
+            return QString();
+        };
+        desktop.click(bar.topLeft() + drawn.center());
+        QTRY_VERIFY_WITH_TIMEOUT(!menuWindow().isEmpty(), 10000);
+        const QRect menu = settled(desktop, menuWindow());
+        QVERIFY(desktop.screen().contains(menu));
+        if (!shots.isEmpty())
+            desktop.grab(menu.united(bar)).save(QStringLiteral("%1/sni-%2-menu.png").arg(shots, row));
+        QCOMPARE(pendra.home.state().value("paused", false), false);
+        desktop.tool("xdotool", {"key", "Down", "Down", "Return"});
+        QTRY_VERIFY_WITH_TIMEOUT(menuWindow().isEmpty(), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(pendra.home.state().value("paused", false), true, 15000);
+
+        // The host starts again: the icon comes back.
+        host->kill();
+        host->waitForFinished();
+        QTRY_VERIFY_WITH_TIMEOUT(desktop.window("gtk-sni-tray-standalone").isEmpty(), 10000);
+        host = startHost();
+        QTRY_VERIFY_WITH_TIMEOUT(iconDrawn(), 20000);
+        QVERIFY2(!xembedIcon(), "two icons: one in each tray");
+
+        // The watcher goes: the XEmbed tray gets the icon. A watcher and host again: the item again,
+        // and the XEmbed tray empty.
+        watcher->kill();
+        watcher->waitForFinished();
+        host->kill();
+        host->waitForFinished();
+        QTRY_VERIFY_WITH_TIMEOUT(xembedIcon(), 20000);
+        startWatcher();
+        host = startHost();
+        QTRY_VERIFY_WITH_TIMEOUT(watcherLists(), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(!xembedIcon(), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(iconDrawn(), 20000);
+        QDBusConnection::disconnectFromBus("tray-test-" + row);
     }
 
     // The tray's icon and its hover text; the settings from the tray's menu under a window manager:

@@ -78,14 +78,18 @@ public:
     QString display() const { return m_display; }
     QRect screen() const { return QRect(QPoint(), m_size); }
 
-    // Starts a program on this display; it ends with the desktop. Its output is dropped unless
-    // `keepOutput` (then read it from the process, both channels merged).
-    QProcess* start(const QString& program, const QStringList& args, bool onDisplay = true, bool keepOutput = false)
+    // Starts a program on this display (and on that session bus, if one is given); it ends with the
+    // desktop. Its output is dropped unless `keepOutput` (then read it from the process, both
+    // channels merged).
+    QProcess* start(const QString& program, const QStringList& args, bool onDisplay = true, bool keepOutput = false,
+                    const QString& sessionBus = {})
     {
         auto process = std::make_unique<QProcess>();
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         if (onDisplay)
             env.insert("DISPLAY", m_display);
+        if (!sessionBus.isEmpty())
+            env.insert("DBUS_SESSION_BUS_ADDRESS", sessionBus);
         process->setProcessEnvironment(env);
         process->setProgram(program);
         process->setArguments(args);
