@@ -43,10 +43,10 @@ done
 
 program="$root/current/bin/pendra"
 apps="$prefix/share/applications"
-mkdir -p "$apps" "$prefix/share/icons/hicolor/scalable/apps" "$prefix/share/metainfo" "$prefix/share/man/man1"
+mkdir -p "$apps" "$prefix/share/icons/hicolor" "$prefix/share/metainfo" "$prefix/share/man/man1"
 "$build/tools/desktop_entry/pendra_desktop_entry_tool" "$program" > "$apps/.cz.pendra.desktop.desktop.new"
 mv -T "$apps/.cz.pendra.desktop.desktop.new" "$apps/cz.pendra.desktop.desktop"
-cp "$root/current/share/icons/hicolor/scalable/apps/cz.pendra.desktop.svg" "$prefix/share/icons/hicolor/scalable/apps/"
+cp -r "$root/current/share/icons/hicolor/." "$prefix/share/icons/hicolor/"
 cp "$root/current/share/metainfo/cz.pendra.desktop.metainfo.xml" "$prefix/share/metainfo/"
 # Through "current", as the program, so that "man pendra" describes every later version too
 # (man finds <prefix>/share/man beside <prefix>/bin on the PATH).

@@ -10,7 +10,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
 cmake --preset default
-cmake --build --preset default --target pendra pendra_manual pendra_desktop_entry_tool
+cmake --build --preset default --target pendra pendra_manual pendra_icons pendra_desktop_entry_tool
 
 prefix="${PENDRA_PREFIX:-$HOME/.local}"
 scripts/install.sh build "$prefix"

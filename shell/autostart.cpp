@@ -31,7 +31,7 @@ bool Autostart::isEnabled() const
 
 QString Autostart::enable() const
 {
-    return writeFileAtomically(m_dir, m_appId + ".desktop", autostartEntryText(m_executable).toUtf8());
+    return writeFileAtomically(m_dir, m_appId + ".desktop", autostartEntryText(m_appId, m_executable).toUtf8());
 }
 
 QString Autostart::disable() const

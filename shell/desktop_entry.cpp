@@ -103,14 +103,27 @@ QString applicationEntryText(const QString& appId, const QString& executable)
                "Keywords=čas;výkaz;požadavek;time;tracking;\n"
                "MimeType=%3;\n"
                "StartupWMClass=%4\n"
-               "StartupNotify=false\n")
+               "StartupNotify=false\n"
+               "Actions=add;send;toggle-pause;\n"
+               "\n"
+               "[Desktop Action add]\n"
+               "Name=Přidat požadavek\n"
+               "Exec=%1 --add\n"
+               "\n"
+               "[Desktop Action send]\n"
+               "Name=Odeslat čas\n"
+               "Exec=%1 --send\n"
+               "\n"
+               "[Desktop Action toggle-pause]\n"
+               "Name=Pozastavit / pokračovat\n"
+               "Exec=%1 --toggle-pause\n")
         .arg(desktopExecProgram(executable), appId, URL_SCHEME_MIME_TYPE, WINDOW_CLASS);
 }
 
-QString autostartEntryText(const QString& executable)
+QString autostartEntryText(const QString& appId, const QString& executable)
 {
     return "[Desktop Entry]\nType=Application\nName=Pendra\nComment=Sledování času\nExec=" +
-           desktopExecProgram(executable) + "\nTerminal=false\nX-GNOME-Autostart-enabled=true\n";
+           desktopExecProgram(executable) + "\nIcon=" + appId + "\nTerminal=false\nX-GNOME-Autostart-enabled=true\n";
 }
 
 QString desktopFileValue(const QString& text, const QString& group, const QString& key)

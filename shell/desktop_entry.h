@@ -16,10 +16,11 @@ QString desktopExecProgram(const QString& path);
 // The program path read back from an Exec value, or empty when the value cannot be read.
 QString desktopExecProgramOf(const QString& execValue);
 
-// The application's entry: a launcher that takes "pendra:" links.
+// The application's entry: a launcher that takes "pendra:" links, with the command line's actions
+// for launchers and docks to offer.
 QString applicationEntryText(const QString& appId, const QString& executable);
 // The autostart entry: the program with no arguments at login.
-QString autostartEntryText(const QString& executable);
+QString autostartEntryText(const QString& appId, const QString& executable);
 
 // The value of a key in a group of a desktop file or a mimeapps list ("Desktop Entry",
 // "Default Applications"); empty when missing.

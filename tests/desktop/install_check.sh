@@ -13,12 +13,16 @@ check() {
     local entry="$prefix/share/applications/cz.pendra.desktop.desktop"
     test -x "$prefix/bin/pendra"
     test -f "$prefix/share/icons/hicolor/scalable/apps/cz.pendra.desktop.svg"
+    for size in 16 22 24 32 48 64 128 256; do
+        file "$prefix/share/icons/hicolor/${size}x${size}/apps/cz.pendra.desktop.png" | grep -q "PNG image data, $size x $size"
+    done
     desktop-file-validate "$entry"
     if [ -n "$(desktop-file-validate "$entry")" ]; then echo "desktop-file-validate complains"; exit 1; fi
     grep -qx "Exec=$expected_exec %u" "$entry" || { echo "unexpected Exec in $entry:"; grep Exec "$entry"; exit 1; }
     grep -qx "MimeType=x-scheme-handler/pendra;" "$entry"
     grep -qx "Icon=cz.pendra.desktop" "$entry"
     grep -qx "StartupWMClass=Pendra" "$entry"
+    grep -qx "Actions=add;send;toggle-pause;" "$entry"
     if command -v appstreamcli >/dev/null; then
         appstreamcli validate --no-net "$prefix/share/metainfo/cz.pendra.desktop.metainfo.xml"
     fi
@@ -43,6 +47,7 @@ test "$(ls -A "$root" | wc -l)" = 3  # the current folder, the one before it, th
 grep -qx "Exec=$root/current/bin/pendra %u" "$user/share/applications/cz.pendra.desktop.desktop"
 desktop-file-validate "$user/share/applications/cz.pendra.desktop.desktop"
 test -f "$user/share/icons/hicolor/scalable/apps/cz.pendra.desktop.svg"
+test -f "$user/share/icons/hicolor/48x48/apps/cz.pendra.desktop.png"
 test "$(readlink -f "$user/share/man/man1/pendra.1.gz")" = "$(readlink -f "$root/$folder/share/man/man1/pendra.1.gz")"
 answer=$("$user/bin/pendra" --version)
 
