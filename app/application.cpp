@@ -226,10 +226,12 @@ void Application::initShell()
                            .arg(taken.why()));
     }
     // Requests of later starts' command lines, then the one this start was given.
-    instance.answerRequests([this](const QJsonObject& request, const auto& reply) {
+    instance.answerRequests([this](const QJsonObject& request, QObject* connection, const auto& reply) {
         const auto command = remoteCommandNamed(request.value("command").toString());
         if (!command)
             return reply({exit_code::USAGE, QStringLiteral("Neznámá akce.")});
+        if (*command == RemoteCommand::Status && request.value("follow").toBool())
+            return followStatus(request.value("json").toBool(), connection, reply);
         // A panel bar may ask for the status every second: only actions make a line of the log.
         if (*command == RemoteCommand::Status)
             qCDebug(lcShell) << "asked by a later start: status";
@@ -242,6 +244,22 @@ void Application::initShell()
     if (const QString problem = m_dbus.publish(); !problem.isEmpty())
         m_log.info(problem);
     quitOnStopSignals(quitNow);
+}
+
+// The status now, and again whenever its text changes, for as long as the connection lasts.
+void Application::followStatus(bool json, QObject* connection,
+                               const std::function<void(const shell::InstanceAnswer&)>& reply)
+{
+    m_log.info("a later start follows the status");
+    m_remote.run(RemoteCommand::Status, json, [this, json, connection, reply](const RemoteAnswer& first) {
+        reply({first.code, first.text, true});
+        QObject::connect(&m_store, &Store::changed, connection, [this, json, reply, last = first.text]() mutable {
+            if (QString now = m_remote.statusText(json); now != last) {
+                last = std::move(now);
+                reply({exit_code::DONE, last, true});
+            }
+        });
+    });
 }
 
 int Application::exec()

@@ -66,6 +66,7 @@ public:
     int exec();
 
 private:
+    void followStatus(bool json, QObject* connection, const std::function<void(const shell::InstanceAnswer&)>& reply);
     void initServices();
     void initViews();
     void initShell();

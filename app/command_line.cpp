@@ -16,6 +16,8 @@ CommandLine parseCommandLine(const QStringList& arguments)
             line.mode = CommandLine::Mode::Preview;
         else if (argument == "--json")
             line.json = true;
+        else if (argument == "--follow")
+            line.follow = true;
         else if (const auto command = argument.startsWith("--") ? remoteCommandNamed(argument.mid(2)) : std::nullopt) {
             if (line.command && *line.command != *command)
                 line.error = QStringLiteral("Zadej jen jednu akci (%1, %2).")
@@ -30,6 +32,8 @@ CommandLine parseCommandLine(const QStringList& arguments)
     }
     if (line.json && line.command != RemoteCommand::Status && line.error.isEmpty())
         line.error = QStringLiteral("--json patří k --status.");
+    if (line.follow && line.command != RemoteCommand::Status && line.error.isEmpty())
+        line.error = QStringLiteral("--follow patří k --status.");
     if (line.command && !line.urls.isEmpty() && line.error.isEmpty())
         line.error = QStringLiteral("Odkaz a akci zadej každý zvlášť.");
     return line;
@@ -47,6 +51,8 @@ QString helpText()
         "                     aktivních požadavků a zda se loguje\n"
         "  --status --json    totéž jako objekt JSON i s požadavky (pole text, tooltip,\n"
         "                     class, percentage pro vlastní moduly panelů)\n"
+        "  --status --follow  běží dál a vypíše řádek stavu hned a pak při každé změně\n"
+        "                     (s --json objekt JSON na řádek); skončí s Pendrou\n"
         "  --pause            pozastaví logování\n"
         "  --resume           znovu spustí logování\n"
         "  --toggle-pause     přepne pauzu\n"

@@ -13,10 +13,11 @@ struct CommandLine {
     enum class Mode { Run, Help, Version, Preview };
     Mode mode = Mode::Run;
     std::optional<RemoteCommand> command;
-    bool json = false;  // --status in JSON
-    QStringList urls;   // "pendra:" links
-    QStringList other;  // what none of this is: left to Qt (-platform …), or ignored
-    QString error;      // a misused option: the program prints it and ends with exit_code::USAGE
+    bool json = false;    // --status in JSON
+    bool follow = false;  // --status once and then at every change, until Pendra ends
+    QStringList urls;     // "pendra:" links
+    QStringList other;    // what none of this is: left to Qt (-platform …), or ignored
+    QString error;        // a misused option: the program prints it and ends with exit_code::USAGE
 };
 
 // `arguments` without the program's own name.

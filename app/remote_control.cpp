@@ -123,6 +123,12 @@ TrackerStatus RemoteControl::status() const
     return trackerStatus(m_app.store().state(), m_app.settings().current(), nowMs());
 }
 
+QString RemoteControl::statusText(bool json) const
+{
+    return json ? QString::fromUtf8(QJsonDocument(statusJson(status())).toJson(QJsonDocument::Compact))
+                : statusLine(status());
+}
+
 void RemoteControl::run(RemoteCommand command, bool json, const std::function<void(const RemoteAnswer&)>& reply) const
 {
     Store& store = m_app.store();
@@ -136,10 +142,7 @@ void RemoteControl::run(RemoteCommand command, bool json, const std::function<vo
 RemoteAnswer RemoteControl::runLoaded(RemoteCommand command, bool json) const
 {
     switch (command) {
-    case RemoteCommand::Status:
-        return {exit_code::DONE,
-                json ? QString::fromUtf8(QJsonDocument(statusJson(status())).toJson(QJsonDocument::Compact))
-                     : statusLine(status())};
+    case RemoteCommand::Status: return {exit_code::DONE, statusText(json)};
     case RemoteCommand::Pause: return setPaused(true);
     case RemoteCommand::Resume: return setPaused(false);
     case RemoteCommand::TogglePause: return setPaused(!m_app.store().state().paused);

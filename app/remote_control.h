@@ -61,6 +61,8 @@ public:
     explicit RemoteControl(AppContext& app);
 
     TrackerStatus status() const;
+    // The status as --status prints it: one line, or the JSON object.
+    QString statusText(bool json) const;
     // Runs the command once the state has loaded: answers through `reply`, now or later.
     void run(RemoteCommand command, bool json, const std::function<void(const RemoteAnswer&)>& reply) const;
 

@@ -117,6 +117,10 @@ int runPreview(int argc, char** argv)
     return app.exec();
 }
 
+// What --status prints when no Pendra runs (or the one that ran has ended).
+constexpr const char* NOT_RUNNING_JSON = R"({"text":"","tooltip":"Pendra neběží","class":"not-running"})";
+constexpr const char* NOT_RUNNING_TEXT = "Pendra neběží.";
+
 // A refusal of the command line: why, on standard error (the log has its own line).
 void tellTheUser(const QString& text)
 {
@@ -127,8 +131,27 @@ void tellTheUser(const QString& text)
 int askTheRunningOne(const SingleInstance& instance, const CommandLine& line, Log& log, int timeoutMs = 10'000)
 {
     QString failure;
-    const auto answer =
-        instance.ask({{"command", remoteCommandName(*line.command)}, {"json", line.json}}, &failure, timeoutMs);
+    const QJsonObject request{{"command", remoteCommandName(*line.command)}, {"json", line.json}};
+    if (line.follow) {
+        // A line at once and one at each change, each out as it comes (a panel bar reads a pipe).
+        QJsonObject following = request;
+        following.insert("follow", true);
+        const bool followed = instance.follow(
+            following,
+            [](const InstanceAnswer& answer) {
+                std::fprintf(stdout, "%s\n", answer.text.toLocal8Bit().constData());
+                std::fflush(stdout);
+            },
+            &failure, timeoutMs);
+        if (!followed) {
+            log.error(failure);
+            tellTheUser(QStringLiteral("běžící Pendra neodpověděla (%1)").arg(failure));
+            return exit_code::FAILED;
+        }
+        std::puts(line.json ? NOT_RUNNING_JSON : NOT_RUNNING_TEXT);
+        return exit_code::NOT_RUNNING;
+    }
+    const auto answer = instance.ask(request, &failure, timeoutMs);
     if (!answer) {
         log.error(failure);
         tellTheUser(QStringLiteral("běžící Pendra neodpověděla (%1)").arg(failure));
@@ -257,7 +280,7 @@ int run(int argc, char** argv, const Servers& servers)
         return exit_code::FAILED;
     case SingleInstance::Acquired::Yes:
         if (line.command == RemoteCommand::Status) {
-            std::puts(line.json ? R"({"text":"","tooltip":"Pendra neběží","class":"not-running"})" : "Pendra neběží.");
+            std::puts(line.json ? NOT_RUNNING_JSON : NOT_RUNNING_TEXT);
             return exit_code::NOT_RUNNING;
         }
         if (line.command)

@@ -24,6 +24,9 @@
 namespace pendra::shell {
 namespace {
 
+// The timer that ends a connection at its deadline, among the socket's children.
+const QString DEADLINE = QStringLiteral("deadline");
+
 QString errnoText()
 {
     return QString::fromLocal8Bit(std::strerror(errno));
@@ -94,7 +97,7 @@ public:
 private:
     bool limit(int option, const QDeadlineTimer& deadline)
     {
-        const qint64 ms = qMax<qint64>(1, deadline.remainingTime());
+        const qint64 ms = deadline.isForever() ? 0 : qMax<qint64>(1, deadline.remainingTime());  // 0: no limit
         const timeval timeout{time_t(ms / 1000), suseconds_t(ms % 1000 * 1000)};
         return !deadline.hasExpired() && ::setsockopt(m_fd, SOL_SOCKET, option, &timeout, sizeof timeout) == 0;
     }
@@ -126,6 +129,9 @@ SingleInstance::SingleInstance(QString lockPath, Result<QString> socketName, QOb
 
 SingleInstance::~SingleInstance()
 {
+    // Open connections go with the server, after the counts they would report to.
+    for (QLocalSocket* socket : m_server.findChildren<QLocalSocket*>())
+        socket->disconnect(this);
     release();
 }
 
@@ -216,23 +222,46 @@ QString SingleInstance::handOver(const QStringList& urls, int timeoutMs) const
     return deliver(message, timeoutMs, nullptr);
 }
 
+namespace {
+
+std::optional<InstanceAnswer> answerOf(const QByteArray& line)
+{
+    const QJsonObject answer = QJsonDocument::fromJson(line).object();
+    if (!answer.value("code").isDouble())
+        return std::nullopt;
+    return InstanceAnswer{answer.value("code").toInt(), answer.value("text").toString(), answer.value("more").toBool()};
+}
+
+}  // namespace
+
 std::optional<InstanceAnswer> SingleInstance::ask(const QJsonObject& request, QString* failure, int timeoutMs) const
 {
     QByteArray line;
     *failure = deliver(QJsonDocument(request).toJson(QJsonDocument::Compact) + "\n", timeoutMs, &line);
     if (!failure->isEmpty())
         return std::nullopt;
-    const QJsonObject answer = QJsonDocument::fromJson(line).object();
-    if (!answer.value("code").isDouble()) {
+    const auto answer = answerOf(line);
+    if (!answer)
         *failure = QStringLiteral("the running Pendra gave no answer");
-        return std::nullopt;
-    }
-    return InstanceAnswer{answer.value("code").toInt(), answer.value("text").toString()};
+    return answer;
+}
+
+bool SingleInstance::follow(const QJsonObject& request, const std::function<void(const InstanceAnswer&)>& each,
+                            QString* failure, int timeoutMs) const
+{
+    QByteArray first;
+    *failure = deliver(QJsonDocument(request).toJson(QJsonDocument::Compact) + "\n", timeoutMs, &first,
+                       [&each](const QByteArray& line) {
+                           if (const auto answer = answerOf(line))
+                               each(*answer);
+                       });
+    return failure->isEmpty();
 }
 
 // Plain blocking socket calls with the remaining time as their limit: the kernel lets a connect
 // wait for room in a full backlog, where a non-blocking connect would have to be retried in a loop.
-QString SingleInstance::deliver(const QByteArray& message, int timeoutMs, QByteArray* answer) const
+QString SingleInstance::deliver(const QByteArray& message, int timeoutMs, QByteArray* answer,
+                                const std::function<void(const QByteArray&)>& furtherLines) const
 {
     if (!m_socketName)
         return "another Pendra holds the instance lock, but there is no socket to reach it: " + m_socketName.why();
@@ -262,6 +291,12 @@ QString SingleInstance::deliver(const QByteArray& message, int timeoutMs, QByteA
             return gaveUp + " (" + socket.error() + ")";
         if (answer && (*answer = socket.readLine(deadline, MAX_ANSWER_BYTES)).isEmpty())
             return gaveUp;
+        if (furtherLines) {
+            furtherLines(*answer);
+            // Then as long as the running instance answers, without a time limit.
+            for (QByteArray line; !(line = socket.readLine(QDeadlineTimer::Forever, MAX_ANSWER_BYTES)).isEmpty();)
+                furtherLines(line);
+        }
         return {};
     }
     return gaveUp + (lastError.isEmpty() ? QString() : " (" + lastError + ")");
@@ -280,15 +315,22 @@ void SingleInstance::takeWaiting()
             continue;
         }
         ++m_serving;
-        connect(socket, &QObject::destroyed, this, [this] {
-            --m_serving;
+        connect(socket, &QObject::destroyed, this, [this, socket] {
+            if (m_followers.remove(socket))
+                --m_following;
+            else
+                --m_serving;
             takeWaiting();
         });
-        // However it ends, it ends within the deadline.
-        QTimer::singleShot(CONNECTION_DEADLINE_MS, socket, [socket] {
+        // However it ends, it ends within the deadline, unless it follows the answers.
+        auto* deadline = new QTimer(socket);
+        deadline->setObjectName(DEADLINE);
+        deadline->setSingleShot(true);
+        connect(deadline, &QTimer::timeout, socket, [socket] {
             socket->abort();
             socket->deleteLater();
         });
+        deadline->start(CONNECTION_DEADLINE_MS);
         receive(socket);
     }
 }
@@ -355,18 +397,43 @@ void SingleInstance::receive(QLocalSocket* socket)
         read();
 }
 
+bool SingleInstance::becomeFollower(QLocalSocket* socket)
+{
+    if (m_followers.contains(socket))
+        return true;
+    if (m_following >= MAX_FOLLOWERS)
+        return false;
+    if (auto* deadline = socket->findChild<QTimer*>(DEADLINE, Qt::FindDirectChildrenOnly))
+        deadline->stop();
+    m_followers.insert(socket);
+    ++m_following;
+    --m_serving;
+    takeWaiting();
+    return true;
+}
+
 void SingleInstance::answer(QLocalSocket* socket, const QJsonObject& request)
 {
-    const auto reply = [socket = QPointer(socket)](const InstanceAnswer& answer) {
-        if (!socket)
+    const auto reply = [this, socket = QPointer(socket)](const InstanceAnswer& answer) {
+        if (!socket || socket->state() != QLocalSocket::ConnectedState)
             return;  // the later start has gone
-        socket->write(
-            QJsonDocument(QJsonObject{{"code", answer.code}, {"text", answer.text}}).toJson(QJsonDocument::Compact) +
-            "\n");
-        socket->disconnectFromServer();
+        QJsonObject line{{"code", answer.code}, {"text", answer.text}};
+        if (answer.more && !becomeFollower(socket)) {
+            emit refused(QStringLiteral("more than %1 later starts following answers").arg(MAX_FOLLOWERS));
+            line = {{"code", 1}, {"text", QStringLiteral("Běžící Pendru už sleduje příliš mnoho jiných spuštění.")}};
+            socket->write(QJsonDocument(line).toJson(QJsonDocument::Compact) + "\n");
+            return socket->disconnectFromServer();
+        }
+        if (answer.more)
+            line.insert("more", true);
+        socket->write(QJsonDocument(line).toJson(QJsonDocument::Compact) + "\n");
+        if (!answer.more)
+            socket->disconnectFromServer();
+        else if (socket->bytesToWrite() > MAX_ANSWER_BYTES)
+            socket->abort();  // a follower that reads nothing is not kept in memory
     };
     if (m_requests)
-        m_requests(request, reply);
+        m_requests(request, socket, reply);
     else
         reply({1, QStringLiteral("Běžící Pendra zatím požadavky nepřijímá.")});
 }

@@ -13,6 +13,7 @@
 #include <QJsonObject>
 #include <QLocalServer>
 #include <QObject>
+#include <QSet>
 #include <QStringList>
 #include <functional>
 #include <optional>
@@ -33,12 +34,16 @@ inline constexpr qint64 MAX_ANSWER_BYTES = 1024 * 1024;
 // confirms, is cut off).
 inline constexpr int MAX_CONNECTIONS = 16;
 inline constexpr int CONNECTION_DEADLINE_MS = 10'000;
+// Later starts that follow the answers (panel bars), held apart from those being served and without
+// a deadline; past this many, more are refused.
+inline constexpr int MAX_FOLLOWERS = 16;
 
 // What the running instance answered a later start's request: an exit code for the later start
 // and the words it prints.
 struct InstanceAnswer {
     int code = 0;
     QString text;
+    bool more = false;  // more answers follow on the same connection (a later start that follows)
 };
 
 class SingleInstance : public QObject {
@@ -63,9 +68,16 @@ public:
     // Asks the running instance to do what `request` says: its answer, or none and why not in
     // `failure`.
     std::optional<InstanceAnswer> ask(const QJsonObject& request, QString* failure, int timeoutMs = 10'000) const;
+    // Asks as `ask` does and then takes every further answer, until the running instance ends the
+    // connection: true then; false, and why in `failure`, when no first answer came.
+    bool follow(const QJsonObject& request, const std::function<void(const InstanceAnswer&)>& each, QString* failure,
+                int timeoutMs = 10'000) const;
 
-    // Does what a later start asks and answers through `reply`, now or later.
-    using Requests = std::function<void(const QJsonObject& request, std::function<void(const InstanceAnswer&)> reply)>;
+    // Does what a later start asks and answers through `reply`, now or later; answers that say
+    // `more` keep the connection, which `connection` stands for while it lasts (a context for what
+    // the answers follow).
+    using Requests = std::function<void(const QJsonObject& request, QObject* connection,
+                                        std::function<void(const InstanceAnswer&)> reply)>;
     void answerRequests(Requests requests) { m_requests = std::move(requests); }
     // Decides which links a later start hands over are taken, before it is told they are (none:
     // all are); a refusal's words go back to that start.
@@ -91,13 +103,18 @@ private:
     void answer(QLocalSocket* socket, const QJsonObject& request);
     // Sends the message and, once the instance has it, "go"; then, when `answer` is given, reads
     // the instance's answer line into it. Empty when it went so, otherwise why not.
-    QString deliver(const QByteArray& message, int timeoutMs, QByteArray* answer) const;
+    QString deliver(const QByteArray& message, int timeoutMs, QByteArray* answer,
+                    const std::function<void(const QByteArray&)>& furtherLines = {}) const;
+    // The connection's answers go on: it leaves the served ones and their deadline.
+    bool becomeFollower(QLocalSocket* socket);
 
     QString m_lockPath;
     Result<QString> m_socketName;
     int m_lockFd = -1;
     QLocalServer m_server;
     int m_serving = 0;
+    int m_following = 0;
+    QSet<QObject*> m_followers;
     Requests m_requests;
     LinkAdmission m_admitLinks;
 };

@@ -278,9 +278,18 @@ public:
 
 public slots:
     // A host that shows no menu of its own asks the item to show one.
-    void ContextMenu(int x, int y) { later([this, x, y] { m_item.m_handlers.activate(QPoint(x, y)); }); }
-    void Activate(int x, int y) { later([this, x, y] { m_item.m_handlers.activate(QPoint(x, y)); }); }
-    void SecondaryActivate(int, int) { later([this] { m_item.m_handlers.secondaryActivate(); }); }
+    void ContextMenu(int x, int y)
+    {
+        later([this, x, y] { m_item.m_handlers.activate(QPoint(x, y)); });
+    }
+    void Activate(int x, int y)
+    {
+        later([this, x, y] { m_item.m_handlers.activate(QPoint(x, y)); });
+    }
+    void SecondaryActivate(int, int)
+    {
+        later([this] { m_item.m_handlers.secondaryActivate(); });
+    }
     void Scroll(int, const QString&) {}
 
 signals:
@@ -332,7 +341,8 @@ public slots:
                 layout.children.push_back({id, properties(id, propertyNames), {}});
         return REVISION;
     }
-    pendra::shell::sni::MenuItemPropertiesList GetGroupProperties(const QList<int>& ids, const QStringList& propertyNames)
+    pendra::shell::sni::MenuItemPropertiesList GetGroupProperties(const QList<int>& ids,
+                                                                  const QStringList& propertyNames)
     {
         sni::MenuItemPropertiesList found;
         for (const int id : ids)
@@ -480,8 +490,8 @@ void StatusNotifier::registerWithWatcher()
             return answered(false);
         }
         const QDBusMessage ask =
-            QDBusMessage::createMethodCall(WATCHER_SERVICE, WATCHER_PATH, QStringLiteral("org.freedesktop.DBus.Properties"),
-                                           QStringLiteral("Get"))
+            QDBusMessage::createMethodCall(WATCHER_SERVICE, WATCHER_PATH,
+                                           QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"))
             << WATCHER_SERVICE << QStringLiteral("IsStatusNotifierHostRegistered");
         auto* asked = new QDBusPendingCallWatcher(m_bus.asyncCall(ask), this);
         connect(asked, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher* answer) {
@@ -501,7 +511,8 @@ void StatusNotifier::answered(bool hosted)
 void StatusNotifier::settle(bool hosted)
 {
     if (hosted != m_hosted)
-        qCInfo(lcShell) << (hosted ? "the tray icon is hosted over the session bus" : "no tray host on the session bus");
+        qCInfo(lcShell) << (hosted ? "the tray icon is hosted over the session bus"
+                                   : "no tray host on the session bus");
     m_hosted = hosted;
     emit hostingKnown();
 }
@@ -513,7 +524,8 @@ void StatusNotifier::setStatus(const TrayStatus& status)
         emit m_item->NewStatus(m_item->status());
         emit m_item->NewToolTip();
         m_toolTipSent.start();
-    } else if (status.line != before.line && (!m_toolTipSent.isValid() || m_toolTipSent.hasExpired(TOOLTIP_REFRESH_MS))) {
+    } else if (status.line != before.line &&
+               (!m_toolTipSent.isValid() || m_toolTipSent.hasExpired(TOOLTIP_REFRESH_MS))) {
         // The line's clock changes every second; a host asked to read it that often would wake
         // with it. It reads the current line whenever it does.
         emit m_item->NewToolTip();

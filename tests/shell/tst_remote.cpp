@@ -310,6 +310,52 @@ private slots:
     // The instance socket serves a bounded number of later starts at once, each for a bounded
     // time: silent connections neither pile up open files nor hold the program, and a start that
     // took "ready" but never confirms is cut off, its link not taken.
+    // A panel bar follows the status with one command: a JSON line at once and one at each change of
+    // the status, none while it stays the same (paused, its time stands); the command ends with
+    // Pendra, saying that it does not run.
+    void theStatusIsFollowed()
+    {
+        Home home;
+        QFile saved(home.dataDir() + "/state.json");
+        QVERIFY(saved.open(QIODevice::WriteOnly));
+        saved.write(R"({"requests":[{"id":"a","tno":"T7","project":"P","desc":"D","held":60,"logged":0,)"
+                    R"("days":[{"date":"2026-12-15","weight":1}],"status":"active"}],"paused":true})");
+        saved.close();
+        QProcess running;
+        home.startRunning(running);
+        QProcess follower;
+        follower.setProcessEnvironment(home.env);
+        follower.start(home.program, {"--status", "--json", "--follow"});
+        QStringList lines;
+        const auto read = [&] {
+            while (follower.canReadLine())
+                lines << QString::fromUtf8(follower.readLine()).trimmed();
+            return lines.size();
+        };
+        QTRY_COMPARE_WITH_TIMEOUT(read(), qsizetype(1), 20000);
+        const auto classOf = [&](qsizetype i) {
+            return QJsonDocument::fromJson(lines.value(i).toUtf8()).object().value("class").toString();
+        };
+        QCOMPARE(classOf(0), "paused");
+        // Paused, the store goes on ticking (the pause time grows) and the status stands.
+        const double pausedBefore = home.state().value("pauseLive", 0.0);
+        QTRY_VERIFY_WITH_TIMEOUT(home.state().value("pauseLive", 0.0) > pausedBefore + 1, 60000);
+        QCOMPARE(read(), qsizetype(1));
+
+        QCOMPARE(laterStart(home, {"--resume"}).code, 0);
+        QTRY_VERIFY_WITH_TIMEOUT(read() >= 2, 10000);
+        QCOMPARE(classOf(1), "logging");
+        // Logging, the held time moves: a line each time it shows a new second.
+        QTRY_VERIFY_WITH_TIMEOUT(read() >= 3, 10000);
+        QVERIFY(lines[2] != lines[1]);
+
+        Home::stop(running);
+        QVERIFY(follower.waitForFinished(20000));
+        read();
+        QCOMPARE(follower.exitCode(), 3);
+        QCOMPARE(classOf(lines.size() - 1), "not-running");
+    }
+
     void theInstanceSocketIsBounded()
     {
         Home home;
