@@ -40,6 +40,19 @@ private slots:
         QCOMPARE(shows, 1);
     }
 
+    // Before the state has loaded nothing is known to be unlogged: no frame, also after its delay;
+    // from a loaded state with nothing active, the frame.
+    void onlyFromTheLoadedState()
+    {
+        support::AppFixture app;
+        auto alert = app.window(pendra::WindowId::Alert);
+        QTest::qWait(ALERT_SHOW_DELAY_MS + 200);
+        QVERIFY(!alert->isVisible());
+        app.store.start();
+        app.store.awaitLoad();
+        QTRY_VERIFY(alert->isVisible());
+    }
+
     // Pausing brings the frame over the whole work area, passing every click through; resuming takes it away.
     void pauseAndResume()
     {

@@ -19,9 +19,11 @@ AlertController::AlertController(QObject* parent)
         if (coverAndShow)
             coverAndShow();
     });
+    // Only from the loaded state: before it, the empty state says nothing is logged, and a long
+    // history would show the frame for as long as it takes to load.
     isDue = [] {
         const AppContext* app = AppContext::instance();
-        return app && shouldAlert(app->store().state(), nowMs());
+        return app && app->store().loaded() && shouldAlert(app->store().state(), nowMs());
     };
     coverAndShow = [this] {
         if (!m_area || !m_area->window())
