@@ -78,18 +78,22 @@ public:
     // One line of the peer, at most `maxBytes` long, within the deadline; empty when none came.
     QByteArray readLine(const QDeadlineTimer& deadline, qsizetype maxBytes = 256)
     {
-        QByteArray line;
-        char c = 0;
-        while (!line.endsWith('\n') && line.size() < maxBytes) {
+        qsizetype end = m_received.indexOf('\n');
+        while (end < 0 && m_received.size() < maxBytes) {
             if (!limit(SO_RCVTIMEO, deadline))
                 return {};
-            const ssize_t n = ::recv(m_fd, &c, 1, 0);
+            char chunk[4096];
+            const ssize_t n = ::recv(m_fd, chunk, sizeof chunk, 0);
             if (n < 0 && errno == EINTR)
                 continue;
             if (n <= 0)
                 return {};
-            line += c;
+            m_received.append(chunk, n);
+            end = m_received.indexOf('\n');
         }
+        const qsizetype length = end < 0 ? maxBytes : std::min(end + 1, maxBytes);
+        const QByteArray line = m_received.left(length);
+        m_received.remove(0, length);
         return line;
     }
     QString error() const { return m_error; }
@@ -110,6 +114,7 @@ private:
     QByteArray m_name;
     int m_fd = -1;
     QString m_error;
+    QByteArray m_received;  // what came past the lines read
 };
 
 }  // namespace

@@ -1,0 +1,44 @@
+#!/usr/bin/env bash
+# What a panel bar costs (a benchmark, not a test): a running Pendra (offscreen, one active request)
+# is asked for its status 20 times by one-shot `pendra --status --json` calls, the CPU of each call
+# measured; then one `pendra --status --json --follow` runs, and from 5 s after its start for 20 s
+# the CPU of the follower and of Pendra are measured, then Pendra's alone for 20 s.
+#
+#   scripts/measure-status.sh
+set -euo pipefail
+cd "$(dirname "$0")/.."
+cmake --build --preset default --target pendra >/dev/null
+program="$PWD/build/app/pendra"
+home=$(mktemp -d)
+pid=""
+trap '[ -z "$pid" ] || kill "$pid" 2>/dev/null; rm -rf "$home"' EXIT
+export HOME="$home" XDG_RUNTIME_DIR="$home/run" QT_QPA_PLATFORM=offscreen
+unset DISPLAY WAYLAND_DISPLAY DBUS_SESSION_BUS_ADDRESS XDG_DATA_HOME XDG_STATE_HOME XDG_CONFIG_HOME
+mkdir -p -m 0700 "$home/run" && mkdir -p "$home/.local/share/cz.pendra.desktop"
+echo '{"requests":[{"id":"a","tno":"T7","project":"P","desc":"D","held":60,"logged":0,"days":[{"date":"2026-12-15","weight":1}],"status":"active"}]}' \
+  > "$home/.local/share/cz.pendra.desktop/state.json"
+"$program" >/dev/null 2>&1 &
+pid=$!
+until "$program" --status >/dev/null 2>&1; do sleep 0.2; done
+hz=$(getconf CLK_TCK)
+ticks() { awk '{print $14 + $15 + $16 + $17}' "/proc/$1/stat"; }
+per_second() { awk -v t="$1" -v hz="$hz" 'BEGIN { printf "%.2f", t * 1000 / hz / 20 }'; }
+
+total=0
+for _ in $(seq 20); do
+  /usr/bin/time -f "%U %S" -o "$home/time" "$program" --status --json >/dev/null
+  total=$(awk -v c="$total" '{ print c + $1 + $2 }' "$home/time")
+done
+echo "one-shot --status --json: $(awk -v c="$total" 'BEGIN { printf "%.1f", c * 1000 / 20 }') ms CPU per call"
+
+"$program" --status --json --follow >"$home/follow.out" &
+follower=$!
+sleep 5
+f0=$(ticks "$follower"); p0=$(ticks "$pid")
+sleep 20
+f1=$(ticks "$follower"); p1=$(ticks "$pid")
+kill "$follower"
+echo "--follow: $(per_second $((f1 - f0))) ms CPU per second ($(wc -l <"$home/follow.out") lines in 25 s)"
+echo "Pendra while followed: $(per_second $((p1 - p0))) ms CPU per second"
+p0=$(ticks "$pid"); sleep 20; p1=$(ticks "$pid")
+echo "Pendra alone: $(per_second $((p1 - p0))) ms CPU per second"
