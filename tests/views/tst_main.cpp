@@ -338,6 +338,36 @@ private slots:
         QVERIFY(saved == app.storage.entries.end() || saved->second == R"({"x":270,"y":130,"w":900,"h":640})");
     }
 
+    // Closed, the window keeps its view a while for a quick return, then releases what it built;
+    // shown again, it builds it anew, at the place it was left.
+    void aClosedViewIsReleased()
+    {
+        support::AppFixture app;
+        app.store.start();
+        app.store.awaitLoad();
+        auto window = app.window(pendra::WindowId::Main);
+        window->setProperty("keepClosedViewMs", 300);
+        QObject* loader = nullptr;
+        for (QQuickItem* child : window->contentItem()->childItems())
+            if (child->metaObject()->indexOfProperty("sourceComponent") >= 0)
+                loader = child;
+        QVERIFY(loader);
+        const auto built = [loader] { return loader->property("item").value<QObject*>() != nullptr; };
+        QVERIFY(!built());
+        for (int round = 0; round < 2; ++round) {
+            window->show();
+            QTRY_VERIFY(built());
+            QTRY_VERIFY(!support::findAccessible(window.get(), "Více", QAccessible::Button).empty());
+            const QRect place = window->geometry();
+            window->hide();
+            window->show();  // back at once: the same view
+            QVERIFY(built());
+            window->hide();
+            QTRY_VERIFY(!built());
+            QCOMPARE(window->geometry(), place);
+        }
+    }
+
     // The menu's items run their commands; the scheme's answer shows as a toast for 5 s; "✕" hides.
     void menuToastAndHiding()
     {

@@ -7,14 +7,28 @@ Window {
 
     // A WindowId; none (-1) in the developer's preview, which shows the mock desktop.
     property int windowId: -1
-    // The main and settings windows build their views when first shown (most days they never are),
-    // and keep them from then on.
+    // The main and settings windows build their views when shown (most days they never are), and
+    // release what they built a while after they were closed: kept only while a reopening is likely.
     readonly property bool lazy: windowId === WindowId.Main || windowId === WindowId.Settings
-    property bool shownOnce: false
+    property int keepClosedViewMs: 15000
+    property bool recentlyShown: false
     // The shell shows a window only once its view is there.
     readonly property bool hasView: lazy || view.status === Loader.Ready && view.sourceComponent !== pending
 
-    onVisibleChanged: if (visible) shownOnce = true
+    onVisibleChanged: {
+        if (visible) {
+            release.stop()
+            recentlyShown = true
+        } else if (lazy) {
+            release.restart()
+        }
+    }
+    Timer {
+        id: release
+
+        interval: root.keepClosedViewMs
+        onTriggered: root.recentlyShown = false
+    }
 
     // The main window reopens where it was left and answers "cs:reset-positions" even before its
     // view is first built; after the shell has given the window its first size and place.
@@ -35,7 +49,7 @@ Window {
     Loader {
         id: view
 
-        active: !root.lazy || root.shownOnce
+        active: !root.lazy || root.visible || root.recentlyShown
         // The view takes the keys (Escape) from the moment its window is active.
         focus: true
         // The overlays take their content's size; the other windows give theirs to the view.
