@@ -47,6 +47,7 @@ public:
     void setRows(std::vector<Row> next)
     {
         const int before = int(m_rows.size());
+        const QList<int> roles = roleNames().keys();
         removeRowsMissingFrom(next);
         for (int i = 0; i < int(next.size()); ++i) {
             Row& wanted = next[std::size_t(i)];
@@ -62,7 +63,7 @@ public:
                 std::rotate(m_rows.begin() + i, m_rows.begin() + at, m_rows.begin() + at + 1);
                 endMoveRows();
             }
-            const QList<int> changed = changedRoles(m_rows[std::size_t(i)], wanted);
+            const QList<int> changed = changedRoles(m_rows[std::size_t(i)], wanted, roles);
             if (!changed.isEmpty()) {
                 m_rows[std::size_t(i)] = std::move(wanted);
                 emit dataChanged(index(i), index(i), changed);
@@ -84,9 +85,13 @@ protected:
     virtual QString key(const Row& row) const = 0;
 
 private:
+    // Where the row of that key is, from `from` on: most often right there (rows keep their order
+    // from one list to the next), so a list is diffed in one pass.
     int find(const QString& wanted, int from) const
     {
-        for (int i = from; i < int(m_rows.size()); ++i)
+        if (from < int(m_rows.size()) && key(m_rows[std::size_t(from)]) == wanted)
+            return from;
+        for (int i = from + 1; i < int(m_rows.size()); ++i)
             if (key(m_rows[std::size_t(i)]) == wanted)
                 return i;
         return -1;
@@ -110,10 +115,10 @@ private:
         }
     }
 
-    QList<int> changedRoles(const Row& shown, const Row& next) const
+    QList<int> changedRoles(const Row& shown, const Row& next, const QList<int>& roles) const
     {
         QList<int> changed;
-        for (const int role : roleNames().keys())
+        for (const int role : roles)
             if (value(shown, role) != value(next, role))
                 changed << role;
         std::sort(changed.begin(), changed.end());
