@@ -77,8 +77,9 @@ public:
     private:
         simdjson::dom::array::iterator m_it;
     };
-    Iterator begin() const { return Iterator(array().begin()); }
-    Iterator end() const { return Iterator(array().end()); }
+    // Anything but an array has no elements: its iterators touch no document.
+    Iterator begin() const { return is_array() ? Iterator(array().begin()) : Iterator({}); }
+    Iterator end() const { return is_array() ? Iterator(array().end()) : Iterator({}); }
 
     // An object's members, in their order.
     std::vector<std::pair<std::string, SimdValue>> items() const
