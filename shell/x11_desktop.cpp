@@ -7,6 +7,7 @@
 #include <xcb/xcb.h>
 
 #include <algorithm>
+#include <initializer_list>
 #include <cstdlib>
 #include <memory>
 #include <vector>
@@ -105,23 +106,33 @@ unsigned activeWindow()
     return *static_cast<const xcb_window_t*>(xcb_get_property_value(reply.get()));
 }
 
+namespace {
+
+// A client message of 32-bit data to `window`, sent to `to` with that event mask.
+void sendClientMessage(xcb_connection_t* c, xcb_window_t to, uint32_t mask, xcb_window_t window, const char* type,
+                       std::initializer_list<uint32_t> data)
+{
+    xcb_client_message_event_t message{};
+    message.response_type = XCB_CLIENT_MESSAGE;
+    message.format = 32;
+    message.window = window;
+    message.type = atom(c, type);
+    std::copy(data.begin(), data.end(), message.data.data32);
+    xcb_send_event(c, 0, to, mask, reinterpret_cast<const char*>(&message));
+    xcb_flush(c);
+}
+
+}  // namespace
+
 void activate(unsigned window)
 {
     xcb_connection_t* c = connection();
     if (!c || !window)
         return;
     constexpr uint32_t SOURCE_PAGER = 2;  // a request on the user's behalf: no focus-stealing check
-    xcb_client_message_event_t request{};
-    request.response_type = XCB_CLIENT_MESSAGE;
-    request.format = 32;
-    request.window = window;
-    request.type = atom(c, "_NET_ACTIVE_WINDOW");
-    request.data.data32[0] = SOURCE_PAGER;
-    request.data.data32[1] = XCB_CURRENT_TIME;
     const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
-    xcb_send_event(c, 0, root, XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
-                   reinterpret_cast<const char*>(&request));
-    xcb_flush(c);
+    sendClientMessage(c, root, XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT, window,
+                      "_NET_ACTIVE_WINDOW", {SOURCE_PAGER, XCB_CURRENT_TIME});
 }
 
 unsigned trayManager()
@@ -136,16 +147,8 @@ void requestTrayDock(unsigned tray, QWindow& icon)
     if (!c || !tray)
         return;
     constexpr uint32_t SYSTEM_TRAY_REQUEST_DOCK = 0;
-    xcb_client_message_event_t request{};
-    request.response_type = XCB_CLIENT_MESSAGE;
-    request.format = 32;
-    request.window = tray;
-    request.type = atom(c, "_NET_SYSTEM_TRAY_OPCODE");
-    request.data.data32[0] = XCB_CURRENT_TIME;
-    request.data.data32[1] = SYSTEM_TRAY_REQUEST_DOCK;
-    request.data.data32[2] = uint32_t(icon.winId());
-    xcb_send_event(c, 0, tray, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&request));
-    xcb_flush(c);
+    sendClientMessage(c, tray, XCB_EVENT_MASK_NO_EVENT, tray, "_NET_SYSTEM_TRAY_OPCODE",
+                      {XCB_CURRENT_TIME, SYSTEM_TRAY_REQUEST_DOCK, uint32_t(icon.winId())});
 }
 
 }  // namespace pendra::shell::x11
