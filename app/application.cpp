@@ -179,10 +179,16 @@ void Application::initShell()
         m_log.warn(
             "the desktop has no system tray yet: the icon appears when one starts; until then starting "
             "Pendra again opens its main window");
-    QObject::connect(&m_store, &Store::changed, qApp, [this] {
+    // What the icon tells of the tracker, worked out only while a host shows it.
+    const auto trayStatus = [this] {
+        if (!m_tray.notifier() || !m_tray.notifier()->hosted())
+            return;
         const TrackerStatus status = m_remote.status();
         m_tray.setStatus({statusLine(status), !status.logging});
-    });
+    };
+    QObject::connect(&m_store, &Store::changed, qApp, trayStatus);
+    if (m_tray.notifier())
+        QObject::connect(m_tray.notifier(), &StatusNotifier::hostingKnown, qApp, trayStatus);
     QObject::connect(&m_displays, &DisplayWatch::changed, qApp, [this] {
         m_log.info("the displays changed: placing the overlays again");
         m_bus.post(events::DISPLAYS_CHANGED, nullptr);
