@@ -42,10 +42,38 @@ BENCHMARK(serialiseWith10000History)->Unit(benchmark::kMillisecond);
 void parseWith10000History(benchmark::State& bench)
 {
     const std::string text = serializeState(stateWith(6, 10'000));
+    SimdParser parser;  // one for every copy read at start
     for (auto _ : bench)
-        benchmark::DoNotOptimize(stateFromFastJson(*SimdDocument(text).root()));
+        benchmark::DoNotOptimize(stateFromFastJson(*parser.parse(text)));
 }
 BENCHMARK(parseWith10000History)->Unit(benchmark::kMillisecond);
+
+// The parser's own reference use on the same text, the floor for the one above: one parser, every
+// history entry's fields copied out by key.
+void referenceParseWith10000History(benchmark::State& bench)
+{
+    const simdjson::padded_string text(serializeState(stateWith(6, 10'000)));
+    simdjson::dom::parser parser;
+    for (auto _ : bench) {
+        std::vector<HistoryEntry> entries;
+        simdjson::dom::array history;
+        if (parser.parse(text)["history"].get(history)) {
+            bench.SkipWithError("not parsed");
+            return;
+        }
+        for (const simdjson::dom::object entry : history) {
+            HistoryEntry e;
+            e.tno = std::string_view(entry["tno"].get_string().value_unsafe());
+            e.project = std::string_view(entry["project"].get_string().value_unsafe());
+            e.desc = std::string_view(entry["desc"].get_string().value_unsafe());
+            e.logged = entry["logged"].get_double().value_unsafe();
+            e.completedDate = std::string_view(entry["completedDate"].get_string().value_unsafe());
+            entries.push_back(std::move(e));
+        }
+        benchmark::DoNotOptimize(entries);
+    }
+}
+BENCHMARK(referenceParseWith10000History)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -104,7 +104,7 @@ struct LiveCopy {
     std::vector<std::string> absorbed;      // the copies beside the files that it holds
 };
 
-LiveCopy parseLive(const StorageRead& read)
+LiveCopy parseLive(const StorageRead& read, SimdParser& parser)
 {
     switch (read.status) {
     case StorageRead::Status::Failed: return {LiveCopy::Kind::Unreadable};
@@ -114,8 +114,7 @@ LiveCopy parseLive(const StorageRead& read)
     }
     if (read.text.empty())
         return {};  // an empty file counts as missing
-    const SimdDocument document(read.text);
-    const std::optional<SimdValue>& value = document.root();
+    const std::optional<SimdValue> value = parser.parse(read.text);
     if (!value)
         return {LiveCopy::Kind::Damaged};
     if (value->is_null())
@@ -137,12 +136,12 @@ LiveCopy parseLive(const StorageRead& read)
     return copy;
 }
 
-std::optional<History> parseHistory(const StorageRead& read)
+std::optional<History> parseHistory(const StorageRead& read, SimdParser& parser)
 {
     if (read.status != StorageRead::Status::Ok || read.text.empty())
         return std::nullopt;
-    const SimdDocument document(read.text);
-    const auto list = document.root() ? document.root()->member("history") : std::nullopt;
+    const auto root = parser.parse(read.text);
+    const auto list = root ? root->member("history") : std::nullopt;
     std::optional<History> history = list ? historyFromFastJson(*list) : std::nullopt;
     const std::string tag = historyTagOf(read.text, true);
     return history && !tag.empty() ? history->withTag(tag) : history;
@@ -179,8 +178,9 @@ void noteSource(LoadResult& result, const Candidate& source, const char* fileNam
 // when the history is not in the primary entry.
 class HistoryCopies {
 public:
-    explicit HistoryCopies(const StatePlaces& places)
+    HistoryCopies(const StatePlaces& places, SimdParser& parser)
         : m_places(places)
+        , m_parser(parser)
         , m_primary{Where::Primary, {}, places.storage.read(HISTORY_KEY)}
         , m_backup{Where::Backup, {}, places.storage.read(HISTORY_BACKUP_KEY)}
         , m_sides(newestFirst(sideCopiesOf(places.historyFile), true))
@@ -210,11 +210,11 @@ public:
     std::optional<std::pair<History, const Candidate*>> tagged(const std::string& tag)
     {
         if (tagOf(m_primary.read) == tag)
-            if (auto history = parseHistory(m_primary.read))
+            if (auto history = parseHistory(m_primary.read, m_parser))
                 return std::pair{std::move(*history), &m_primary};
         for (const Candidate& c : all())
             if (tagOf(c.read) == tag)
-                if (auto history = parseHistory(c.read))
+                if (auto history = parseHistory(c.read, m_parser))
                     return std::pair{std::move(*history), &c};
         return std::nullopt;
     }
@@ -222,7 +222,7 @@ public:
     std::optional<std::pair<History, const Candidate*>> newest()
     {
         for (const Candidate& c : all())
-            if (auto history = parseHistory(c.read))
+            if (auto history = parseHistory(c.read, m_parser))
                 return std::pair{std::move(*history), &c};
         return std::nullopt;
     }
@@ -243,6 +243,7 @@ private:
     }
 
     const StatePlaces& m_places;
+    SimdParser& m_parser;
     Candidate m_primary;
     Candidate m_backup;
     std::vector<Candidate> m_sides;
@@ -372,13 +373,14 @@ LoadResult loadState(const StatePlaces& places)
     backup.stamp = stampOf(backup.read, false);
     std::vector<Candidate> fallbacks = {backup};
     fallbacks.insert(fallbacks.end(), sides.begin(), sides.end());
-    HistoryCopies histories(places);
+    SimdParser parser;  // one for every copy read here
+    HistoryCopies histories(places, parser);
     result.historyFileUnreadable = histories.fileUnreadable();
     result.generation = histories.generation();
     for (const std::vector<Candidate>* list : {&mains, &fallbacks})
         for (const Candidate& c : *list)
             result.generation = std::max(result.generation, c.stamp.generation);
-    result.backupDamaged = parseLive(backup.read).kind == LiveCopy::Kind::Damaged;
+    result.backupDamaged = parseLive(backup.read, parser).kind == LiveCopy::Kind::Damaged;
     result.historyBackupTag = tagOf(histories.backup().read);
     const StorageRead::Status historyBackup = histories.backup().read.status;
     result.historyBackupDamaged = historyBackup == StorageRead::Status::Damaged ||
@@ -388,7 +390,7 @@ LoadResult loadState(const StatePlaces& places)
     const Candidate* source = nullptr;
     bool primaryDamaged = primary == StorageRead::Status::Damaged;
     const auto tryCopy = [&](const Candidate& c) {
-        LiveCopy copy = parseLive(c.read);
+        LiveCopy copy = parseLive(c.read, parser);
         if (c.where == Where::Primary)
             primaryDamaged = primaryDamaged || copy.kind == LiveCopy::Kind::Damaged;
         const bool primaryEmpty = c.where == Where::Primary && copy.kind == LiveCopy::Kind::Empty;
@@ -436,7 +438,7 @@ LoadResult loadState(const StatePlaces& places)
             absorbed.push_back(side.name);
             continue;
         }
-        LiveCopy copy = parseLive(side.read);
+        LiveCopy copy = parseLive(side.read, parser);
         if (copy.kind != LiveCopy::Kind::Usable) {
             unusableSide = unusableSide || copy.kind != LiveCopy::Kind::Empty;
             continue;
@@ -626,8 +628,10 @@ bool StateSaver::saveLiveToStorage(const std::string& text)
 {
     // The backup keeps the last different state that can be loaded again; a damaged primary entry
     // is overwritten without being copied over a good backup.
-    if (!m_primaryUsable || m_places.storage.changedElsewhere())
-        m_primaryUsable = parseLive(m_places.storage.read(STATE_KEY)).kind == LiveCopy::Kind::Usable;
+    if (!m_primaryUsable || m_places.storage.changedElsewhere()) {
+        SimdParser parser;
+        m_primaryUsable = parseLive(m_places.storage.read(STATE_KEY), parser).kind == LiveCopy::Kind::Usable;
+    }
     const bool rotated = *m_primaryUsable;
     const bool written = rotated ? m_places.storage.writeKeepingBackup(STATE_KEY, text, BACKUP_KEY)
                                  : m_places.storage.write(STATE_KEY, text);

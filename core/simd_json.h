@@ -103,23 +103,27 @@ private:
     simdjson::dom::element m_element;
 };
 
-// A parsed text and its parser, which owns what the values point into.
-class SimdDocument {
+// Parses texts one after another into memory that it keeps, so that a reader of several texts (the
+// copies read at start) sets that memory up once: it costs more than the parse of a short text. A
+// value read from a text is valid until the next parse.
+class SimdParser {
 public:
-    explicit SimdDocument(std::string_view text)
-        : m_text(text.data(), text.size())
+    // The text's root; none when the text is not JSON, or beyond the limits.
+    std::optional<SimdValue> parse(std::string_view text)
     {
+        m_text.assign(text);
+        m_text.resize(text.size() + simdjson::SIMDJSON_PADDING, '\0');
+        if (m_parser.capacity() < text.size() && m_parser.allocate(text.size(), MAX_JSON_DEPTH))
+            return std::nullopt;
         simdjson::dom::element root;
-        if (!m_parser.allocate(m_text.size(), MAX_JSON_DEPTH) && !m_parser.parse(m_text).get(root))
-            m_root.emplace(root);
+        if (m_parser.parse(m_text.data(), text.size(), false).get(root))
+            return std::nullopt;
+        return SimdValue(root);
     }
-    // None when the text is not JSON, or beyond the limits.
-    const std::optional<SimdValue>& root() const { return m_root; }
 
 private:
-    simdjson::padded_string m_text;
+    std::string m_text;  // the text and the zeros that the parser may read beyond it
     simdjson::dom::parser m_parser;
-    std::optional<SimdValue> m_root;
 };
 
 }  // namespace pendra

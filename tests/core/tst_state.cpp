@@ -12,8 +12,9 @@ namespace {
 // The fast reader that loads saved texts; it must read every text as the value reader does.
 std::optional<TrackerState> readFast(const std::string& text)
 {
-    const SimdDocument document(text);
-    return document.root() ? stateFromFastJson(*document.root()) : std::nullopt;
+    SimdParser parser;
+    const auto root = parser.parse(text);
+    return root ? stateFromFastJson(*root) : std::nullopt;
 }
 
 }  // namespace
