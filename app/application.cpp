@@ -7,13 +7,12 @@
 #include <algorithm>
 
 #include "build_config.h"
-#include "command_names.h"
 #include "credential_request.h"
 #include "events.h"
 #include "log_categories.h"
 #include "restart.h"
 #include "self_update.h"
-#include "shell_commands.h"
+#include "shell_desktop.h"
 #include "signin_commands.h"
 #include "stop_signals.h"
 #include "update_exchange.h"
@@ -56,6 +55,13 @@ QString installedIconTheme()
 Application::Application(Start start)
     : m_start(std::move(start))
     , m_executable(m_start.layout ? m_start.layout->currentProgram() : QCoreApplication::applicationFilePath())
+    , m_autostart(m_start.paths.autostartDir, config::APP_ID, m_executable)
+    , m_desktop({.log = m_log,
+                 .logDir = m_start.paths.logDir,
+                 .openUrl = openWithDefaultHandler,
+                 .quit = quitNow,
+                 .urlScheme = UrlSchemeHome::ofThisSession(config::APP_ID, m_executable),
+                 .autostart = m_autostart})
     , m_auth({.serverBaseUrl = m_start.servers.serverBaseUrl,
               .clientId = m_start.servers.oauthClientId,
               .clientSecret = m_start.servers.oauthClientSecret,
@@ -86,7 +92,8 @@ Application::Application(Start start)
                    }})
     , m_context({.store = m_store,
                  .settings = m_settings,
-                 .commands = m_commands,
+                 .windows = m_windows,
+                 .desktop = m_desktop,
                  .bus = m_bus,
                  .window = [this](WindowId id) { return m_windows.window(id); },
                  .auth = &m_auth,
@@ -102,7 +109,6 @@ Application::Application(Start start)
                 [this](WindowId id) {
                     m_log.warn(QStringLiteral("the window \"%1\" has no view: it stays hidden").arg(windowLabel(id)));
                 })
-    , m_autostart(m_start.paths.autostartDir, config::APP_ID, m_executable)
     , m_tray({
                  .openMain = [this] { m_windows.showRestoring(WindowId::Main); },
                  .togglePause = [this] { m_context.tracker().togglePause(); },
@@ -148,7 +154,7 @@ std::unique_ptr<Updater> Application::makeUpdater()
 void Application::initServices()
 {
     m_network.setTransferTimeout(SERVER_CALL_LIMIT_MS);
-    registerSigninCommands(m_commands, m_oauth, m_network, m_secrets);
+    registerSigninCommands(m_commands, m_oauth, m_network, m_secrets, openWithDefaultHandler);
 }
 
 void Application::initViews()
@@ -164,15 +170,6 @@ void Application::initViews()
 
 void Application::initShell()
 {
-    registerShellCommands(m_commands, {.windows = m_windows,
-                                       .log = m_log,
-                                       .stateFile = m_stateFile,
-                                       .logDir = m_start.paths.logDir,
-                                       .openUrl = openWithDefaultHandler,
-                                       .quit = quitNow,
-                                       .urlScheme = UrlSchemeHome::ofThisSession(config::APP_ID, m_executable),
-                                       .autostart = m_autostart});
-
     // The setup step.
     m_windows.placeOverlaysInitially();
     if (!m_tray.show())
@@ -290,7 +287,7 @@ QString Application::restart()
 
 void Application::showNotice(const RecoveryNotice& notice)
 {
-    m_commands.invoke(commands::SHOW_ERROR_DIALOG, {{"title", notice.title}, {"message", notice.message}});
+    m_desktop.showError(QString::fromStdString(notice.title), QString::fromStdString(notice.message));
 }
 
 void Application::viewLog(int level, const QString& message)

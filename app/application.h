@@ -30,6 +30,7 @@
 #include "oauth_receiver.h"
 #include "package_install.h"
 #include "secret_store.h"
+#include "shell_desktop.h"
 #include "paths.h"
 #include "remote_control.h"
 #include "settings_service.h"
@@ -96,6 +97,8 @@ private:
 
     // Services.
     EventBus m_bus;
+    shell::Autostart m_autostart;
+    shell::ShellDesktop m_desktop;
     CommandTable m_commands;
     shell::OauthState m_oauth;
     shell::SecretStore m_secrets{config::APP_ID};
@@ -120,7 +123,6 @@ private:
     shell::WindowSet m_windows;
 
     // Shell.
-    shell::Autostart m_autostart;
     shell::TrayMenu m_tray;
     shell::ActivityMonitor m_activity{m_bus, m_log};
     shell::DisplayWatch m_displays;

@@ -8,6 +8,7 @@
 #include <QSslCertificate>
 #include <QSslConfiguration>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -20,7 +21,7 @@
 #include "backend.h"
 #include "build_config.h"
 #include "command_line.h"
-#include "command_table.h"
+#include "preview_desktop.h"
 #include "deep_links.h"
 #include "event_bus.h"
 #include "instance.h"
@@ -88,7 +89,7 @@ int runPreview(int argc, char** argv)
     QTemporaryDir home;
     SqliteStorage storage(home.path() + "/preview.sqlite3");
     EventBus bus;
-    CommandTable commands;
+    PreviewDesktop desktop;
     SettingsService settings(storage, &bus);
     Store store({storage, nullptr, &bus});
     std::unique_ptr<QQuickWindow> window;
@@ -96,7 +97,8 @@ int runPreview(int argc, char** argv)
     RequestActivator activator({store, demo, {}});
     AppContext context({.store = store,
                         .settings = settings,
-                        .commands = commands,
+                        .windows = desktop,
+                        .desktop = desktop,
                         .bus = bus,
                         .window = [&window](WindowId) { return window.get(); },
                         .requestWebBase = config::KVARN_WEB_BASE,

@@ -8,9 +8,9 @@
 #include <benchmark/benchmark.h>
 
 #include "app_context.h"
-#include "command_table.h"
 #include "event_bus.h"
 #include "local_storage.h"
+#include "preview_desktop.h"
 #include "settings_service.h"
 #include "store.h"
 #include "view_engine.h"
@@ -63,10 +63,11 @@ int main(int argc, char** argv)
     QTemporaryDir home;
     pendra::shell::SqliteStorage storage(home.path() + "/storage.sqlite3");
     pendra::EventBus bus;
-    pendra::CommandTable commands;
+    pendra::app::PreviewDesktop desktop;
     pendra::SettingsService settings(storage, &bus);
     pendra::Store store({storage, nullptr, &bus});
-    pendra::AppContext context({.store = store, .settings = settings, .commands = commands, .bus = bus});
+    pendra::AppContext context(
+        {.store = store, .settings = settings, .windows = desktop, .desktop = desktop, .bus = bus});
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -23,18 +23,6 @@ QString CommandArgs::text(const char* name) const
         require(name, "a string", [](const Json& v) { return v.is_string(); }).get<std::string>());
 }
 
-qint32 CommandArgs::int32(const char* name) const
-{
-    return static_cast<qint32>(require(name, "an integer within 32 bits", [](const Json& v) {
-                                   if (v.is_number_unsigned())
-                                       return v.get<std::uint64_t>() <=
-                                              std::uint64_t(std::numeric_limits<qint32>::max());
-                                   return v.is_number_integer() &&
-                                          v.get<std::int64_t>() >= std::numeric_limits<qint32>::min() &&
-                                          v.get<std::int64_t>() <= std::numeric_limits<qint32>::max();
-                               }).get<std::int64_t>());
-}
-
 quint16 CommandArgs::uint16(const char* name) const
 {
     return static_cast<quint16>(require(name, "an integer from 0 to 65535", [](const Json& v) {

@@ -36,7 +36,6 @@ public:
     }
 
     QString text(const char* name) const;
-    qint32 int32(const char* name) const;
     quint16 uint16(const char* name) const;
     std::map<QString, QString> textObject(const char* name) const;
 

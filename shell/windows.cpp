@@ -34,8 +34,7 @@ const std::vector<WindowTraits>& windowTable()
          .size = {580, 340},
          .onTop = true,
          .skipTaskbar = true,
-         .show = ShowSteps::Panel,
-         .hideCommand = true},
+         .show = ShowSteps::Panel},
         {.id = WindowId::Finish,
          .title = "Dokončit požadavek",
          .size = {480, 420},
@@ -43,8 +42,7 @@ const std::vector<WindowTraits>& windowTable()
          .focused = true,
          .onTop = true,
          .skipTaskbar = true,
-         .show = ShowSteps::Dialog,
-         .hideCommand = true},
+         .show = ShowSteps::Dialog},
         {.id = WindowId::Send,
          .title = "Odeslat čas",
          .size = {820, 560},
@@ -52,8 +50,7 @@ const std::vector<WindowTraits>& windowTable()
          .focused = true,
          .onTop = true,
          .skipTaskbar = true,
-         .show = ShowSteps::Dialog,
-         .hideCommand = true},
+         .show = ShowSteps::Dialog},
         {.id = WindowId::Add,
          .title = "Přidat požadavek",
          .size = {1320, 720},
@@ -61,16 +58,14 @@ const std::vector<WindowTraits>& windowTable()
          .centred = true,
          .focused = true,
          .resizable = true,
-         .show = ShowSteps::Add,
-         .hideCommand = true},
+         .show = ShowSteps::Add},
         {.id = WindowId::Settings,
          .title = "Nastavení",
          .size = {480, 560},
          .centred = true,
          .focused = true,
          .skipTaskbar = true,
-         .show = ShowSteps::Restoring,
-         .hideCommand = true},
+         .show = ShowSteps::Restoring},
         {.id = WindowId::Update,
          .title = "Nová verze",
          .size = {440, 220},
@@ -78,8 +73,7 @@ const std::vector<WindowTraits>& windowTable()
          .focused = true,
          .onTop = true,
          .skipTaskbar = true,
-         .show = ShowSteps::Dialog,
-         .hideCommand = true},
+         .show = ShowSteps::Dialog},
         {.id = WindowId::Alert,
          .title = "alert",
          .size = {100, 100},
@@ -292,6 +286,19 @@ void WindowSet::showRestoring(WindowId id)
         w->show();
         w->setWindowStates(w->windowStates() & ~Qt::WindowMinimized);
         w->requestActivate();
+    }
+}
+
+void WindowSet::show(WindowId id)
+{
+    const auto traits =
+        std::find_if(windowTable().begin(), windowTable().end(), [id](const WindowTraits& t) { return t.id == id; });
+    switch (traits == windowTable().end() ? ShowSteps::None : traits->show) {
+    case ShowSteps::None: break;
+    case ShowSteps::Panel: showPanel(); break;
+    case ShowSteps::Dialog: showDialog(id); break;
+    case ShowSteps::Add: showAdd(); break;
+    case ShowSteps::Restoring: showRestoring(id); break;
     }
 }
 

@@ -1,5 +1,6 @@
 #pragma once
-// The ten windows, all created at start and kept until the end, and the window commands.
+// The ten windows, all created at start and kept until the end, shown and hidden as their table
+// says.
 
 #include <QPoint>
 #include <QQuickWindow>
@@ -12,6 +13,7 @@
 #include <optional>
 #include <vector>
 
+#include "desktop.h"
 #include "window_id.h"
 
 class QQmlEngine;
@@ -41,7 +43,6 @@ struct WindowTraits {
     bool dropShadow = false;
     bool ignoresMouse = false;  // clicks and hovering go to what lies beneath (strip, alert)
     ShowSteps show = ShowSteps::None;
-    bool hideCommand = false;  // has a hide_<label> command
 };
 
 const std::vector<WindowTraits>& windowTable();
@@ -55,12 +56,12 @@ int centredOverlayX(int displayLogicalWidth, int windowWidth);
 
 class MouseTransparency;
 
-class WindowSet {
+class WindowSet : public WindowControl {
 public:
     // Creates every window with the view component and the flags of its traits. A window is shown
     // only once its view has loaded; `refused` hears of every show that was refused for want of it.
     WindowSet(QQmlEngine& engine, const QUrl& viewWindow, std::function<void(WindowId)> refused = {});
-    ~WindowSet();
+    ~WindowSet() override;
 
     QQuickWindow* window(WindowId id) const;
     std::vector<QQuickWindow*> all() const;
@@ -68,12 +69,13 @@ public:
     // Moves strip, hotspot and panel to the top of the primary display, centred.
     void placeOverlaysInitially();
 
-    // Show and hide commands: the steps in their order; a missing window does nothing.
+    // The steps of the window's traits; a missing window does nothing.
+    void show(WindowId id) override;
+    void hide(WindowId id) override;
     void showPanel();
     void showDialog(WindowId id);  // finish, send, update: show, on top, focus
     void showAdd();
     void showRestoring(WindowId id);  // settings, main: show, unminimize, focus
-    void hide(WindowId id);
     void reassertTopmost();
 
     // Always on top, or not. An overlay that the window manager does not stack is raised instead:

@@ -25,10 +25,4 @@ WorkArea workAreaAt(QPoint physicalPoint)
     return {0, 0, 0, 0};
 }
 
-WorkArea primaryWorkArea()
-{
-    const QScreen* primary = QGuiApplication::primaryScreen();
-    return primary ? physicalWorkArea(*primary) : WorkArea{0, 0, 0, 0};
-}
-
 }  // namespace pendra::shell

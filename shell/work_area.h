@@ -1,18 +1,17 @@
 #pragma once
-// Work areas of the real screens in physical pixels, as the work-area commands answer them.
+// Work areas of the real screens in physical pixels.
 
 #include <QPoint>
 #include <QRect>
 #include <array>
 
+#include "desktop.h"
+
 class QScreen;
 
 namespace pendra::shell {
 
-using WorkArea = std::array<int, 4>;  // x, y, width, height; all 0 when unknown
-
 WorkArea physicalWorkArea(const QScreen& screen);
 WorkArea workAreaAt(QPoint physicalPoint);
-WorkArea primaryWorkArea();
 
 }  // namespace pendra::shell

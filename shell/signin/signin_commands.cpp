@@ -51,8 +51,12 @@ QByteArray formEncode(const std::map<QString, QString>& form)
 }
 
 void registerSigninCommands(CommandTable& table, OauthState& oauth, QNetworkAccessManager& network,
-                            SecretStore& secrets)
+                            SecretStore& secrets, std::function<bool(const QString&)> openUrl)
 {
+    table.addSync(commands::OPEN_EXTERNAL, [openUrl = std::move(openUrl)](const CommandArgs& args) {
+        openUrl(args.text("url"));
+        return CommandResult::ok();
+    });
     table.addSync(commands::OAUTH_LISTEN, [&oauth](const CommandArgs&) {
         const auto [port, error] = oauth.listen();
         return error.isEmpty() ? CommandResult::ok(port) : CommandResult::fail(error);

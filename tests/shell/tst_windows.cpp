@@ -94,37 +94,37 @@ private slots:
     {
         support::ShellFixture shell(true);
         shell.windows->window(pendra::WindowId::Update)->setProperty("hasView", false);
-        QVERIFY(shell.call("show_update").succeeded());
+        shell.windows->show(pendra::WindowId::Update);
         QVERIFY(!shell.windows->window(pendra::WindowId::Update)->isVisible());
         QCOMPARE(shell.refusedShows, std::vector({pendra::WindowId::Update}));
         QVERIFY(shell.windows->window(pendra::WindowId::Strip)->isVisible());
     }
 
-    void showAndHideCommands()
+    void showAndHide()
     {
         support::ShellFixture shell(true);
         QQuickWindow* add = shell.windows->window(pendra::WindowId::Add);
         pendra::shell::WindowSet::setOnTop(add, true);
-        QVERIFY(shell.call("show_add").succeeded());
+        shell.windows->show(pendra::WindowId::Add);
         QVERIFY(add->isVisible());
         QVERIFY(!add->flags().testFlag(Qt::WindowStaysOnTopHint));
 
-        QVERIFY(shell.call("show_panel").succeeded());
-        QVERIFY(shell.call("show_panel").succeeded());
+        shell.windows->show(pendra::WindowId::Panel);
+        shell.windows->show(pendra::WindowId::Panel);
         QQuickWindow* panel = shell.windows->window(pendra::WindowId::Panel);
         QVERIFY(panel->isVisible());
         QVERIFY(panel->flags().testFlag(Qt::WindowStaysOnTopHint));
 
-        QVERIFY(shell.call("hide_send").value.is_null());
+        shell.windows->hide(pendra::WindowId::Send);
         QVERIFY(!shell.windows->window(pendra::WindowId::Send)->isVisible());
-        QVERIFY(shell.call("show_send").succeeded());
+        shell.windows->show(pendra::WindowId::Send);
         QVERIFY(shell.windows->window(pendra::WindowId::Send)->isVisible());
-        QVERIFY(shell.call("hide_send").succeeded());
+        shell.windows->hide(pendra::WindowId::Send);
         QVERIFY(!shell.windows->window(pendra::WindowId::Send)->isVisible());
 
         QQuickWindow* main = shell.windows->window(pendra::WindowId::Main);
         main->showMinimized();
-        QVERIFY(shell.call("show_main").succeeded());
+        shell.windows->show(pendra::WindowId::Main);
         QVERIFY(!(main->windowStates() & Qt::WindowMinimized));
 
         // The overlays are raised; their level is never toggled (a change of it makes Qt's X

@@ -42,7 +42,8 @@ struct SigninFixture {
         : oauth(limits)
     {
         network.setTransferTimeout(2000);  // the program's 30 s limit on server calls, shorter
-        pendra::shell::registerSigninCommands(shell.commands, oauth, network, secrets);
+        pendra::shell::registerSigninCommands(shell.commands, oauth, network, secrets,
+                                              [this](const QString& url) { return shell.open(url); });
         shell.onOpen = [this](const QString& url) { browser.open(QUrl(url)); };
     }
 

@@ -23,11 +23,9 @@ private slots:
     void theWholeCommandTable()
     {
         support::SigninFixture f;
-        const QStringList names = f.shell.commands.names();
-        QCOMPARE(names.size(), 34);  // with the three of the autostart service
-        for (const char* name : {"oauth_listen", "oauth_redirect", "oauth_cancel", "oauth_token_request", "secret_set",
-                                 "secret_get", "secret_delete", "state_file_write", "show_panel", "autostart_enable"})
-            QVERIFY2(names.contains(name), name);
+        QCOMPARE(f.shell.commands.names(),
+                 (QStringList{"oauth_cancel", "oauth_listen", "oauth_redirect", "oauth_token_request", "open_external",
+                              "secret_delete", "secret_get", "secret_set"}));
         QCOMPARE(f.shell.call("oauth_redirect", {{"port", 70000}}).error.value_or(""),
                  QString("command oauth_redirect: invalid argument `port`: expected an integer from 0 to 65535"));
         QCOMPARE(f.shell.call("oauth_redirect", {{"port", 1}}).error.value_or(""),

@@ -546,10 +546,7 @@ private slots:
         {
             support::AppFixture app(nullptr, &u.flow);
             bool shown = false;
-            app.commands.addSync("show_update", [&shown](const CommandArgs&) {
-                shown = true;
-                return CommandResult::ok();
-            });
+            app.desktop.on("show_update", [&shown] { shown = true; });
             auto window = app.window(pendra::WindowId::Update);
             QTRY_COMPARE(u.requestsTo(CHECK_PATH), 1);
             QTest::qWait(100);
@@ -560,10 +557,7 @@ private slots:
         support::AppFixture app(nullptr, &u.flow);
         QStringList said;
         for (const char* name : {"show_update", "hide_update"})
-            app.commands.addSync(name, [&said, name](const CommandArgs&) {
-                said << name;
-                return CommandResult::ok();
-            });
+            app.desktop.on(name, [&said, name] { said << name; });
         auto window = app.window(pendra::WindowId::Update);
         QTRY_COMPARE(said, QStringList({"show_update"}));
         window->show();

@@ -7,10 +7,10 @@
 #include <memory>
 
 #include "app_context.h"
-#include "command_table.h"
 #include "deep_links.h"
 #include "event_bus.h"
 #include "memory_storage.h"
+#include "recorded_desktop.h"
 #include "settings_service.h"
 #include "store.h"
 #include "view_engine.h"
@@ -22,7 +22,7 @@ namespace support {
 struct AppFixture {
     MemoryStorage storage;
     pendra::EventBus bus;
-    pendra::CommandTable commands;
+    RecordedDesktop desktop;
     pendra::SettingsService settings{storage, &bus};
     pendra::Store store{{storage, nullptr, &bus}};
     std::map<pendra::WindowId, QQuickWindow*> windows;
@@ -34,7 +34,8 @@ struct AppFixture {
                 : nullptr;
     pendra::AppContext context{{.store = store,
                                 .settings = settings,
-                                .commands = commands,
+                                .windows = desktop,
+                                .desktop = desktop,
                                 .bus = bus,
                                 .window =
                                     [this](pendra::WindowId id) {

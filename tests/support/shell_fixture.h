@@ -13,7 +13,7 @@
 #include "memory_storage.h"
 #include "settings_service.h"
 #include "store.h"
-#include "shell_commands.h"
+#include "shell_desktop.h"
 #include "state_file.h"
 #include "view_engine.h"
 #include "windows.h"
@@ -28,23 +28,37 @@ struct ShellFixture {
     QString logDir = home.path() + "/log";
     pendra::shell::Log log{{logDir, "Pendra.log", 5'000'000, 3, false}};
     pendra::shell::StateFileStore stateFile{dataDir};
-    pendra::CommandTable commands;
+    pendra::CommandTable commands;  // the sign-in's
     MemoryStorage storage;
     pendra::EventBus bus;
     pendra::SettingsService settings{storage, &bus};
     pendra::Store store{{storage, nullptr, &bus}};
-    std::unique_ptr<pendra::shell::WindowSet> windows;
-    pendra::AppContext context{
-        {.store = store, .settings = settings, .commands = commands, .bus = bus, .window = [this](pendra::WindowId id) {
-             return windows ? windows->window(id) : nullptr;
-         }}};
-    pendra::ViewEngine engine;
     QStringList opened;
     std::function<void(const QString&)> onOpen;  // plays the default handler (the browser)
     bool openSucceeds = true;
     int quits = 0;
-
     pendra::shell::Autostart autostart{home.path() + "/config/autostart", "cz.pendra.desktop", "/usr/bin/pendra"};
+    pendra::shell::ShellDesktop desktop{{log, logDir, [this](const QString& url) { return open(url); },
+                                         [this] { ++quits; }, urlSchemeHome(), autostart}};
+    std::unique_ptr<pendra::shell::WindowSet> windows;
+    // The views reach the windows through the context, which is there before them.
+    struct LaterWindows : pendra::WindowControl {
+        const std::unique_ptr<pendra::shell::WindowSet>& set;
+        explicit LaterWindows(const std::unique_ptr<pendra::shell::WindowSet>& windows)
+            : set(windows)
+        {
+        }
+        void show(pendra::WindowId id) override { set->show(id); }
+        void hide(pendra::WindowId id) override { set->hide(id); }
+    } laterWindows{windows};
+    pendra::AppContext context{
+        {.store = store,
+         .settings = settings,
+         .windows = laterWindows,
+         .desktop = desktop,
+         .bus = bus,
+         .window = [this](pendra::WindowId id) { return windows ? windows->window(id) : nullptr; }}};
+    pendra::ViewEngine engine;
     std::vector<pendra::WindowId> refusedShows;  // windows that were to be shown without a view
 
     // The program's windows, or, with `everyViewThere`, windows that all count as having their view.
@@ -54,14 +68,15 @@ struct ShellFixture {
                                          : QUrl("qrc:/qt/qml/Pendra/entry/AppWindow.qml");
         windows = std::make_unique<pendra::shell::WindowSet>(
             engine, view, [this](pendra::WindowId id) { refusedShows.push_back(id); });
-        pendra::shell::registerShellCommands(commands, {*windows, log, stateFile, logDir,
-                                                        [this](const QString& url) {
-                                                            opened << url;
-                                                            if (onOpen)
-                                                                onOpen(url);
-                                                            return openSucceeds;
-                                                        },
-                                                        [this] { ++quits; }, urlSchemeHome(), autostart});
+    }
+
+    // The system's default handler, as the fixture plays it.
+    bool open(const QString& url)
+    {
+        opened << url;
+        if (onOpen)
+            onOpen(url);
+        return openSucceeds;
     }
 
     // This program as the handler of "pendra:" links, with the desktop's folders in the temporary

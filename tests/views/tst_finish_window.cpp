@@ -43,10 +43,7 @@ private slots:
         app.storage.entries[STATE_KEY] = serializeState(s);
         QStringList commands;
         for (const char* name : {"show_finish", "hide_finish"})
-            app.commands.addSync(name, [&commands, name](const CommandArgs&) {
-                commands << name;
-                return CommandResult::ok(true);
-            });
+            app.desktop.on(name, [&commands, name] { commands << name; });
         app.store.start();
         app.store.awaitLoad();
         auto window = app.window(pendra::WindowId::Finish);

@@ -40,14 +40,9 @@ struct MainWindow {
     {
         app.storage.entries[STATE_KEY] = serializeState(state);
         for (const char* name : {"show_main", "show_settings", "open_log", "quit_app"})
-            app.commands.addSync(name, [this, name](const CommandArgs&) {
-                commands << name;
-                return CommandResult::ok();
-            });
-        app.commands.addSync("register_url_scheme", [this](const CommandArgs&) {
-            commands << "register_url_scheme";
-            return CommandResult::ok("Registrováno: pendra:// → /usr/bin/pendra");
-        });
+            app.desktop.on(name, [this, name] { commands << name; });
+        app.desktop.schemeAnswer = "Registrováno: pendra:// → /usr/bin/pendra";
+        app.desktop.on("register_url_scheme", [this] { commands << "register_url_scheme"; });
         app.store.start();
         app.store.awaitLoad();
         window = app.window(pendra::WindowId::Main);
@@ -310,10 +305,7 @@ private slots:
         support::AppFixture app;
         app.storage.entries["cs:winstate:main"] = R"({"x":100,"y":50,"w":300,"h":200})";
         QStringList shown;
-        app.commands.addSync("show_main", [&shown](const CommandArgs&) {
-            shown << "main";
-            return CommandResult::ok();
-        });
+        app.desktop.on("show_main", [&shown] { shown << "main"; });
         app.store.start();
         app.store.awaitLoad();
         auto window = app.window(pendra::WindowId::Main);

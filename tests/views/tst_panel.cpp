@@ -143,10 +143,7 @@ private slots:
         app.storage.entries[STATE_KEY] = serializeState(activeAndPaused());
         QStringList commands;
         for (const char* name : {"hide_panel", "show_main", "is_url_scheme_registered"})
-            app.commands.addSync(name, [&commands, name](const CommandArgs&) {
-                commands << name;
-                return CommandResult::ok(true);
-            });
+            app.desktop.on(name, [&commands, name] { commands << name; });
         QStringList events;
         QObject::connect(&app.bus, &EventBus::event, [&events](const QString& name, const Json& payload) {
             if (name.startsWith("open-"))

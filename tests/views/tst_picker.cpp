@@ -154,10 +154,7 @@ private slots:
         support::AppFixture app(&demo);
         QStringList commands;
         for (const char* name : {"show_add", "hide_add"})
-            app.commands.addSync(name, [&commands, name](const CommandArgs&) {
-                commands << name;
-                return CommandResult::ok(true);
-            });
+            app.desktop.on(name, [&commands, name] { commands << name; });
         app.store.start();
         app.store.awaitLoad();
         auto window = app.window(pendra::WindowId::Add);

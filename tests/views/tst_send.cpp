@@ -95,10 +95,7 @@ private slots:
         app.storage.entries[STATE_KEY] = serializeState(s);
         QStringList commands;
         for (const char* name : {"show_send", "hide_send"})
-            app.commands.addSync(name, [&commands, name](const CommandArgs&) {
-                commands << name;
-                return CommandResult::ok(true);
-            });
+            app.desktop.on(name, [&commands, name] { commands << name; });
         app.store.start();
         app.store.awaitLoad();
         auto window = app.window(pendra::WindowId::Send);
@@ -131,7 +128,7 @@ private slots:
         s.requests = {support::request("a", 3600), support::request("b", 600)};
         app.storage.entries[STATE_KEY] = serializeState(s);
         for (const char* name : {"show_send", "hide_send"})
-            app.commands.addSync(name, [](const CommandArgs&) { return CommandResult::ok(true); });
+            app.desktop.on(name, [] {});
         app.store.start();
         app.store.awaitLoad();
         auto window = app.window(pendra::WindowId::Send);

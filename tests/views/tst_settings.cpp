@@ -15,21 +15,11 @@ struct SettingsWindow {
     support::AppFixture app;
     std::unique_ptr<QQuickWindow> window;
     QStringList events;
-    bool autostartOn = false;
-    QString autostartRefusal;
 
     explicit SettingsWindow(bool refuseAutostart = false)
     {
         if (refuseAutostart)
-            autostartRefusal = "Spuštění po přihlášení se nepodařilo změnit: Permission denied";
-        app.commands.addSync("autostart_is_enabled",
-                             [this](const CommandArgs&) { return CommandResult::ok(autostartOn); });
-        app.commands.addSync("autostart_enable", [this](const CommandArgs&) {
-            if (!autostartRefusal.isEmpty())
-                return CommandResult::fail(autostartRefusal);
-            autostartOn = true;
-            return CommandResult::ok();
-        });
+            app.desktop.autostartRefusal = "Spuštění po přihlášení se nepodařilo změnit: Permission denied";
         QObject::connect(&app.bus, &EventBus::event, &app.bus,
                          [this](const QString& name, const Json&) { events << name; });
         app.store.start();
@@ -180,7 +170,8 @@ private slots:
         SettingsWindow refused(true);
         QTRY_VERIFY(!support::findAccessible(refused.w(), "Spouštět po přihlášení", QAccessible::CheckBox).empty());
         QVERIFY(support::press(refused.w(), "Spouštět po přihlášení", 0, QAccessible::CheckBox));
-        QTRY_VERIFY(!support::findAccessible(refused.w(), refused.autostartRefusal, QAccessible::StaticText).empty());
+        QTRY_VERIFY(!support::findAccessible(refused.w(), refused.app.desktop.autostartRefusal, QAccessible::StaticText)
+                         .empty());
         QVERIFY(
             !support::findAccessible(refused.w(), "Spouštět po přihlášení", QAccessible::CheckBox)[0]->state().checked);
 
@@ -189,7 +180,7 @@ private slots:
         QVERIFY(support::press(accepted.w(), "Spouštět po přihlášení", 0, QAccessible::CheckBox));
         QTRY_VERIFY(
             support::findAccessible(accepted.w(), "Spouštět po přihlášení", QAccessible::CheckBox)[0]->state().checked);
-        QVERIFY(accepted.autostartOn);
+        QVERIFY(accepted.app.desktop.autostartOn);
     }
 };
 

@@ -5,9 +5,9 @@
 #include <algorithm>
 #include <QFont>
 #include <QGuiApplication>
+#include <QPointer>
 
-#include "command_names.h"
-#include "command_table.h"
+#include "desktop.h"
 #include "event_bus.h"
 #include "numbers.h"
 #include "settings_service.h"
@@ -137,49 +137,38 @@ void AppContext::requestNameRefresh(const QString& scope)
     m_services.bus.post(events::REFRESH_NAMES, Json{{"scope", scope.toStdString()}});
 }
 
-void AppContext::command(const QString& name, const Json& args)
-{
-    m_services.commands.invoke(name, args);
-}
-
 void AppContext::showWindow(WindowId id)
 {
-    command(commands::show(id));
+    m_services.windows.show(id);
 }
 
 void AppContext::hideWindow(WindowId id)
 {
-    command(commands::hide(id));
+    m_services.windows.hide(id);
 }
 
 void AppContext::openRequest(const QString& tno)
 {
-    command(commands::OPEN_REQUEST, {{"tno", tno.toStdString()}});
+    m_services.desktop.openRequest(tno);
 }
 
 void AppContext::quit()
 {
-    command(commands::QUIT_APP);
+    m_services.desktop.quit();
 }
 
 void AppContext::registerUrlScheme(const QJSValue& answered)
 {
-    ask(commands::REGISTER_URL_SCHEME, answered);
+    m_services.desktop.registerUrlScheme([self = QPointer(this), answered](const Result<QString>& result) mutable {
+        if (self)
+            answered.call({result.ok(), result ? *result : result.why()});
+    });
 }
 
 void AppContext::openLog(const QJSValue& answered)
 {
-    ask(commands::OPEN_LOG, answered);
-}
-
-void AppContext::ask(const QString& name, const QJSValue& answered)
-{
-    m_services.commands.invoke(name, Json::object()).then(this, [answered](const CommandResult& result) mutable {
-        const QString text = result.error               ? *result.error
-                             : result.value.is_string() ? QString::fromStdString(result.value.get<std::string>())
-                                                        : QString();
-        answered.call({result.succeeded(), text});
-    });
+    const Result<> opened = m_services.desktop.openLog();
+    answered.call({opened.ok(), opened.why()});
 }
 
 QString AppContext::clock(double seconds) const

@@ -14,8 +14,9 @@
 
 namespace pendra {
 
-class CommandTable;
+class Desktop;
 class EventBus;
+class WindowControl;
 class SettingsService;
 class Store;
 
@@ -40,7 +41,8 @@ public:
     struct Services {
         Store& store;
         SettingsService& settings;
-        CommandTable& commands;
+        WindowControl& windows;
+        Desktop& desktop;
         EventBus& bus;
         std::function<QQuickWindow*(WindowId)> window;
         AuthService* auth = nullptr;                 // none: sign-in is not part of this program
@@ -84,10 +86,8 @@ public:
     QString theme() const;
     int hotspotShowDelayMs() const;
 
-    // Runs a native command; its answer is not awaited.
-    void command(const QString& name, const Json& args = Json::object());
-    CommandTable& commands() const { return m_services.commands; }
-    // The window commands of the table of windows.
+    Desktop& desktop() const { return m_services.desktop; }
+    // As the table of windows says.
     Q_INVOKABLE void showWindow(pendra::windows::WindowId id);
     Q_INVOKABLE void hideWindow(pendra::windows::WindowId id);
     // The request in the work-log application.
@@ -122,8 +122,6 @@ signals:
     void stateChanged();
 
 private:
-    void ask(const QString& name, const QJSValue& answered);
-
     Services m_services;
     TrackerActions m_tracker{m_services.store};
     bool m_windowOpacity;

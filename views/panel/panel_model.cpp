@@ -1,13 +1,12 @@
 #include "panel_model.h"
 
-#include <QFutureWatcher>
+#include <QPointer>
 #include <algorithm>
 #include <cmath>
 
-#include "command_names.h"
 #include "accounting.h"
 #include "app_context.h"
-#include "command_table.h"
+#include "desktop.h"
 #include "numbers.h"
 #include "selectors.h"
 #include "settings_service.h"
@@ -152,23 +151,18 @@ PanelController::PanelController(QObject* parent)
         const AppContext* app = AppContext::instance();
         if (!app || !app->insideShell())
             return true;  // outside the program the scheme counts as registered
-        auto answer = app->commands().invoke(commands::IS_URL_SCHEME_REGISTERED, Json::object());
-        if (!answer.isFinished() || !answer.result().succeeded() || !answer.result().value.is_boolean())
-            return std::nullopt;
-        return answer.result().value.get<bool>();
+        return app->desktop().urlSchemeRegistered();
     };
     registerSchemeCommand = [this](std::function<void(const QString&)> done) {
         const AppContext* app = AppContext::instance();
         if (!app)
             return done({});
-        auto* watcher = new QFutureWatcher<CommandResult>(this);
-        connect(watcher, &QFutureWatcher<CommandResult>::finished, this, [watcher, done] {
-            watcher->deleteLater();
-            const CommandResult result = watcher->result();
-            const QString error = result.error.value_or(QString());
-            done(result.succeeded() ? QString() : error.isEmpty() ? QStringLiteral("Registrace se nezdařila.") : error);
+        app->desktop().registerUrlScheme([self = QPointer(this), done](const Result<QString>& result) {
+            if (!self)
+                return;
+            const QString& error = result.why();
+            done(result ? QString() : error.isEmpty() ? QStringLiteral("Registrace se nezdařila.") : error);
         });
-        watcher->setFuture(app->commands().invoke(commands::REGISTER_URL_SCHEME, Json::object()));
     };
 }
 

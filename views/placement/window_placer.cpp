@@ -7,12 +7,11 @@
 #include <QWindow>
 #include <cmath>
 
-#include "command_names.h"
 #include "app_context.h"
 #include "laid_out.h"
 #include "numbers.h"
 #include "pixels.h"
-#include "command_table.h"
+#include "desktop.h"
 #include "event_bus.h"
 #include "settings_service.h"
 #include "events.h"
@@ -27,18 +26,8 @@ QRect reportedWorkArea(const Display& display)
     const AppContext* app = AppContext::instance();
     if (!app)
         return {};
-    const QPoint probe = placement::workAreaProbe(display);
-    auto answer = app->commands().invoke(commands::MONITOR_WORK_AREA, {{"x", probe.x()}, {"y", probe.y()}});
-    if (!answer.isFinished() || !answer.result().succeeded())
-        return {};
-    const Json& area = answer.result().value;
-    if (!area.is_array() || area.size() != 4)
-        return {};
-    for (const Json& n : area)
-        if (!n.is_number())
-            return {};
-    const auto at = [&](int i) { return saturatingCast<int>(area[i].get<double>()); };
-    return {at(0), at(1), at(2), at(3)};
+    const WorkArea area = app->desktop().workAreaAt(placement::workAreaProbe(display));
+    return {area[0], area[1], area[2], area[3]};
 }
 
 const QScreen* screenOf(const Display& display)

@@ -1,12 +1,10 @@
 #include "settings_model.h"
 
-#include <QFuture>
 #include <algorithm>
 #include <cmath>
 
-#include "command_names.h"
 #include "app_context.h"
-#include "command_table.h"
+#include "desktop.h"
 #include "event_bus.h"
 #include "numbers.h"
 #include "settings_service.h"
@@ -236,14 +234,8 @@ void SettingsModel::readAutostart()
     AppContext* app = AppContext::instance();
     if (!app || !app->insideShell())
         return;
-    app->commands()
-        .invoke(commands::AUTOSTART_IS_ENABLED, Json::object())
-        .then(this, [this](const CommandResult& result) {
-            if (result.succeeded() && result.value.is_boolean()) {
-                m_autostart = result.value.get<bool>();
-                emit autostartChanged();
-            }
-        });
+    m_autostart = app->desktop().autostartEnabled();
+    emit autostartChanged();
 }
 
 void SettingsModel::setAutostart(bool on)
@@ -255,15 +247,9 @@ void SettingsModel::setAutostart(bool on)
         emit autostartChanged();
         return;
     }
-    emit autostartChanged();
-    app->commands()
-        .invoke(on ? commands::AUTOSTART_ENABLE : commands::AUTOSTART_DISABLE, Json::object())
-        .then(this, [this](const CommandResult& result) {
-            if (!result.succeeded())
-                m_autostartError = *result.error;
-            readAutostart();
-            emit autostartChanged();
-        });
+    if (const Result<> changed = app->desktop().setAutostart(on); !changed)
+        m_autostartError = changed.why();
+    readAutostart();
 }
 
 }  // namespace pendra
