@@ -13,7 +13,6 @@
 #include "restart.h"
 #include "self_update.h"
 #include "shell_desktop.h"
-#include "signin_commands.h"
 #include "stop_signals.h"
 #include "update_exchange.h"
 #include "url_scheme.h"
@@ -62,13 +61,14 @@ Application::Application(Start start)
                  .quit = quitNow,
                  .urlScheme = UrlSchemeHome::ofThisSession(config::APP_ID, m_executable),
                  .autostart = m_autostart})
+    , m_signin(m_oauth, m_network, m_secrets, openWithDefaultHandler)
     , m_auth({.serverBaseUrl = m_start.servers.serverBaseUrl,
               .clientId = m_start.servers.oauthClientId,
               .clientSecret = m_start.servers.oauthClientSecret,
               .domain = m_start.servers.signinDomain,
               .authorizationEndpoint = m_start.servers.googleAuthOrigin + "/o/oauth2/v2/auth",
               .tokenEndpoint = m_start.servers.googleTokenOrigin + "/token"},
-             m_commands, m_network)
+             m_signin, m_network)
     , m_backend(m_start.servers.serverBaseUrl.isEmpty() ? static_cast<Backend&>(m_demo) : m_live)
     , m_store({.storage = m_storage,
                .stateFile = &m_trackerFile,
@@ -154,7 +154,6 @@ std::unique_ptr<Updater> Application::makeUpdater()
 void Application::initServices()
 {
     m_network.setTransferTimeout(SERVER_CALL_LIMIT_MS);
-    registerSigninCommands(m_commands, m_oauth, m_network, m_secrets, openWithDefaultHandler);
 }
 
 void Application::initViews()

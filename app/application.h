@@ -16,7 +16,6 @@
 #include "autostart.h"
 #include "backend.h"
 #include "build_config.h"
-#include "command_table.h"
 #include "dbus_service.h"
 #include "deep_links.h"
 #include "desktop_watch.h"
@@ -31,6 +30,7 @@
 #include "package_install.h"
 #include "secret_store.h"
 #include "shell_desktop.h"
+#include "shell_signin.h"
 #include "paths.h"
 #include "remote_control.h"
 #include "settings_service.h"
@@ -99,10 +99,10 @@ private:
     EventBus m_bus;
     shell::Autostart m_autostart;
     shell::ShellDesktop m_desktop;
-    CommandTable m_commands;
     shell::OauthState m_oauth;
     shell::SecretStore m_secrets{config::APP_ID};
     QNetworkAccessManager m_network;
+    shell::ShellSignin m_signin;
     AuthService m_auth;
     ApiClient m_api{m_auth, m_network, m_start.servers.serverBaseUrl};
     DemoBackend m_demo;

@@ -4,7 +4,6 @@
 #include <QDateTime>
 #include <QNetworkReply>
 
-#include "command_names.h"
 #include "credential_request.h"
 #include <QUrl>
 
@@ -12,7 +11,7 @@
 #include <QCoro/QCoroNetworkReply>
 #include <sys/random.h>
 
-#include "command_table.h"
+#include "signin_desktop.h"
 #include "json_text.h"
 
 #include "log_categories.h"
@@ -93,10 +92,10 @@ QString trimmedBaseUrl(QString url)
     return url;
 }
 
-AuthService::AuthService(AuthConfig config, CommandTable& commands, QNetworkAccessManager& network,
+AuthService::AuthService(AuthConfig config, SigninDesktop& desktop, QNetworkAccessManager& network,
                          std::function<qint64()> clockMs)
     : m_config(std::move(config))
-    , m_commands(commands)
+    , m_desktop(desktop)
     , m_network(network)
     , m_clockMs(clockMs ? std::move(clockMs) : [] { return QDateTime::currentMSecsSinceEpoch(); })
 {
@@ -212,7 +211,7 @@ QCoro::Task<> AuthService::runRefresh(std::shared_ptr<QPromise<std::optional<QSt
 void AuthService::cancel()
 {
     if (m_lastPort)
-        m_commands.invoke(commands::OAUTH_CANCEL, {{"port", *m_lastPort}});
+        m_desktop.cancel(*m_lastPort);
     m_acquisition.reset();
 }
 
@@ -221,26 +220,22 @@ QCoro::Task<> AuthService::logout()
     m_token.reset();
     m_expiryMs = 0;
     setUser(std::nullopt);
-    const Json args = {{"key", REFRESH_TOKEN_KEY}};
-    co_await m_commands.invoke(commands::SECRET_DELETE, args);
+    if (const Result<> forgotten = co_await m_desktop.forgetSecret(REFRESH_TOKEN_KEY); !forgotten)
+        qCWarning(lcSignin).noquote() << "the sign-in's token was not forgotten:" << forgotten.why();
 }
 
-QCoro::Task<Json> AuthService::command(QString name, Json args)
+QCoro::Task<> AuthService::keepRefreshToken(QString token)
 {
-    const CommandResult result = co_await m_commands.invoke(name, args);
-    if (result.error)
-        throw NativeError(result.error->toStdString());
-    co_return result.value;
+    if (const Result<> kept = co_await m_desktop.keepSecret(REFRESH_TOKEN_KEY, token); !kept)
+        qCDebug(lcSignin).noquote() << "the refresh token is not kept:" << kept.why();
 }
 
 QCoro::Task<Json> AuthService::tokenRelay(std::map<QString, QString> form)
 {
-    Json fields = Json::object();
-    for (const auto& [name, value] : form)
-        fields[name.toStdString()] = value.toStdString();
-    const Json args = {{"tokenUrl", m_config.tokenEndpoint.toStdString()}, {"form", fields}};
-    const Json body = co_await command(commands::OAUTH_TOKEN_REQUEST, args);
-    const Json parsed = parseJsonText<Json>(body.is_string() ? body.get<std::string>() : std::string());
+    const Result<QString> body = co_await m_desktop.tokenRequest(QUrl(m_config.tokenEndpoint, QUrl::StrictMode), form);
+    if (!body)
+        throw NativeError(body.why().toStdString());
+    const Json parsed = parseJsonText<Json>(body->toStdString());
     if (!parsed.is_object())
         throw std::runtime_error("the token endpoint did not answer JSON");
     co_return parsed;
@@ -248,29 +243,25 @@ QCoro::Task<Json> AuthService::tokenRelay(std::map<QString, QString> form)
 
 QCoro::Task<std::optional<QString>> AuthService::refresh()
 {
-    const Json key = {{"key", REFRESH_TOKEN_KEY}};
-    const CommandResult stored = co_await m_commands.invoke(commands::SECRET_GET, key);
-    const std::string refreshToken =
-        stored.succeeded() && stored.value.is_string() ? stored.value.get<std::string>() : "";
-    if (refreshToken.empty()) {
+    const Result<std::optional<QString>> stored = co_await m_desktop.secret(REFRESH_TOKEN_KEY);
+    const QString refreshToken = stored ? stored->value_or(QString()) : QString();
+    if (refreshToken.isEmpty()) {
         qCDebug(lcSignin) << "no stored refresh token";
         co_return std::nullopt;
     }
     qCDebug(lcSignin) << "refreshing with the stored token";
     std::map<QString, QString> form = {{"client_id", m_config.clientId},
                                        {"client_secret", m_config.clientSecret},
-                                       {"refresh_token", QString::fromStdString(refreshToken)},
+                                       {"refresh_token", refreshToken},
                                        {"grant_type", "refresh_token"}};
     const Json answer = co_await tokenRelay(std::move(form));
     if (has(answer, "error") || !has(answer, "id_token")) {
         qCDebug(lcSignin) << "the refresh was refused: the stored token is forgotten";
-        co_await m_commands.invoke(commands::SECRET_DELETE, key);
+        co_await m_desktop.forgetSecret(REFRESH_TOKEN_KEY);
         co_return std::nullopt;
     }
-    if (has(answer, "refresh_token")) {
-        const Json stored = {{"key", REFRESH_TOKEN_KEY}, {"value", text(answer, "refresh_token")}};
-        co_await m_commands.invoke(commands::SECRET_SET, stored);
-    }
+    if (has(answer, "refresh_token"))
+        co_await keepRefreshToken(QString::fromStdString(text(answer, "refresh_token")));
     co_return co_await exchange(QString::fromStdString(text(answer, "id_token")));
 }
 
@@ -280,8 +271,10 @@ QCoro::Task<QString> AuthService::interactiveSignIn()
     const QString challenge = base64Url(QCryptographicHash::hash(verifier.toUtf8(), QCryptographicHash::Sha256));
     const QString state = base64Url(randomBytes(16));
 
-    const Json port = co_await command(commands::OAUTH_LISTEN, Json::object());
-    m_lastPort = port.get<quint16>();
+    const Result<quint16> port = m_desktop.listen();
+    if (!port)
+        throw NativeError(port.why().toStdString());
+    m_lastPort = *port;
     qCDebug(lcSignin) << "signing in through the browser, answer on port" << *m_lastPort;
     const QString redirectUri = QStringLiteral("http://127.0.0.1:%1/callback").arg(*m_lastPort);
     const QByteArray query = queryOf({{"client_id", m_config.clientId},
@@ -295,15 +288,13 @@ QCoro::Task<QString> AuthService::interactiveSignIn()
                                       {"prompt", "select_account consent"},
                                       {"hd", m_config.domain}});
     // The wait starts before the browser opens, so that the redirect cannot come too early.
-    const Json waitArgs = {{"port", *m_lastPort}};
-    QFuture<CommandResult> redirect = m_commands.invoke(commands::OAUTH_REDIRECT, waitArgs);
-    const Json openArgs = {{"url", (m_config.authorizationEndpoint + "?" + query).toStdString()}};
-    co_await command(commands::OPEN_EXTERNAL, openArgs);
-    const CommandResult redirected = co_await redirect;
-    if (redirected.error)
-        throw NativeError(redirected.error->toStdString());
+    QFuture<Result<QString>> redirect = m_desktop.redirect(*m_lastPort);
+    m_desktop.openExternal(m_config.authorizationEndpoint + "?" + query);
+    const Result<QString> redirected = co_await redirect;
+    if (!redirected)
+        throw NativeError(redirected.why().toStdString());
 
-    const auto parameters = redirectParameters(QString::fromStdString(redirected.value.get<std::string>()));
+    const auto parameters = redirectParameters(*redirected);
     const auto parameter = [&](const char* name) -> std::optional<QString> {
         const auto it = parameters.find(name);
         return it == parameters.end() ? std::nullopt : std::optional(it->second);
@@ -325,10 +316,8 @@ QCoro::Task<QString> AuthService::interactiveSignIn()
         throw AuthError("Google token: " +
                         QString::fromStdString(description.empty() ? text(answer, "error") : description));
     }
-    if (has(answer, "refresh_token")) {
-        const Json stored = {{"key", REFRESH_TOKEN_KEY}, {"value", text(answer, "refresh_token")}};
-        co_await m_commands.invoke(commands::SECRET_SET, stored);
-    }
+    if (has(answer, "refresh_token"))
+        co_await keepRefreshToken(QString::fromStdString(text(answer, "refresh_token")));
     if (!has(answer, "id_token"))
         throw AuthError("Google nevrátil id_token.");
     co_return co_await exchange(QString::fromStdString(text(answer, "id_token")));

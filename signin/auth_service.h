@@ -18,7 +18,7 @@
 
 namespace pendra {
 
-class CommandTable;
+class SigninDesktop;
 
 // A failure with a Czech message for the user.
 struct AuthError : std::runtime_error {
@@ -30,7 +30,7 @@ struct AuthError : std::runtime_error {
     }
 };
 
-// A native command's failure text, passed on unchanged.
+// A failure of the desktop's part of the sign-in (the receiver, the relay), its text unchanged.
 struct NativeError : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
@@ -59,7 +59,7 @@ class AuthService : public QObject {
     Q_OBJECT
 
 public:
-    AuthService(AuthConfig config, CommandTable& commands, QNetworkAccessManager& network,
+    AuthService(AuthConfig config, SigninDesktop& desktop, QNetworkAccessManager& network,
                 std::function<qint64()> clockMs = {});
 
     QCoro::Task<QString> ensureToken();
@@ -91,10 +91,11 @@ private:
     QCoro::Task<QString> interactiveSignIn();
     QCoro::Task<QString> exchange(QString idToken);
     QCoro::Task<Json> tokenRelay(std::map<QString, QString> form);
-    QCoro::Task<Json> command(QString name, Json args);
+    // The refresh token kept, or why it was not (logged, for the sign-in goes on).
+    QCoro::Task<> keepRefreshToken(QString token);
 
     AuthConfig m_config;
-    CommandTable& m_commands;
+    SigninDesktop& m_desktop;
     QNetworkAccessManager& m_network;
     std::function<qint64()> m_clockMs;
 

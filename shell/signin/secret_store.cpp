@@ -8,7 +8,6 @@
 #pragma pop_macro("signals")
 
 #include "log_categories.h"
-#include "signin_commands.h"
 
 namespace pendra::shell {
 namespace {
@@ -44,18 +43,19 @@ QString failureKind(const GError* error)
 }
 
 // One call in flight: its answer, and what to answer when the keyring cannot be used.
+template <class T>
 struct Call {
-    QPromise<CommandResult> promise;
-    CommandResult withoutKeyring;
+    QPromise<T> promise;
+    T withoutKeyring;
     std::shared_ptr<bool> failureLogged;
 
-    static Call* begin(CommandResult withoutKeyring, std::shared_ptr<bool> failureLogged)
+    static Call* begin(T withoutKeyring, std::shared_ptr<bool> failureLogged)
     {
         auto* call = new Call{{}, std::move(withoutKeyring), std::move(failureLogged)};
         call->promise.start();
         return call;
     }
-    void finish(CommandResult result)
+    void finish(T result)
     {
         promise.addResult(std::move(result));
         promise.finish();
@@ -80,17 +80,18 @@ SecretStore::SecretStore(QString appId)
 {
 }
 
-QFuture<CommandResult> SecretStore::set(const QString& key, const QString& value)
+QFuture<Result<>> SecretStore::set(const QString& key, const QString& value)
 {
-    Call* call = Call::begin(CommandResult::fail(SECRET_STORE_UNSUPPORTED), m_failureLogged);
-    QFuture<CommandResult> answer = call->promise.future();
+    using Set = Call<Result<>>;
+    Set* call = Set::begin(Failure{SECRET_STORE_UNSUPPORTED}, m_failureLogged);
+    QFuture<Result<>> answer = call->promise.future();
     secret_password_store(
         &SCHEMA, SECRET_COLLECTION_DEFAULT, SECRET_LABEL.toUtf8().constData(), value.toUtf8().constData(), nullptr,
         [](GObject*, GAsyncResult* result, gpointer data) {
-            auto* call = static_cast<Call*>(data);
+            auto* call = static_cast<Set*>(data);
             GError* error = nullptr;
             if (secret_password_store_finish(result, &error))
-                call->finish(CommandResult::ok());
+                call->finish({});
             else
                 call->fail(error);
         },
@@ -98,41 +99,43 @@ QFuture<CommandResult> SecretStore::set(const QString& key, const QString& value
     return answer;
 }
 
-QFuture<CommandResult> SecretStore::get(const QString& key)
+QFuture<Result<std::optional<QString>>> SecretStore::get(const QString& key)
 {
-    Call* call = Call::begin(CommandResult::ok(), m_failureLogged);
-    QFuture<CommandResult> answer = call->promise.future();
+    using Get = Call<Result<std::optional<QString>>>;
+    Get* call = Get::begin(std::optional<QString>(), m_failureLogged);
+    QFuture<Result<std::optional<QString>>> answer = call->promise.future();
     secret_password_lookup(
         &SCHEMA, nullptr,
         [](GObject*, GAsyncResult* result, gpointer data) {
-            auto* call = static_cast<Call*>(data);
+            auto* call = static_cast<Get*>(data);
             GError* error = nullptr;
             gchar* found = secret_password_lookup_finish(result, &error);
             if (error)
                 return call->fail(error);
             if (!found)
-                return call->finish(CommandResult::ok());  // null: nothing kept under that key
-            std::string value(found);
+                return call->finish(std::optional<QString>());  // nothing kept under that key
+            const QString value = QString::fromUtf8(found);
             secret_password_free(found);
-            call->finish(CommandResult::ok(std::move(value)));
+            call->finish(std::optional(value));
         },
         call, "application", m_appId.toUtf8().constData(), "key", key.toUtf8().constData(), nullptr);
     return answer;
 }
 
-QFuture<CommandResult> SecretStore::remove(const QString& key)
+QFuture<Result<>> SecretStore::remove(const QString& key)
 {
-    Call* call = Call::begin(CommandResult::ok(), m_failureLogged);
-    QFuture<CommandResult> answer = call->promise.future();
+    using Remove = Call<Result<>>;
+    Remove* call = Remove::begin(Result<>(), m_failureLogged);
+    QFuture<Result<>> answer = call->promise.future();
     secret_password_clear(
         &SCHEMA, nullptr,
         [](GObject*, GAsyncResult* result, gpointer data) {
-            auto* call = static_cast<Call*>(data);
+            auto* call = static_cast<Remove*>(data);
             GError* error = nullptr;
             secret_password_clear_finish(result, &error);  // false without error: there was nothing
             if (error)
                 return call->fail(error);
-            call->finish(CommandResult::ok());
+            call->finish({});
         },
         call, "application", m_appId.toUtf8().constData(), "key", key.toUtf8().constData(), nullptr);
     return answer;

@@ -12,20 +12,24 @@
 #include <QFuture>
 #include <QString>
 #include <memory>
+#include <optional>
 
-#include "command_table.h"
+#include "result.h"
 
 namespace pendra::shell {
 
 inline const QString SECRET_LABEL = QStringLiteral("Pendra — přihlášení");
+// Why a value could not be kept where no keyring can be used.
+inline const QString SECRET_STORE_UNSUPPORTED = QStringLiteral("secure storage not supported on this platform");
 
 class SecretStore {
 public:
     explicit SecretStore(QString appId);
 
-    QFuture<CommandResult> set(const QString& key, const QString& value);
-    QFuture<CommandResult> get(const QString& key);
-    QFuture<CommandResult> remove(const QString& key);
+    QFuture<Result<>> set(const QString& key, const QString& value);
+    // None when nothing is kept under the key.
+    QFuture<Result<std::optional<QString>>> get(const QString& key);
+    QFuture<Result<>> remove(const QString& key);
 
 private:
     QString m_appId;

@@ -6,65 +6,13 @@
 #include "oauth_receiver.h"
 #include "secret_store.h"
 #include "shell_fixture.h"
-#include "signin_commands.h"
+#include "shell_signin.h"
 
 using pendra::Json;
 
 class DesktopTest : public QObject {
     Q_OBJECT
 private slots:
-    // What another part names at run time, the sign-in's commands, is checked before it runs.
-    void badCallsFailAndDoNothing_data()
-    {
-        QTest::addColumn<QString>("name");
-        QTest::addColumn<QString>("args");
-        QTest::addColumn<QString>("error");
-        QTest::newRow("unknown") << "explode"
-                                 << "{}"
-                                 << "unknown command `explode`";
-        QTest::newRow("case matters") << "Oauth_Cancel"
-                                      << "{}"
-                                      << "unknown command `Oauth_Cancel`";
-        QTest::newRow("port missing") << "oauth_cancel"
-                                      << "{}"
-                                      << "command oauth_cancel: missing required argument `port`";
-        QTest::newRow("port as text")
-            << "oauth_cancel"
-            << R"({"port":"1"})"
-            << "command oauth_cancel: invalid argument `port`: expected an integer from 0 to 65535";
-        QTest::newRow("port beyond 16 bits")
-            << "oauth_cancel"
-            << R"({"port":65536})"
-            << "command oauth_cancel: invalid argument `port`: expected an integer from 0 to 65535";
-        QTest::newRow("port fractional")
-            << "oauth_cancel"
-            << R"({"port":1.5})"
-            << "command oauth_cancel: invalid argument `port`: expected an integer from 0 to 65535";
-        QTest::newRow("form not of strings")
-            << "oauth_token_request"
-            << R"({"tokenUrl":"https://x.invalid/token","form":{"a":1}})"
-            << "command oauth_token_request: invalid argument `form`: expected an object of strings";
-        QTest::newRow("args not an object") << "open_external"
-                                            << R"(["https://x"])"
-                                            << "command open_external: missing required argument `url`";
-    }
-    void badCallsFailAndDoNothing()
-    {
-        QFETCH(QString, name);
-        QFETCH(QString, args);
-        QFETCH(QString, error);
-        support::ShellFixture shell;
-        pendra::shell::OauthState oauth;
-        QNetworkAccessManager network;
-        pendra::shell::SecretStore secrets("cz.pendra.test");
-        pendra::shell::registerSigninCommands(shell.commands, oauth, network, secrets,
-                                              [&shell](const QString& url) { return shell.open(url); });
-        const auto result = shell.call(name, Json::parse(args.toStdString()));
-        QCOMPARE(result.error.value_or("(succeeded)"), error);
-        QVERIFY(shell.opened.isEmpty());
-        QVERIFY(!QFile::exists(shell.log.filePath()) || QFile(shell.log.filePath()).size() == 0);
-    }
-
     // "pendra:" links reach this program only when the desktop's default handler starts it.
     void theUrlSchemePointsAtThisProgram()
     {
@@ -124,16 +72,16 @@ private slots:
         pendra::shell::OauthState oauth;
         QNetworkAccessManager network;
         pendra::shell::SecretStore secrets("cz.pendra.test");
-        pendra::shell::registerSigninCommands(shell.commands, oauth, network, secrets,
-                                              [&shell](const QString& url) { return shell.open(url); });
+        pendra::shell::ShellSignin signin(oauth, network, secrets,
+                                          [&shell](const QString& url) { return shell.open(url); });
 
         // The ticket number is passed exactly as given: not lower-cased as a host, not refused with a blank.
         shell.desktop.openRequest("T123");
         shell.desktop.openRequest("");
         shell.desktop.openRequest("t 12/Ž");
-        QVERIFY(shell.call("open_external", {{"url", "https://example.invalid/a?b=1"}}).succeeded());
+        signin.openExternal("https://example.invalid/a?b=1");
         shell.openSucceeds = false;
-        QVERIFY(shell.call("open_external", {{"url", "mailto:x@example.invalid"}}).succeeded());  // failures dropped
+        signin.openExternal("mailto:x@example.invalid");  // failures dropped
         QCOMPARE(shell.opened, (QStringList{"kvarn://T123", "kvarn://", "kvarn://t 12/Ž",
                                             "https://example.invalid/a?b=1", "mailto:x@example.invalid"}));
 

@@ -12,11 +12,9 @@
 #include <QTemporaryDir>
 #include <QtTest/QtTest>
 
-#include "command_table.h"
 #include "secret_store.h"
 #include "keyring.h"
 #include "session_bus.h"
-#include "signin_commands.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "oauth_receiver.h"
 #include "shell_fixture.h"
 #include "secret_store.h"
-#include "signin_commands.h"
+#include "shell_signin.h"
 
 namespace support {
 
@@ -27,13 +27,14 @@ struct SigninFixture {
     pendra::shell::OauthState oauth;
     pendra::shell::SecretStore secrets{"cz.pendra.desktop"};
     QNetworkAccessManager network;
+    pendra::shell::ShellSignin signin{oauth, network, secrets, [this](const QString& url) { return shell.open(url); }};
     FakeGoogle google{tls()};
     FakeKvarn kvarn{tls()};
     Browser browser;
     qint64 nowMs = QDateTime::currentMSecsSinceEpoch();
     pendra::AuthService auth{{kvarn.origin() + "/", google.clientId, google.clientSecret, google.domain,
                               google.origin() + "/o/oauth2/v2/auth", google.origin() + "/token"},
-                             shell.commands,
+                             signin,
                              network,
                              [this] { return nowMs; }};
     pendra::ApiClient api{auth, network, kvarn.origin()};
@@ -42,9 +43,13 @@ struct SigninFixture {
         : oauth(limits)
     {
         network.setTransferTimeout(2000);  // the program's 30 s limit on server calls, shorter
-        pendra::shell::registerSigninCommands(shell.commands, oauth, network, secrets,
-                                              [this](const QString& url) { return shell.open(url); });
         shell.onOpen = [this](const QString& url) { browser.open(QUrl(url)); };
+    }
+
+    // The form through the token relay, to the address given; the answer's body once it came.
+    pendra::Result<QString> relay(const QString& tokenUrl, const std::map<QString, QString>& form)
+    {
+        return support::answered(signin.tokenRequest(QUrl(tokenUrl, QUrl::StrictMode), form));
     }
 
     // Runs a task to its end, with the event loop turning meanwhile, and passes on its failure

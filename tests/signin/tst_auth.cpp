@@ -160,7 +160,7 @@ private slots:
     void signInWatcher()
     {
         support::SigninFixture f;
-        pendra::AuthService unconfigured({}, f.shell.commands, f.network);
+        pendra::AuthService unconfigured({}, f.signin, f.network);
         pendra::SignInWatcher everyone(&unconfigured);
         QCOMPARE(everyone.loggedIn(), QVariant(true));  // sign-in not configured: nothing to ask
 

@@ -95,15 +95,13 @@ private slots:
         QFETCH(int, status);
         support::SigninFixture f;
         f.google.tokenAnswer = redirectTo(status, elsewhereUrl("/token"));
-        const Json form = {{"client_secret", "s3cret"}, {"code", "c0de"}};
-        const auto refused = f.shell.call("oauth_token_request",
-                                          {{"tokenUrl", (f.google.origin() + "/token").toStdString()}, {"form", form}});
-        QVERIFY2(refused.error.value_or("").startsWith(REFUSED), qPrintable(refused.error.value_or("")));
+        const std::map<QString, QString> form = {{"client_secret", "s3cret"}, {"code", "c0de"}};
+        const auto refused = f.relay(f.google.origin() + "/token", form);
+        QVERIFY2(refused.why().startsWith(REFUSED), qPrintable(refused.why()));
         QVERIFY(elsewhere().requests.empty());
 
         f.google.tokenAnswer = redirectTo(status, f.google.origin() + "/token2");
-        f.shell.call("oauth_token_request",
-                     {{"tokenUrl", (f.google.origin() + "/token").toStdString()}, {"form", form}});
+        (void)f.relay(f.google.origin() + "/token", form);
         QCOMPARE(f.google.requests.back().path, "/token2");
     }
 
@@ -112,10 +110,7 @@ private slots:
     {
         support::SigninFixture f;
         f.google.tokenAnswer = Scripted{0};
-        const auto result =
-            f.shell.call("oauth_token_request",
-                         {{"tokenUrl", (f.google.origin() + "/token").toStdString()}, {"form", Json::object()}});
-        QVERIFY(result.error.has_value());
+        QVERIFY(!f.relay(f.google.origin() + "/token", {}).ok());
     }
 
     // The sign-in exchange with Google's identity token.

@@ -7,7 +7,6 @@
 #include <memory>
 
 #include "app_context.h"
-#include "command_table.h"
 #include "event_bus.h"
 #include "log.h"
 #include "memory_storage.h"
@@ -22,13 +21,21 @@
 
 namespace support {
 
+// The answer of a call that answers from the event loop, once it came.
+template <class T>
+T answered(QFuture<T> future)
+{
+    while (!future.isFinished())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    return future.result();
+}
+
 struct ShellFixture {
     QTemporaryDir home;
     QString dataDir = home.path() + "/data";
     QString logDir = home.path() + "/log";
     pendra::shell::Log log{{logDir, "Pendra.log", 5'000'000, 3, false}};
     pendra::shell::StateFileStore stateFile{dataDir};
-    pendra::CommandTable commands;  // the sign-in's
     MemoryStorage storage;
     pendra::EventBus bus;
     pendra::SettingsService settings{storage, &bus};
@@ -93,14 +100,6 @@ struct ShellFixture {
                 home.path() + "/share",
                 {home.path() + "/system"},
                 {}};
-    }
-
-    pendra::CommandResult call(const QString& name, const pendra::Json& args = pendra::Json::object())
-    {
-        auto future = commands.invoke(name, args);
-        while (!future.isFinished())  // some commands answer from the event loop
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        return future.result();
     }
 };
 

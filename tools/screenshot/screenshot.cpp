@@ -24,7 +24,7 @@
 #include "app_context.h"
 #include "auth_service.h"
 #include "backend.h"
-#include "command_table.h"
+#include "preview_desktop.h"
 #include "event_bus.h"
 #include "local_storage.h"
 #include "tray.h"
@@ -56,7 +56,7 @@ int main(int argc, char** argv)
     storage.write(pendra::STATE_KEY, fixtureText);
     storage.write(pendra::SETTINGS_KEY, pendra::Json{{"theme", args[3].toStdString()}}.dump());
     pendra::EventBus bus;
-    pendra::CommandTable commands;
+    pendra::app::PreviewDesktop desktop;
     pendra::SettingsService settings(storage, &bus);
     pendra::Store store({storage, nullptr, &bus});
     QQuickWindow* shown = nullptr;
@@ -65,7 +65,8 @@ int main(int argc, char** argv)
     pendra::AppContext::Services services{
         .store = store,
         .settings = settings,
-        .commands = commands,
+        .windows = desktop,
+        .desktop = desktop,
         .bus = bus,
         .window = [&shown, windowId](pendra::WindowId id) { return id == windowId ? shown : nullptr; },
         .insideShell = windowId || args[1] == "picker"};
@@ -73,7 +74,7 @@ int main(int argc, char** argv)
     services.backend = &demo;
     // Signed out: sign-in is set up, but nothing is stored to sign in silently with.
     QNetworkAccessManager network;
-    pendra::AuthService auth({"https://kvarn.invalid", "screenshot", "", "firma.example"}, commands, network);
+    pendra::AuthService auth({"https://kvarn.invalid", "screenshot", "", "firma.example"}, desktop, network);
     if (qEnvironmentVariableIsSet("PENDRA_SCREENSHOT_SIGNED_OUT"))
         services.auth = &auth;
     pendra::AppContext context(services);
