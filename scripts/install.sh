@@ -27,7 +27,7 @@ staging=$(mktemp -d "$root/.staging-XXXXXX")
 trap 'rm -rf "$staging"' EXIT  # a failed installation leaves nothing behind
 cmake --install "$build" --prefix "$staging" --strip >/dev/null
 rm -rf "$staging/share/applications"  # written below for the path that stays
-"$staging/bin/pendra" --version | grep -qx "Pendra $version"
+"$staging/bin/pendra" --version | grep -x "Pendra $version" >/dev/null
 mv -T "$staging" "$root/$folder"
 
 previous=$(readlink "$root/current" || true)

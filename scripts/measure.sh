@@ -69,7 +69,7 @@ drive() { DISPLAY="$display" build/bench/pendra_atspi_press "$address" "$@"; }
 # The pointer comes to rest on the hotspot: the panel drops down.
 hover() {
   local hotspot X Y WIDTH HEIGHT SCREEN WINDOW
-  hotspot=$(DISPLAY="$display" xdotool search --onlyvisible --name '^hotspot$' | head -1)
+  hotspot=$(DISPLAY="$display" xdotool search --onlyvisible --name '^hotspot$' | sed -n 1p)
   eval "$(DISPLAY="$display" xdotool getwindowgeometry --shell "$hotspot")"
   DISPLAY="$display" xdotool mousemove 5 400
   sleep 1

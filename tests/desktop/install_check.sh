@@ -14,7 +14,7 @@ check() {
     test -x "$prefix/bin/pendra"
     test -f "$prefix/share/icons/hicolor/scalable/apps/cz.pendra.desktop.svg"
     for size in 16 22 24 32 48 64 128 256; do
-        file "$prefix/share/icons/hicolor/${size}x${size}/apps/cz.pendra.desktop.png" | grep -q "PNG image data, $size x $size"
+        file "$prefix/share/icons/hicolor/${size}x${size}/apps/cz.pendra.desktop.png" | grep "PNG image data, $size x $size" >/dev/null
     done
     desktop-file-validate "$entry"
     if [ -n "$(desktop-file-validate "$entry")" ]; then echo "desktop-file-validate complains"; exit 1; fi
@@ -55,7 +55,7 @@ answer=$("$user/bin/pendra" --version)
 if "$(dirname "$0")/../../scripts/install.sh" "$work/no-build" "$user" >/dev/null 2>&1; then
     echo "an installation of a missing build succeeded"; exit 1
 fi
-if ls -A "$root" | grep -q '^\.staging-'; then echo "a failed installation left its staging folder"; exit 1; fi
+if ls -A "$root" | grep '^\.staging-' >/dev/null; then echo "a failed installation left its staging folder"; exit 1; fi
 test "$("$user/bin/pendra" --version)" = "$answer"
 
 # Killed before any of its steps, an installation leaves a program that runs.

@@ -26,7 +26,7 @@ depends=$(dpkg-deb -f "$deb" Depends)
 for library in libqt6core6 libqt6quick6 libqt6dbus6 libsecret-1-0 libsqlite3-0 libc6 qml6-module-qtquick qt6-qpa-plugins; do
   grep -q "\b$library\b" <<<"$depends" || { echo "Depends lacks $library: $depends"; exit 1; }
 done
-dpkg-deb -I "$deb" | grep -q '^ Package: pendra$'
+[ "$(dpkg-deb -f "$deb" Package)" = pendra ]
 
 dpkg-deb -x "$deb" "$work/root"
 [ "$("$work/root/usr/bin/pendra" --version)" = "Pendra $(dpkg-deb -f "$deb" Version)" ]
