@@ -157,11 +157,11 @@ QCoro::Task<> UpdateFlow::applyUpdate(UpdateInfo found)
         throw UpdateError("this build does not update itself");
     co_await m_services.updater->downloadAndInstall(fresh.value_or(found));
     // On success the program is ending: this returns to an event loop that is about to stop.
-    const QString failure =
-        m_services.restart ? m_services.restart() : QStringLiteral("the program cannot restart itself");
-    if (!failure.isEmpty())
+    const Result<> restarted =
+        m_services.restart ? m_services.restart() : Result<>(Failure{"the program cannot restart itself"});
+    if (!restarted)
         throw UpdateError(
-            ("the update is installed, but the program could not be restarted: " + failure).toStdString());
+            ("the update is installed, but the program could not be restarted: " + restarted.why()).toStdString());
 }
 
 QCoro::Task<> UpdateFlow::check(bool keepOffer)

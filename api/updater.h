@@ -6,6 +6,8 @@
 #include <QNetworkAccessManager>
 #include <QObject>
 #include <functional>
+
+#include "result.h"
 #include <stdexcept>
 
 #include <QCoro/QCoroTask>
@@ -60,8 +62,8 @@ public:
     struct Services {
         AuthService* auth = nullptr;  // none: never signed in, so never an offer
         Updater* updater = nullptr;   // none: this build does not update itself
-        // Starts the installed program and ends this one: empty when it did, otherwise why not.
-        std::function<QString()> restart;
+        // Starts the installed program and ends this one, or says why it did not.
+        std::function<Result<>()> restart;
         std::function<void(const QString&)> warn;   // the native log at warn level
         std::function<void(const QString&)> error;  // … and at error level
     };

@@ -169,13 +169,41 @@ void Application::initViews()
 
 void Application::initShell()
 {
-    // The setup step.
+    placeWindows();
+    showTrackerInTray();
+    m_store.start();
+    startUpdateTrial();
+    takeLinks();
+    answerLaterStarts();
+    if (const Result<> published = m_dbus.publish(); !published)
+        m_log.info(published.why());
+    quitOnStopSignals(quitNow);
+}
+
+// The overlays at the top of the primary display, again whenever the displays change; the tray's
+// icon; the time to the strip's first frame in the log.
+void Application::placeWindows()
+{
     m_windows.placeOverlaysInitially();
+    QObject::connect(&m_displays, &DisplayWatch::changed, qApp, [this] {
+        m_log.info("the displays changed: placing the overlays again");
+        m_bus.post(events::DISPLAYS_CHANGED, nullptr);
+    });
     if (!m_tray.show())
         m_log.warn(
             "the desktop has no system tray yet: the icon appears when one starts; until then starting "
             "Pendra again opens its main window");
-    // What the icon tells of the tracker, worked out only while a host shows it.
+    QObject::connect(
+        m_windows.window(WindowId::Strip), &QQuickWindow::frameSwapped, qApp,
+        [this] {
+            m_log.info(QStringLiteral("first strip frame %1 ms after the start").arg(m_start.sinceStart.elapsed()));
+        },
+        Qt::SingleShotConnection);
+}
+
+// What the icon tells of the tracker, worked out only while a host shows it.
+void Application::showTrackerInTray()
+{
     const auto trayStatus = [this] {
         if (!m_tray.notifier() || !m_tray.notifier()->hosted())
             return;
@@ -185,49 +213,50 @@ void Application::initShell()
     QObject::connect(&m_store, &Store::changed, qApp, trayStatus);
     if (m_tray.notifier())
         QObject::connect(m_tray.notifier(), &StatusNotifier::hostingKnown, qApp, trayStatus);
-    QObject::connect(&m_displays, &DisplayWatch::changed, qApp, [this] {
-        m_log.info("the displays changed: placing the overlays again");
-        m_bus.post(events::DISPLAYS_CHANGED, nullptr);
-    });
-    QObject::connect(
-        m_windows.window(WindowId::Strip), &QQuickWindow::frameSwapped, qApp,
-        [this] {
-            m_log.info(QStringLiteral("first strip frame %1 ms after the start").arg(m_start.sinceStart.elapsed()));
-        },
-        Qt::SingleShotConnection);
-    m_store.start();
-    if (m_start.layout) {
-        // Running a while, or ending in order, counts as having come up.
-        const auto cameUp = [this, trial = UpdateTrial(*m_start.layout)] {
-            if (const QString said = trial.cameUp(); !said.isEmpty())
-                m_log.info(said);
-        };
-        QTimer::singleShot(UPDATE_TRIAL_MS, qApp, cameUp);
-        QObject::connect(qApp, &QCoreApplication::aboutToQuit, qApp, cameUp);
-    }
+}
 
-    // Deep links: those handed over by later starts, then those this start was given.
+// An update on trial: running a while, or ending in order, counts as having come up.
+void Application::startUpdateTrial()
+{
+    if (!m_start.layout)
+        return;
+    const auto cameUp = [this, trial = UpdateTrial(*m_start.layout)] {
+        if (const QString said = trial.cameUp(); !said.isEmpty())
+            m_log.info(said);
+    };
+    QTimer::singleShot(UPDATE_TRIAL_MS, qApp, cameUp);
+    QObject::connect(qApp, &QCoreApplication::aboutToQuit, qApp, cameUp);
+}
+
+// Deep links: those handed over by later starts, then those this start was given.
+void Application::takeLinks()
+{
     SingleInstance& instance = m_start.instance;
     QObject::connect(&instance, &SingleInstance::urlsReceived, qApp, [this](const QStringList& received) {
         m_log.info("deep links handed over: " + received.join(' '));
         m_deepLinks.handleAll(received);
     });
+    instance.admitLinks([this](const QStringList& urls) { return m_linkGate.admit(urls); });
+    if (m_start.urls.isEmpty())
+        return;
+    if (const Result<QStringList> taken = m_linkGate.admit(m_start.urls))
+        m_deepLinks.handleAll(*taken);
+    else
+        m_log.warn(
+            QStringLiteral("refused the %1 links of the command line: %2").arg(m_start.urls.size()).arg(taken.why()));
+}
+
+// Later starts: one without a link shows the main window; one with a command line's request is
+// answered.
+void Application::answerLaterStarts()
+{
+    SingleInstance& instance = m_start.instance;
     QObject::connect(&instance, &SingleInstance::startedAgain, qApp, [this] {
         m_log.info("started again without a link: showing the main window");
         m_windows.showRestoring(WindowId::Main);
     });
     QObject::connect(&instance, &SingleInstance::refused, qApp,
                      [this](const QString& reason) { m_log.warn("refused " + reason); });
-    instance.admitLinks([this](const QStringList& urls) { return m_linkGate.admit(urls); });
-    if (!m_start.urls.isEmpty()) {
-        if (const Result<QStringList> taken = m_linkGate.admit(m_start.urls))
-            m_deepLinks.handleAll(*taken);
-        else
-            m_log.warn(QStringLiteral("refused the %1 links of the command line: %2")
-                           .arg(m_start.urls.size())
-                           .arg(taken.why()));
-    }
-    // Requests of later starts' command lines, then the one this start was given.
     instance.answerRequests([this](const QJsonObject& request, QObject* connection, const auto& reply) {
         const auto command = remoteCommandNamed(request.value("command").toString());
         if (!command)
@@ -243,9 +272,6 @@ void Application::initShell()
             reply({answer.code, answer.text});
         });
     });
-    if (const QString problem = m_dbus.publish(); !problem.isEmpty())
-        m_log.info(problem);
-    quitOnStopSignals(quitNow);
 }
 
 // The status now, and again whenever its text changes, for as long as the connection lasts.
@@ -272,16 +298,16 @@ int Application::exec()
     return code;
 }
 
-QString Application::restart()
+Result<> Application::restart()
 {
     QObject::disconnect(m_saveAtQuit);  // saved once, before the next program reads the state
-    const QString failure = restartInto(
+    Result<> restarted = restartInto(
         m_start.instance, m_executable, [this] { m_store.finalSave(); }, quitNow);
-    if (failure.isEmpty())
+    if (restarted)
         m_log.info("restarting as " + m_executable);
     else
         m_saveAtQuit = QObject::connect(qApp, &QCoreApplication::aboutToQuit, &m_store, &Store::finalSave);
-    return failure;
+    return restarted;
 }
 
 void Application::showNotice(const RecoveryNotice& notice)

@@ -71,10 +71,15 @@ private:
     void initServices();
     void initViews();
     void initShell();
+    void placeWindows();
+    void showTrackerInTray();
+    void startUpdateTrial();
+    void takeLinks();
+    void answerLaterStarts();
 
     std::unique_ptr<Updater> makeUpdater();
-    // Starts the installed program and ends this one: empty when it did, otherwise why not.
-    QString restart();
+    // Starts the installed program and ends this one, or says why it did not.
+    Result<> restart();
     void showNotice(const RecoveryNotice& notice);
     // The views' records in the native log (levels 1 trace … 5 error).
     void viewLog(int level, const QString& message);

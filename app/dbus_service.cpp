@@ -37,18 +37,18 @@ DBusService::DBusService(RemoteControl& remote, DeepLinkHandler& links, LinkGate
     new ApplicationAdaptor(*this);
 }
 
-QString DBusService::publish()
+Result<> DBusService::publish()
 {
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected())
-        return QStringLiteral("no D-Bus session bus: Pendra is not on it");
+        return Failure{"no D-Bus session bus: Pendra is not on it"};
     if (!bus.registerObject(PATH, this, QDBusConnection::ExportAdaptors))
-        return QStringLiteral("cannot export %1 on the session bus: %2").arg(PATH, bus.lastError().message());
+        return Failure{QStringLiteral("cannot export %1 on the session bus: %2").arg(PATH, bus.lastError().message())};
     // Not queued: a name that another process holds stays its own.
     if (bus.interface()->registerService(NAME, QDBusConnectionInterface::DontQueueService,
                                          QDBusConnectionInterface::DontAllowReplacement) !=
         QDBusConnectionInterface::ServiceRegistered)
-        return QStringLiteral("cannot own the name %1 on the session bus").arg(NAME);
+        return Failure{QStringLiteral("cannot own the name %1 on the session bus").arg(NAME)};
     m_published = true;
     m_announced = properties();
     return {};

@@ -15,6 +15,7 @@
 #include <QVariantMap>
 
 #include "remote_control.h"
+#include "result.h"
 
 namespace pendra {
 class DeepLinkHandler;
@@ -33,8 +34,8 @@ public:
     // `gate` bounds the links that Open takes.
     DBusService(RemoteControl& remote, DeepLinkHandler& links, LinkGate& gate, Store& store);
 
-    // Registers the object and takes the name: empty when it did, otherwise why not.
-    QString publish();
+    // Registers the object and takes the name, or says why it could not.
+    Result<> publish();
 
     const RemoteControl& remote() const { return m_remote; }
     DeepLinkHandler& links() { return m_links; }

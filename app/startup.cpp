@@ -132,31 +132,30 @@ void tellTheUser(const QString& text)
 // A request of the command line to the running program: its answer printed, its code returned.
 int askTheRunningOne(const SingleInstance& instance, const CommandLine& line, Log& log, int timeoutMs = 10'000)
 {
-    QString failure;
     const QJsonObject request{{"command", remoteCommandName(*line.command)}, {"json", line.json}};
     if (line.follow) {
         // A line at once and one at each change, each out as it comes (a panel bar reads a pipe).
         QJsonObject following = request;
         following.insert("follow", true);
-        const bool followed = instance.follow(
+        const Result<> followed = instance.follow(
             following,
             [](const InstanceAnswer& answer) {
                 std::fprintf(stdout, "%s\n", answer.text.toLocal8Bit().constData());
                 std::fflush(stdout);
             },
-            &failure, timeoutMs);
+            timeoutMs);
         if (!followed) {
-            log.error(failure);
-            tellTheUser(QStringLiteral("běžící Pendra neodpověděla (%1)").arg(failure));
+            log.error(followed.why());
+            tellTheUser(QStringLiteral("běžící Pendra neodpověděla (%1)").arg(followed.why()));
             return exit_code::FAILED;
         }
         std::puts(line.json ? NOT_RUNNING_JSON : NOT_RUNNING_TEXT);
         return exit_code::NOT_RUNNING;
     }
-    const auto answer = instance.ask(request, &failure, timeoutMs);
+    const Result<InstanceAnswer> answer = instance.ask(request, timeoutMs);
     if (!answer) {
-        log.error(failure);
-        tellTheUser(QStringLiteral("běžící Pendra neodpověděla (%1)").arg(failure));
+        log.error(answer.why());
+        tellTheUser(QStringLiteral("běžící Pendra neodpověděla (%1)").arg(answer.why()));
         return exit_code::FAILED;
     }
     std::fprintf(answer->code == exit_code::DONE ? stdout : stderr, "%s\n", answer->text.toLocal8Bit().constData());
@@ -241,20 +240,20 @@ int run(int argc, char** argv, const Servers& servers)
     // the file away under the instance that writes it), and its standard output is the answer.
     const LogSettings logSettings{.dir = paths.logDir, .toStdout = false, .rotate = false};
     // The log, like the data, is nobody else's business: both folders are the user's only.
-    const QString privateLog = keepFolderPrivate(paths.logDir);
+    const Result<> privateLog = keepFolderPrivate(paths.logDir);
     Log log(logSettings);
-    if (!privateLog.isEmpty())
-        log.warn(privateLog);
+    if (!privateLog)
+        log.warn(privateLog.why());
 
     if (!line.other.isEmpty())
         log.info("ignoring arguments that are not pendra: URLs: " + line.other.join(' '));
-    if (const QString problem = keepFolderPrivate(paths.dataDir); !problem.isEmpty()) {
+    if (const Result<> privateData = keepFolderPrivate(paths.dataDir); !privateData) {
         if (!QFileInfo(paths.dataDir).isDir()) {
-            log.error("cannot start: " + problem);
-            tellTheUser(QStringLiteral("nelze spustit: %1").arg(problem));
+            log.error("cannot start: " + privateData.why());
+            tellTheUser(QStringLiteral("nelze spustit: %1").arg(privateData.why()));
             return exit_code::FAILED;
         }
-        log.warn(problem);
+        log.warn(privateData.why());
     }
     // A later start hands its links over before it builds anything of the interface, so that many
     // of them at once stay cheap.
@@ -263,23 +262,24 @@ int run(int argc, char** argv, const Servers& servers)
     // An updatable installation starts every later version through "current".
     const std::optional<InstallLayout> layout =
         InstallLayout::ofProgram(QFileInfo("/proc/self/exe").canonicalFilePath());
-    QString problem;
-    switch (instance.acquire(&problem)) {
+    const Result<SingleInstance::Acquired> acquired = instance.acquire();
+    if (!acquired) {
+        log.error("cannot start: " + acquired.why());
+        tellTheUser(QStringLiteral("nelze spustit: %1").arg(acquired.why()));
+        return exit_code::FAILED;
+    }
+    switch (*acquired) {
     case SingleInstance::Acquired::HeldByAnother:
         if (line.command)
             return askTheRunningOne(instance, line, log);
-        if (const QString failure = instance.handOver(line.urls); !failure.isEmpty()) {
-            log.error(failure);
-            tellTheUser(
-                QStringLiteral("běžící Pendra nepřevzala %1 (%2)")
-                    .arg(line.urls.isEmpty() ? QStringLiteral("žádost o okno") : QStringLiteral("odkaz"), failure));
+        if (const Result<> handed = instance.handOver(line.urls); !handed) {
+            log.error(handed.why());
+            tellTheUser(QStringLiteral("běžící Pendra nepřevzala %1 (%2)")
+                            .arg(line.urls.isEmpty() ? QStringLiteral("žádost o okno") : QStringLiteral("odkaz"),
+                                 handed.why()));
             return exit_code::FAILED;
         }
         return exit_code::DONE;
-    case SingleInstance::Acquired::Failed:
-        log.error("cannot start: " + problem);
-        tellTheUser(QStringLiteral("nelze spustit: %1").arg(problem));
-        return exit_code::FAILED;
     case SingleInstance::Acquired::Yes:
         if (line.command == RemoteCommand::Status) {
             std::puts(line.json ? NOT_RUNNING_JSON : NOT_RUNNING_TEXT);
@@ -324,8 +324,8 @@ int run(int argc, char** argv, const Servers& servers)
         tls.addCaCertificates(QSslCertificate::fromData(servers.trustedCertificates.toLatin1()));
         QSslConfiguration::setDefaultConfiguration(tls);
     }
-    if (const QString listening = instance.listen(); !listening.isEmpty())
-        log.warn(listening);
+    if (const Result<> listening = instance.listen(); !listening)
+        log.warn(listening.why());
     const QString platform = QGuiApplication::platformName();
     log.info("platform: " + platform);
     if (!platforms.isEmpty() && !platforms.startsWith(platform))

@@ -178,18 +178,18 @@ Result<QString> SingleInstance::socketNameFor(const QString& appId, const QStrin
 }
 
 // The lock is an advisory lock on a file, so it goes with the process however that ends.
-SingleInstance::Acquired SingleInstance::acquire(QString* problem)
+Result<SingleInstance::Acquired> SingleInstance::acquire()
 {
     const int fd = ::open(QFile::encodeName(m_lockPath).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-    if (fd < 0) {
-        *problem = QStringLiteral("cannot open the instance lock %1: %2").arg(m_lockPath, errnoText());
-        return Acquired::Failed;
-    }
+    if (fd < 0)
+        return Failure{QStringLiteral("cannot open the instance lock %1: %2").arg(m_lockPath, errnoText())};
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
         const bool held = errno == EWOULDBLOCK;
-        *problem = held ? QString() : QStringLiteral("cannot lock %1: %2").arg(m_lockPath, errnoText());
+        const QString problem = held ? QString() : QStringLiteral("cannot lock %1: %2").arg(m_lockPath, errnoText());
         ::close(fd);
-        return held ? Acquired::HeldByAnother : Acquired::Failed;
+        if (!held)
+            return Failure{problem};
+        return Acquired::HeldByAnother;
     }
     m_lockFd = fd;
     // The holder's process number, for the user and for scripts that stop it; the lock holds
@@ -200,10 +200,10 @@ SingleInstance::Acquired SingleInstance::acquire(QString* problem)
     return Acquired::Yes;
 }
 
-QString SingleInstance::listen()
+Result<> SingleInstance::listen()
 {
     if (!m_socketName)
-        return "no socket for links from later starts: " + m_socketName.why();
+        return Failure{"no socket for links from later starts: " + m_socketName.why()};
     // Left behind by an instance of the same data folder that crashed: this one holds its lock.
     QLocalServer::removeServer(*m_socketName);
     m_server.setSocketOptions(QLocalServer::UserAccessOption);
@@ -212,19 +212,21 @@ QString SingleInstance::listen()
     // kernel's queue, holding nothing of the program's.
     m_server.setMaxPendingConnections(MAX_CONNECTIONS);
     if (!m_server.listen(*m_socketName))
-        return QStringLiteral("cannot listen on %1 for links from later starts: %2")
-            .arg(*m_socketName, m_server.errorString());
+        return Failure{QStringLiteral("cannot listen on %1 for links from later starts: %2")
+                           .arg(*m_socketName, m_server.errorString())};
     return {};
 }
 
-QString SingleInstance::handOver(const QStringList& urls, int timeoutMs) const
+Result<> SingleInstance::handOver(const QStringList& urls, int timeoutMs) const
 {
     const QByteArray message = QJsonDocument(QJsonArray::fromStringList(urls)).toJson(QJsonDocument::Compact) + "\n";
     if (message.size() > MAX_HAND_OVER_BYTES)
-        return QStringLiteral("the link is too long to hand over (%1 bytes, at most %2)")
-            .arg(message.size())
-            .arg(MAX_HAND_OVER_BYTES);
-    return deliver(message, timeoutMs, nullptr);
+        return Failure{QStringLiteral("the link is too long to hand over (%1 bytes, at most %2)")
+                           .arg(message.size())
+                           .arg(MAX_HAND_OVER_BYTES)};
+    if (const Result<QByteArray> delivered = deliver(message, timeoutMs, false); !delivered)
+        return Failure{delivered.why()};
+    return {};
 }
 
 namespace {
@@ -239,40 +241,42 @@ std::optional<InstanceAnswer> answerOf(const QByteArray& line)
 
 }  // namespace
 
-std::optional<InstanceAnswer> SingleInstance::ask(const QJsonObject& request, QString* failure, int timeoutMs) const
+Result<InstanceAnswer> SingleInstance::ask(const QJsonObject& request, int timeoutMs) const
 {
-    QByteArray line;
-    *failure = deliver(QJsonDocument(request).toJson(QJsonDocument::Compact) + "\n", timeoutMs, &line);
-    if (!failure->isEmpty())
-        return std::nullopt;
-    const auto answer = answerOf(line);
+    const Result<QByteArray> line =
+        deliver(QJsonDocument(request).toJson(QJsonDocument::Compact) + "\n", timeoutMs, true);
+    if (!line)
+        return Failure{line.why()};
+    const auto answer = answerOf(*line);
     if (!answer)
-        *failure = QStringLiteral("the running Pendra gave no answer");
-    return answer;
+        return Failure{QStringLiteral("the running Pendra gave no answer")};
+    return *answer;
 }
 
-bool SingleInstance::follow(const QJsonObject& request, const std::function<void(const InstanceAnswer&)>& each,
-                            QString* failure, int timeoutMs) const
+Result<> SingleInstance::follow(const QJsonObject& request, const std::function<void(const InstanceAnswer&)>& each,
+                                int timeoutMs) const
 {
-    QByteArray first;
-    *failure = deliver(QJsonDocument(request).toJson(QJsonDocument::Compact) + "\n", timeoutMs, &first,
-                       [&each](const QByteArray& line) {
-                           if (const auto answer = answerOf(line))
-                               each(*answer);
-                       });
-    return failure->isEmpty();
+    const Result<QByteArray> first = deliver(QJsonDocument(request).toJson(QJsonDocument::Compact) + "\n", timeoutMs,
+                                             true, [&each](const QByteArray& line) {
+                                                 if (const auto answer = answerOf(line))
+                                                     each(*answer);
+                                             });
+    if (!first)
+        return Failure{first.why()};
+    return {};
 }
 
 // Plain blocking socket calls with the remaining time as their limit: the kernel lets a connect
 // wait for room in a full backlog, where a non-blocking connect would have to be retried in a loop.
-QString SingleInstance::deliver(const QByteArray& message, int timeoutMs, QByteArray* answer,
-                                const std::function<void(const QByteArray&)>& furtherLines) const
+Result<QByteArray> SingleInstance::deliver(const QByteArray& message, int timeoutMs, bool answered,
+                                           const std::function<void(const QByteArray&)>& furtherLines) const
 {
     if (!m_socketName)
-        return "another Pendra holds the instance lock, but there is no socket to reach it: " + m_socketName.why();
+        return Failure{"another Pendra holds the instance lock, but there is no socket to reach it: " +
+                       m_socketName.why()};
     const QDeadlineTimer deadline(timeoutMs);
     const QString gaveUp = QStringLiteral("another Pendra holds the instance lock but did not %1 within %2 s")
-                               .arg(answer ? QStringLiteral("answer") : QStringLiteral("take the link"))
+                               .arg(answered ? QStringLiteral("answer") : QStringLiteral("take the link"))
                                .arg(timeoutMs / 1000.0);
     QString lastError;
     // The running instance may still be starting: try again until the time limit.
@@ -284,27 +288,30 @@ QString SingleInstance::deliver(const QByteArray& message, int timeoutMs, QByteA
             continue;
         }
         if (!socket.send(message, deadline))
-            return gaveUp + " (" + socket.error() + ")";
+            return Failure{gaveUp + " (" + socket.error() + ")"};
         const QByteArray ready = socket.readLine(deadline);
         if (ready.startsWith("refused"))
-            return QStringLiteral("the running Pendra refused the %1: %2")
-                .arg(answer ? QStringLiteral("request") : QStringLiteral("link"),
-                     QString::fromUtf8(ready.mid(8).trimmed()));
+            return Failure{QStringLiteral("the running Pendra refused the %1: %2")
+                               .arg(answered ? QStringLiteral("request") : QStringLiteral("link"),
+                                    QString::fromUtf8(ready.mid(8).trimmed()))};
         if (!ready.startsWith("ready"))
-            return gaveUp;  // closing before "go" withdraws the message, even if it is read later
+            return Failure{gaveUp};  // closing before "go" withdraws the message, even if it is read later
         if (!socket.send("go\n", deadline))
-            return gaveUp + " (" + socket.error() + ")";
-        if (answer && (*answer = socket.readLine(deadline, MAX_ANSWER_BYTES)).isEmpty())
-            return gaveUp;
+            return Failure{gaveUp + " (" + socket.error() + ")"};
+        if (!answered)
+            return QByteArray();
+        const QByteArray answer = socket.readLine(deadline, MAX_ANSWER_BYTES);
+        if (answer.isEmpty())
+            return Failure{gaveUp};
         if (furtherLines) {
-            furtherLines(*answer);
+            furtherLines(answer);
             // Then as long as the running instance answers, without a time limit.
             for (QByteArray line; !(line = socket.readLine(QDeadlineTimer::Forever, MAX_ANSWER_BYTES)).isEmpty();)
                 furtherLines(line);
         }
-        return {};
+        return answer;
     }
-    return gaveUp + (lastError.isEmpty() ? QString() : " (" + lastError + ")");
+    return Failure{gaveUp + (lastError.isEmpty() ? QString() : " (" + lastError + ")")};
 }
 
 void SingleInstance::takeWaiting()

@@ -54,24 +54,23 @@ public:
     SingleInstance(QString lockPath, Result<QString> socketName, QObject* parent = nullptr);
     ~SingleInstance() override;
 
-    enum class Acquired { Yes, HeldByAnother, Failed };
-    // Yes: this process is now the one instance. Failed: the lock could not be taken for the
-    // reason named in `problem`. Needs no application object.
-    Acquired acquire(QString* problem);
+    enum class Acquired { Yes, HeldByAnother };
+    // Yes: this process is now the one instance; a failure: the lock could not be taken, and why.
+    // Needs no application object.
+    Result<Acquired> acquire();
     // Listens for hand-overs, once the application object exists; why not, when it cannot (the
     // instance then runs without hand-overs).
-    QString listen();
+    Result<> listen();
     // Stops being the one instance (for a restart that hands over to the next program).
     void release();
-    // Delivers the URLs to the running instance: an empty text when it took them, otherwise why not.
-    QString handOver(const QStringList& urls, int timeoutMs = 10'000) const;
-    // Asks the running instance to do what `request` says: its answer, or none and why not in
-    // `failure`.
-    std::optional<InstanceAnswer> ask(const QJsonObject& request, QString* failure, int timeoutMs = 10'000) const;
+    // Delivers the URLs to the running instance, or says why it did not take them.
+    Result<> handOver(const QStringList& urls, int timeoutMs = 10'000) const;
+    // Asks the running instance to do what `request` says: its answer, or why none came.
+    Result<InstanceAnswer> ask(const QJsonObject& request, int timeoutMs = 10'000) const;
     // Asks as `ask` does and then takes every further answer, until the running instance ends the
-    // connection: true then; false, and why in `failure`, when no first answer came.
-    bool follow(const QJsonObject& request, const std::function<void(const InstanceAnswer&)>& each, QString* failure,
-                int timeoutMs = 10'000) const;
+    // connection; a failure when no first answer came.
+    Result<> follow(const QJsonObject& request, const std::function<void(const InstanceAnswer&)>& each,
+                    int timeoutMs = 10'000) const;
 
     // Does what a later start asks and answers through `reply`, now or later; answers that say
     // `more` keep the connection, which `connection` stands for while it lasts (a context for what
@@ -101,10 +100,10 @@ private:
     void takeWaiting();
     void receive(QLocalSocket* socket);
     void answer(QLocalSocket* socket, const QJsonObject& request);
-    // Sends the message and, once the instance has it, "go"; then, when `answer` is given, reads
-    // the instance's answer line into it. Empty when it went so, otherwise why not.
-    QString deliver(const QByteArray& message, int timeoutMs, QByteArray* answer,
-                    const std::function<void(const QByteArray&)>& furtherLines = {}) const;
+    // Sends the message and, once the instance has it, "go"; then, when it is `answered`, reads
+    // the instance's answer line (empty for a hand-over), or says why it did not go so.
+    Result<QByteArray> deliver(const QByteArray& message, int timeoutMs, bool answered,
+                               const std::function<void(const QByteArray&)>& furtherLines = {}) const;
     // The connection's answers go on: it leaves the served ones and their deadline.
     bool becomeFollower(QLocalSocket* socket);
 

@@ -36,14 +36,16 @@ bool keepPrivate(const QString& path)
            ((status.st_mode & 077) == 0 || ::chmod(name.constData(), status.st_mode & 07700) == 0);
 }
 
-QString keepFolderPrivate(const QString& folder)
+Result<> keepFolderPrivate(const QString& folder)
 {
     std::error_code error;
     std::filesystem::create_directories(QFile::encodeName(folder).toStdString(), error);
     if (error)
-        return QStringLiteral("cannot create %1: %2").arg(folder, QString::fromLocal8Bit(error.message().c_str()));
+        return Failure{
+            QStringLiteral("cannot create %1: %2").arg(folder, QString::fromLocal8Bit(error.message().c_str()))};
     if (!keepPrivate(folder))
-        return QStringLiteral("cannot make %1 private: %2").arg(folder, QString::fromLocal8Bit(std::strerror(errno)));
+        return Failure{
+            QStringLiteral("cannot make %1 private: %2").arg(folder, QString::fromLocal8Bit(std::strerror(errno)))};
     for (const QString& name : QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System))
         keepPrivate(folder + '/' + name);
     return {};

@@ -3,6 +3,8 @@
 
 #include <QString>
 
+#include "result.h"
+
 namespace pendra::shell {
 
 struct AppPaths {
@@ -18,8 +20,8 @@ struct AppPaths {
 // 0600; the owner's own bits stay as they are): requests, notes and the log are nobody else's
 // business. False when that cannot be done.
 bool keepPrivate(const QString& path);
-// The folder, made with its parents if missing, and the files directly in it, kept private. Empty
-// when done; otherwise why not.
-QString keepFolderPrivate(const QString& folder);
+// The folder, made with its parents if missing, and the files directly in it, kept private; or why
+// that could not be done.
+Result<> keepFolderPrivate(const QString& folder);
 
 }  // namespace pendra::shell

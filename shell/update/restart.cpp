@@ -6,8 +6,8 @@
 
 namespace pendra::shell {
 
-QString restartInto(SingleInstance& instance, const QString& program, const std::function<void()>& finalSave,
-                    const std::function<void()>& quit)
+Result<> restartInto(SingleInstance& instance, const QString& program, const std::function<void()>& finalSave,
+                     const std::function<void()>& quit)
 {
     // Saved before the next program can read the state, and nothing is saved after it.
     finalSave();
@@ -22,17 +22,17 @@ QString restartInto(SingleInstance& instance, const QString& program, const std:
         return {};
     }
     error = next.errorString();
-    QString problem;
-    switch (instance.acquire(&problem)) {
-    case SingleInstance::Acquired::HeldByAnother:  // a start in between is the instance now
+    const Result<SingleInstance::Acquired> acquired = instance.acquire();
+    if (!acquired)
+        return Failure{QStringLiteral("%1 could not be started (%2), and the instance lock could not be taken back: %3")
+                           .arg(program, error, acquired.why())};
+    if (*acquired == SingleInstance::Acquired::HeldByAnother) {  // a start in between is the instance now
         quit();
         return {};
-    case SingleInstance::Acquired::Failed:
-        return QStringLiteral("%1 could not be started (%2), and the instance lock could not be taken back: %3")
-            .arg(program, error, problem);
-    case SingleInstance::Acquired::Yes: instance.listen(); break;
     }
-    return QStringLiteral("%1 could not be started: %2").arg(program, error);
+    // Without its socket the instance runs on all the same; later starts cannot reach it.
+    (void)instance.listen();
+    return Failure{QStringLiteral("%1 could not be started: %2").arg(program, error)};
 }
 
 }  // namespace pendra::shell

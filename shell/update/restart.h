@@ -4,15 +4,16 @@
 #include <QString>
 #include <functional>
 
+#include "result.h"
+
 namespace pendra::shell {
 
 class SingleInstance;
 
-// Saves, gives up the instance lock and its socket, starts `program` and quits: empty when the
-// program started. When it cannot be started this instance takes the lock back and runs on, and
-// the text says why (should another start have taken the lock meanwhile, that one runs and this
-// one quits).
-QString restartInto(SingleInstance& instance, const QString& program, const std::function<void()>& finalSave,
-                    const std::function<void()>& quit);
+// Saves, gives up the instance lock and its socket, starts `program` and quits. When it cannot be
+// started this instance takes the lock back and runs on, and the failure says why (should another
+// start have taken the lock meanwhile, that one runs and this one quits).
+Result<> restartInto(SingleInstance& instance, const QString& program, const std::function<void()>& finalSave,
+                     const std::function<void()>& quit);
 
 }  // namespace pendra::shell

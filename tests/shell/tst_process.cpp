@@ -220,18 +220,19 @@ private slots:
         pendra::shell::SingleInstance running(
             home.dataDir() + "/pendra.lock",
             pendra::shell::SingleInstance::socketNameFor("cz.pendra.desktop", home.dataDir()));
-        QString problem;
-        QCOMPARE(running.acquire(&problem), pendra::shell::SingleInstance::Acquired::Yes);
-        QVERIFY(running.listen().isEmpty());
+        const auto acquired = running.acquire();
+        QVERIFY(acquired);
+        QCOMPARE(*acquired, pendra::shell::SingleInstance::Acquired::Yes);
+        QVERIFY(running.listen());
         bool quit = false;
-        const QString failure = pendra::shell::restartInto(
+        const pendra::Result<> restarted = pendra::shell::restartInto(
             running, installation.layout.currentProgram(),
             [&] {
                 pendra::shell::SqliteStorage(home.dataDir() + "/storage.sqlite3")
                     .write("pendra.state.v1", support::stateWith("T1", 100));
             },
             [&] { quit = true; });
-        QCOMPARE(failure, QString());
+        QCOMPARE(restarted.why(), QString());
         QVERIFY(quit);
         QTRY_VERIFY_WITH_TIMEOUT(home.log().contains("Pendra 2.5.1 started"), 60000);
         QVERIFY(home.log().contains("installed as version 2.5.1 in " + installation.layout.root));

@@ -49,9 +49,11 @@ struct UpdateFixture {
                                                            update.signature, update.version);
                     }};
     UpdateFlow flow{{&f.auth, &updater,
-                     [this] {
+                     [this]() -> Result<> {
                          ++restarts;
-                         return restartFailure;
+                         if (!restartFailure.isEmpty())
+                             return Failure{restartFailure};
+                         return {};
                      },
                      [this](const QString& text) { warnings << text; },
                      [this](const QString& text) { errors << text; }}};
