@@ -93,6 +93,18 @@ const std::vector<WindowTraits>& windowTable()
     return table;
 }
 
+namespace {
+
+// The traits of that window; none for an id outside the table.
+const WindowTraits* traitsOf(WindowId id)
+{
+    const auto found =
+        std::find_if(windowTable().begin(), windowTable().end(), [id](const WindowTraits& t) { return t.id == id; });
+    return found == windowTable().end() ? nullptr : &*found;
+}
+
+}  // namespace
+
 bool isOverlay(const WindowTraits& traits)
 {
     return !traits.focused;
@@ -204,9 +216,8 @@ QQuickWindow* WindowSet::showable(WindowId id) const
             m_refused(id);
         return nullptr;
     }
-    const auto traits =
-        std::find_if(windowTable().begin(), windowTable().end(), [id](const WindowTraits& t) { return t.id == id; });
-    if (traits != windowTable().end() && traits->skipTaskbar && !isOverlay(*traits))
+    const WindowTraits* traits = traitsOf(id);
+    if (traits && traits->skipTaskbar && !isOverlay(*traits))
         x11::addStatesBeforeShow(*w, {"_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_STATE_SKIP_PAGER"});
     qCDebug(lcShell) << "show" << windowLabel(id);
     return w;
@@ -291,9 +302,8 @@ void WindowSet::showRestoring(WindowId id)
 
 void WindowSet::show(WindowId id)
 {
-    const auto traits =
-        std::find_if(windowTable().begin(), windowTable().end(), [id](const WindowTraits& t) { return t.id == id; });
-    switch (traits == windowTable().end() ? ShowSteps::None : traits->show) {
+    const WindowTraits* traits = traitsOf(id);
+    switch (traits ? traits->show : ShowSteps::None) {
     case ShowSteps::None: break;
     case ShowSteps::Panel: showPanel(); break;
     case ShowSteps::Dialog: showDialog(id); break;
