@@ -3,8 +3,6 @@
 #include <QNetworkReply>
 #include <cstring>
 
-#include <QCoro/QCoroNetworkReply>
-
 #include "auth_service.h"
 #include "credential_request.h"
 #include "json_text.h"
@@ -82,7 +80,7 @@ QCoro::Task<std::pair<int, QByteArray>> ApiClient::send(const QString& path, con
     request.setRawHeader("Authorization", "Bearer " + token.toUtf8());
     const QByteArray payload = body ? QByteArray::fromStdString(body->dump()) : QByteArray();
     std::unique_ptr<QNetworkReply> reply(sendWithCredential(m_network, request, method, payload));
-    co_await reply.get();
+    co_await endOf{*reply};
     if (const QString failure = noAnswer(*reply); !failure.isEmpty()) {
         qCDebug(lcApi) << method << path << "no answer:" << failure;
         throw NetworkError(failure.toStdString());
@@ -111,11 +109,17 @@ QCoro::Task<std::pair<int, QByteArray>> ApiClient::sendOnce(const QString& path,
     request.setAttribute(QNetworkRequest::DoNotBufferUploadDataAttribute, true);
     auto* upload = new OnceBody(payload, &network);
     std::unique_ptr<QNetworkReply> reply(network.sendCustomRequest(request, method, upload));
+    limitAnswer(*reply);
     bool sentWhole = false;
     QObject::connect(reply.get(), &QNetworkReply::uploadProgress, reply.get(), [&sentWhole](qint64 sent, qint64 total) {
         sentWhole = sentWhole || (total > 0 && sent == total);
     });
-    co_await reply.get();
+    co_await endOf{*reply};
+    // The server took the request and began to answer, but what it said is not all here.
+    if (answerTooLarge(*reply)) {
+        qCWarning(lcApi) << method << path << "answer larger than" << LARGEST_ANSWER << "bytes, cut off";
+        throw OutcomeUnknown();
+    }
     if (!reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid()) {
         qCWarning(lcApi) << method << path << "no answer after" << (sentWhole ? "the request went out:" : "")
                          << reply->errorString();

@@ -8,7 +8,6 @@
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <QCoro/QCoroFuture>
-#include <QCoro/QCoroNetworkReply>
 
 #include "auth_service.h"
 #include "credential_request.h"
@@ -49,7 +48,7 @@ QCoro::Task<std::optional<UpdateInfo>> Updater::check(Headers headers, int timeo
     std::unique_ptr<QNetworkReply> reply(sendWithCredential(m_network, request, "GET"));
     // The limit is for the whole exchange, not only for a silence in it.
     QTimer::singleShot(timeoutMs, reply.get(), [r = reply.get()] { r->abort(); });
-    co_await reply.get();
+    co_await endOf{*reply};
     if (const QString failure = noAnswer(*reply); !failure.isEmpty())
         throw UpdateError(("the update endpoint could not be reached: " + failure).toStdString());
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
@@ -90,7 +89,7 @@ QCoro::Task<> Updater::downloadAndInstall(UpdateInfo update)
             r->abort();
     };
     QObject::connect(reply.get(), &QNetworkReply::readyRead, reply.get(), store);
-    co_await reply.get();
+    co_await endOf{*reply};
     if (stored.isEmpty() && reply->error() == QNetworkReply::NoError)
         store();  // what came with the end
     if (!stored.isEmpty())

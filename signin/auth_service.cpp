@@ -8,7 +8,6 @@
 #include <QUrl>
 
 #include <QCoro/QCoroFuture>
-#include <QCoro/QCoroNetworkReply>
 #include <sys/random.h>
 
 #include "signin_desktop.h"
@@ -330,7 +329,7 @@ QCoro::Task<QString> AuthService::exchange(QString idToken)
     const Json payload = {{"idToken", idToken.toStdString()}};
     std::unique_ptr<QNetworkReply> reply(
         sendWithCredential(m_network, request, "POST", QByteArray::fromStdString(payload.dump())));
-    co_await reply.get();
+    co_await endOf{*reply};
     if (const QString failure = noAnswer(*reply); !failure.isEmpty())
         throw NetworkError(failure.toStdString());
     const Json body = parseJsonText<Json>(reply->readAll().toStdString());

@@ -2,6 +2,7 @@
 #include <QtTest/QtTest>
 
 #include "core_support.h"
+#include "credential_request.h"
 #include "live_backend.h"
 #include "memory_storage.h"
 #include "name_refresh.h"
@@ -25,6 +26,7 @@ public:
         CloseAfterReading,   // the connection closed after the request was read, without an answer
         Redirect,            // 307 to another path of the same origin
         Stall,               // no answer ever
+        AnswerWithoutEnd,    // 201, then a body larger than any answer may be, its length not given
     };
 
     BreakingServer(const support::TestTls& tls, Then then)
@@ -77,6 +79,10 @@ private:
                 return socket->disconnectFromHost();
             case Then::CloseAfterReading: return socket->abort();
             case Then::Redirect: return answer("HTTP/1.1 307 Temporary Redirect\r\nLocation: /api/v1/worklogs-2");
+            case Then::AnswerWithoutEnd:
+                socket->write("HTTP/1.1 201 Created\r\nContent-Type: application/json\r\nConnection: close\r\n\r\n");
+                socket->write(QByteArray(LARGEST_ANSWER + 1024, ' '));
+                return socket->disconnectFromHost();
             case Then::Stall:
             case Then::CloseBeforeReading: return;
             }
@@ -155,6 +161,7 @@ private slots:
         QTest::newRow("closed after the request was read") << int(Then::CloseAfterReading) << 1 << "unknown";
         QTest::newRow("redirected within the origin") << int(Then::Redirect) << 1 << "not sent";
         QTest::newRow("no answer in time") << int(Then::Stall) << 1 << "unknown";
+        QTest::newRow("an answer without end") << int(Then::AnswerWithoutEnd) << 1 << "unknown";
     }
     void aWorklogIsSentAtMostOnce()
     {

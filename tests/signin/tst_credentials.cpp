@@ -2,6 +2,7 @@
 // client of the program refuses a redirect to another host, and follows one within its own.
 #include <QtTest/QtTest>
 
+#include "credential_request.h"
 #include "signin_fixture.h"
 #include "updater.h"
 
@@ -111,6 +112,28 @@ private slots:
         support::SigninFixture f;
         f.google.tokenAnswer = Scripted{0};
         QVERIFY(!f.relay(f.google.origin() + "/token", {}).ok());
+    }
+
+    // Every server call ends once the answer would be larger than any it should be, announced or not.
+    void anAnswerLargerThanAnyEnds()
+    {
+        support::SigninFixture f;
+        const QString tooLarge = "the server's answer is larger than 16 MB";
+        const Scripted huge{200, QByteArray(LARGEST_ANSWER + 1, ' ')};
+        f.kvarn.scripts["/api/v1/assignable"] = {huge};
+        QCOMPARE(failureOf(f.api.request("/api/v1/assignable")), tooLarge);
+
+        Updater updater(f.network,
+                        {f.kvarn.origin() + "/api/pendra/update/{{target}}", {"linux", "x86_64", "tar", "2.5.1"}}, {});
+        f.kvarn.scripts["/api/pendra/update/linux"] = {huge};
+        QCOMPARE(failureOf(updater.check({}, 5000)), "the update endpoint could not be reached: " + tooLarge);
+
+        f.google.tokenAnswer = huge;
+        QCOMPARE(f.relay(f.google.origin() + "/token", {}).why(), tooLarge);
+
+        support::SigninFixture signingIn;
+        signingIn.kvarn.exchangeAnswer = huge;
+        QCOMPARE(failureOf(signingIn.auth.ensureToken()), tooLarge);
     }
 
     // The sign-in exchange with Google's identity token.
