@@ -5,7 +5,7 @@
 #include <QStringList>
 #include <optional>
 
-#include "remote_control.h"
+#include "remote_command.h"
 
 namespace pendra::app {
 

@@ -3,7 +3,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QObject>
-#include <array>
 #include <cmath>
 
 #include "app_context.h"
@@ -14,16 +13,6 @@
 
 namespace pendra::app {
 namespace {
-
-struct Named {
-    RemoteCommand command;
-    const char* name;
-};
-constexpr std::array COMMANDS = {
-    Named{RemoteCommand::Status, "status"}, Named{RemoteCommand::Pause, "pause"},
-    Named{RemoteCommand::Resume, "resume"}, Named{RemoteCommand::TogglePause, "toggle-pause"},
-    Named{RemoteCommand::Open, "open"},     Named{RemoteCommand::Add, "add"},
-    Named{RemoteCommand::Send, "send"}};
 
 QString clock(double seconds)
 {
@@ -48,22 +37,6 @@ QString loggingWords(const TrackerStatus& status)
 }
 
 }  // namespace
-
-QString remoteCommandName(RemoteCommand command)
-{
-    for (const Named& named : COMMANDS)
-        if (named.command == command)
-            return QString::fromLatin1(named.name);
-    return {};
-}
-
-std::optional<RemoteCommand> remoteCommandNamed(const QString& name)
-{
-    for (const Named& named : COMMANDS)
-        if (name == QLatin1String(named.name))
-            return named.command;
-    return std::nullopt;
-}
 
 TrackerStatus trackerStatus(const TrackerState& state, const Settings& settings, EpochMs now)
 {

@@ -6,9 +6,9 @@
 #include <QJsonObject>
 #include <QString>
 #include <functional>
-#include <optional>
 
 #include "panel_model.h"
+#include "remote_command.h"
 #include "window_id.h"
 
 namespace pendra {
@@ -16,22 +16,6 @@ class AppContext;
 }
 
 namespace pendra::app {
-
-enum class RemoteCommand { Status, Pause, Resume, TogglePause, Open, Add, Send };
-
-// The command's name on the command line ("--toggle-pause") without the dashes, on the session
-// bus and between the program's processes.
-QString remoteCommandName(RemoteCommand command);
-std::optional<RemoteCommand> remoteCommandNamed(const QString& name);
-
-// The program's exit codes, for scripts.
-namespace exit_code {
-inline constexpr int DONE = 0;
-inline constexpr int FAILED = 1;       // no answer: Pendra could not start or be reached
-inline constexpr int USAGE = 2;        // an unknown option
-inline constexpr int NOT_RUNNING = 3;  // --status, when no Pendra runs
-inline constexpr int NOT_DONE = 4;     // the action cannot be done now (nothing active to pause)
-}  // namespace exit_code
 
 struct RemoteAnswer {
     int code = exit_code::DONE;

@@ -27,6 +27,7 @@
 #include "instance.h"
 #include "local_storage.h"
 #include "log.h"
+#include "opening.h"
 #include "package_install.h"
 #include "paths.h"
 #include "result.h"
@@ -119,49 +120,6 @@ int runPreview(int argc, char** argv)
     return app.exec();
 }
 
-// What --status prints when no Pendra runs (or the one that ran has ended).
-constexpr const char* NOT_RUNNING_JSON = R"({"text":"","tooltip":"Pendra neběží","class":"not-running"})";
-constexpr const char* NOT_RUNNING_TEXT = "Pendra neběží.";
-
-// A refusal of the command line: why, on standard error (the log has its own line).
-void tellTheUser(const QString& text)
-{
-    std::fprintf(stderr, "pendra: %s\n", text.toLocal8Bit().constData());
-}
-
-// A request of the command line to the running program: its answer printed, its code returned.
-int askTheRunningOne(const SingleInstance& instance, const CommandLine& line, Log& log, int timeoutMs = 10'000)
-{
-    const QJsonObject request{{"command", remoteCommandName(*line.command)}, {"json", line.json}};
-    if (line.follow) {
-        // A line at once and one at each change, each out as it comes (a panel bar reads a pipe).
-        QJsonObject following = request;
-        following.insert("follow", true);
-        const Result<> followed = instance.follow(
-            following,
-            [](const InstanceAnswer& answer) {
-                std::fprintf(stdout, "%s\n", answer.text.toLocal8Bit().constData());
-                std::fflush(stdout);
-            },
-            timeoutMs);
-        if (!followed) {
-            log.error(followed.why());
-            tellTheUser(QStringLiteral("běžící Pendra neodpověděla (%1)").arg(followed.why()));
-            return exit_code::FAILED;
-        }
-        std::puts(line.json ? NOT_RUNNING_JSON : NOT_RUNNING_TEXT);
-        return exit_code::NOT_RUNNING;
-    }
-    const Result<InstanceAnswer> answer = instance.ask(request, timeoutMs);
-    if (!answer) {
-        log.error(answer.why());
-        tellTheUser(QStringLiteral("běžící Pendra neodpověděla (%1)").arg(answer.why()));
-        return exit_code::FAILED;
-    }
-    std::fprintf(answer->code == exit_code::DONE ? stdout : stderr, "%s\n", answer->text.toLocal8Bit().constData());
-    return answer->code;
-}
-
 // Starts Pendra apart from this process: in a session of its own, without this terminal, so that
 // the command that started it (a terminal, a panel's click) neither owns it nor sees its output.
 Result<> startDetached(const QString& program, const QStringList& arguments)
@@ -235,39 +193,23 @@ int run(int argc, char** argv, const Servers& servers)
         return exit_code::USAGE;
     }
 
-    const AppPaths paths = AppPaths::forApplication(config::APP_ID);
-    // Until this process is the running instance, it only appends to the log (rotating would move
-    // the file away under the instance that writes it), and its standard output is the answer.
-    const LogSettings logSettings{.dir = paths.logDir, .toStdout = false, .rotate = false};
-    // The log, like the data, is nobody else's business: both folders are the user's only.
-    const Result<> privateLog = keepFolderPrivate(paths.logDir);
-    Log log(logSettings);
-    if (!privateLog)
-        log.warn(privateLog.why());
+    if (line.command == RemoteCommand::Status)
+        return answerStatus(line);
 
+    Opening opening(config::APP_ID);
+    const AppPaths& paths = opening.paths;
+    Log& log = opening.log;
+    SingleInstance& instance = opening.instance;
     if (!line.other.isEmpty())
         log.info("ignoring arguments that are not pendra: URLs: " + line.other.join(' '));
-    if (const Result<> privateData = keepFolderPrivate(paths.dataDir); !privateData) {
-        if (!QFileInfo(paths.dataDir).isDir()) {
-            log.error("cannot start: " + privateData.why());
-            tellTheUser(QStringLiteral("nelze spustit: %1").arg(privateData.why()));
-            return exit_code::FAILED;
-        }
-        log.warn(privateData.why());
-    }
     // A later start hands its links over before it builds anything of the interface, so that many
     // of them at once stay cheap.
-    const Result<QString> socketName = SingleInstance::socketNameFor(config::APP_ID, paths.dataDir);
-    SingleInstance instance(paths.dataDir + "/pendra.lock", socketName);
     // An updatable installation starts every later version through "current".
     const std::optional<InstallLayout> layout =
         InstallLayout::ofProgram(QFileInfo("/proc/self/exe").canonicalFilePath());
-    const Result<SingleInstance::Acquired> acquired = instance.acquire();
-    if (!acquired) {
-        log.error("cannot start: " + acquired.why());
-        tellTheUser(QStringLiteral("nelze spustit: %1").arg(acquired.why()));
+    const Result<SingleInstance::Acquired> acquired = opening.acquire();
+    if (!acquired)
         return exit_code::FAILED;
-    }
     switch (*acquired) {
     case SingleInstance::Acquired::HeldByAnother:
         if (line.command)
@@ -281,10 +223,6 @@ int run(int argc, char** argv, const Servers& servers)
         }
         return exit_code::DONE;
     case SingleInstance::Acquired::Yes:
-        if (line.command == RemoteCommand::Status) {
-            std::puts(line.json ? NOT_RUNNING_JSON : NOT_RUNNING_TEXT);
-            return exit_code::NOT_RUNNING;
-        }
         if (line.command)
             return startAndAsk(instance, line,
                                layout ? layout->currentProgram() : QFileInfo("/proc/self/exe").canonicalFilePath(),

@@ -1,14 +1,15 @@
 #!/usr/bin/env bash
 # What a panel bar costs (a benchmark, not a test): a running Pendra (offscreen, one active request)
 # is asked for its status 20 times by one-shot `pendra --status --json` calls, the CPU of each call
-# measured; then one `pendra --status --json --follow` runs, and from 5 s after its start for 20 s
+# measured beside the floor (a Qt program that connects to Pendra's socket and ends, as often); then one `pendra --status --json --follow` runs, and from 5 s after its start for 20 s
 # the CPU of the follower and of Pendra are measured, then Pendra's alone for 20 s.
 #
 #   scripts/measure-status.sh
 set -euo pipefail
 cd "$(dirname "$0")/.."
-cmake --build --preset default --target pendra >/dev/null
+cmake --build --preset default --target pendra pendra_socket_floor >/dev/null
 program="$PWD/build/app/pendra"
+floor="$PWD/build/bench/pendra_socket_floor"
 home=$(mktemp -d)
 pid=""
 trap '[ -z "$pid" ] || kill "$pid" 2>/dev/null; rm -rf "$home"' EXIT
@@ -24,12 +25,19 @@ hz=$(getconf CLK_TCK)
 ticks() { awk '{print $14 + $15 + $16 + $17}' "/proc/$1/stat"; }
 per_second() { awk -v t="$1" -v hz="$hz" 'BEGIN { printf "%.2f", t * 1000 / hz / 20 }'; }
 
-total=0
-for _ in $(seq 20); do
-  /usr/bin/time -f "%U %S" -o "$home/time" "$program" --status --json >/dev/null
-  total=$(awk -v c="$total" '{ print c + $1 + $2 }' "$home/time")
-done
-echo "one-shot --status --json: $(awk -v c="$total" 'BEGIN { printf "%.1f", c * 1000 / 20 }') ms CPU per call"
+socket=$(ls "$home"/run/*.sock)
+# The CPU of 20 runs of the command, per run in ms.
+per_run() {
+  local total=0
+  for _ in $(seq 20); do
+    /usr/bin/time -f "%U %S" -o "$home/time" "$@" >/dev/null
+    total=$(awk -v c="$total" '{ print c + $1 + $2 }' "$home/time")
+  done
+  awk -v c="$total" 'BEGIN { printf "%.1f", c * 1000 / 20 }'
+}
+call=$(per_run "$program" --status --json)
+least=$(per_run "$floor" "$socket")
+echo "one-shot --status --json: $call ms CPU per call; floor $least ms; $(awk -v a="$call" -v b="$least" 'BEGIN { printf "%.2f", a / b }')x the floor"
 
 "$program" --status --json --follow >"$home/follow.out" &
 follower=$!

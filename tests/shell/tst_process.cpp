@@ -16,15 +16,24 @@ using support::Json;
 
 namespace {
 
+// Where an installed version keeps the desktop program's library that its program loads.
+const QString DESKTOP_LIBRARY = "lib/pendra/libpendra-desktop.so";
+
 // An installation of the real program as version 2.5.0 with version 2.5.1 (the same program, which
 // is 2.5.1) installed beside it and current.
 struct UpdatedInstallation : support::Installation {
     UpdatedInstallation()
         : support::Installation(PENDRA_EXECUTABLE, "2.5.0")
     {
+        const QString oldLibrary = layout.versionFolder("2.5.0") + '/' + DESKTOP_LIBRARY;
+        QDir().mkpath(QFileInfo(oldLibrary).absolutePath());
+        QFile::copy(PENDRA_DESKTOP_LIBRARY, oldLibrary);
         QFile program(PENDRA_EXECUTABLE);
+        QFile library(PENDRA_DESKTOP_LIBRARY);
         program.open(QIODevice::ReadOnly);
-        const QByteArray package = support::tarOf({{"bin/pendra", 'f', program.readAll(), {}, 0755}});
+        library.open(QIODevice::ReadOnly);
+        const QByteArray package = support::tarOf(
+            {{"bin/pendra", 'f', program.readAll(), {}, 0755}, {DESKTOP_LIBRARY, 'f', library.readAll(), {}, 0644}});
         const QString failure = pendra::shell::installPackage(layout, support::packageFile(package), "2.5.1");
         if (!failure.isEmpty())
             qFatal("%s", qPrintable(failure));

@@ -642,7 +642,7 @@ private slots:
         QCOMPARE(installation.current(), update.version);
         const QString tree = installation.layout.versionFolder(update.version);
         QVERIFY(QFileInfo(tree + "/bin/pendra").isExecutable());
-        QVERIFY(QFileInfo(tree + "/bin/pendra").size() > 1'000'000);
+        QVERIFY(QFileInfo(tree + "/lib/pendra/libpendra-desktop.so").size() > 1'000'000);
         QVERIFY(QFileInfo::exists(tree + "/share/icons/hicolor/scalable/apps/cz.pendra.desktop.svg"));
     }
 
