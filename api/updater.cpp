@@ -102,11 +102,11 @@ QCoro::Task<> Updater::downloadAndInstall(UpdateInfo update)
             QStringLiteral("the package could not be downloaded: HTTP status %1").arg(status).toStdString());
     if (!file.flush())
         throw UpdateError(("the package cannot be stored: " + file.errorString()).toStdString());
-    QFuture<QString> installing =
+    QFuture<Result<>> installing =
         QtConcurrent::run([install = m_install, path = file.fileName(), update] { return install(path, update); });
-    const QString failure = co_await installing;
-    if (!failure.isEmpty())
-        throw UpdateError(failure.toStdString());
+    const Result<> installed = co_await installing;
+    if (!installed)
+        throw UpdateError(installed.why().toStdString());
 }
 
 void UpdateFlow::logWarn(const QString& text) const

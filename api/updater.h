@@ -32,9 +32,9 @@ public:
         // same disk); empty: this copy is not installed in a way that can be updated.
         QString downloads = {};
     };
-    // Verifies the downloaded package file against the update's signature and installs it: empty
-    // on success, otherwise why not. Runs on a worker thread.
-    using Install = std::function<QString(const QString& packageFile, const UpdateInfo& update)>;
+    // Verifies the downloaded package file against the update's signature and installs it, or says
+    // why not. Runs on a worker thread.
+    using Install = std::function<Result<>(const QString& packageFile, const UpdateInfo& update)>;
     using Note = std::function<void(const QString&)>;
 
     Updater(QNetworkAccessManager& network, Settings settings, Install install, Note note = {});

@@ -29,17 +29,17 @@ bool Autostart::isEnabled() const
            desktopEntryValue(text, "X-GNOME-Autostart-enabled") != "false";
 }
 
-QString Autostart::enable() const
+Result<> Autostart::enable() const
 {
     return writeFileAtomically(m_dir, m_appId + ".desktop", autostartEntryText(m_appId, m_executable).toUtf8());
 }
 
-QString Autostart::disable() const
+Result<> Autostart::disable() const
 {
     QFile entry(entryPath());
     if (!entry.exists() || entry.remove())
         return {};
-    return entry.errorString();
+    return Failure{entry.errorString()};
 }
 
 }  // namespace pendra::shell

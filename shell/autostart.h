@@ -3,6 +3,8 @@
 
 #include <QString>
 
+#include "result.h"
+
 namespace pendra::shell {
 
 class Autostart {
@@ -11,9 +13,8 @@ public:
 
     // As the desktop reads the entry: there, and neither hidden nor switched off.
     bool isEnabled() const;
-    // Both answer an error text, empty on success.
-    QString enable() const;
-    QString disable() const;
+    Result<> enable() const;
+    Result<> disable() const;
 
     QString entryPath() const;
 

@@ -52,11 +52,11 @@ bool ShellDesktop::urlSchemeRegistered() const
 
 void ShellDesktop::registerUrlScheme(std::function<void(Result<QString>)> answered)
 {
-    pendra::shell::registerUrlScheme(m_services.urlScheme, [answered = std::move(answered)](const QString& error) {
-        if (error.isEmpty())
+    pendra::shell::registerUrlScheme(m_services.urlScheme, [answered = std::move(answered)](const Result<>& done) {
+        if (done)
             answered(URL_SCHEME_ANSWER);
         else
-            answered(Failure{"Protokol pendra:// se nepodařilo zaregistrovat: " + error});
+            answered(Failure{"Protokol pendra:// se nepodařilo zaregistrovat: " + done.why()});
     });
 }
 
@@ -67,9 +67,9 @@ bool ShellDesktop::autostartEnabled() const
 
 Result<> ShellDesktop::setAutostart(bool on)
 {
-    const QString error = on ? m_services.autostart.enable() : m_services.autostart.disable();
-    if (!error.isEmpty())
-        return Failure{"Spuštění po přihlášení se nepodařilo změnit: " + error};
+    const Result<> changed = on ? m_services.autostart.enable() : m_services.autostart.disable();
+    if (!changed)
+        return Failure{"Spuštění po přihlášení se nepodařilo změnit: " + changed.why()};
     return {};
 }
 

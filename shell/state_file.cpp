@@ -42,25 +42,25 @@ bool writeAll(int fd, const QByteArray& content)
 
 }  // namespace
 
-QString writeFileAtomically(const QString& dir, const QString& name, const QByteArray& content)
+Result<> writeFileAtomically(const QString& dir, const QString& name, const QByteArray& content)
 {
     if (!QDir().mkpath(dir))
-        return QStringLiteral("cannot create directory %1").arg(dir);
+        return Failure{QStringLiteral("cannot create directory %1").arg(dir)};
     const QString target = dir + "/" + name;
     const QString temporary = target + ".tmp";
     const QByteArray tmpPath = QFile::encodeName(temporary);
     const int fd = ::open(tmpPath.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     if (fd < 0)
-        return systemError("cannot open", temporary);
+        return Failure{systemError("cannot open", temporary)};
     ::fchmod(fd, 0600);  // a file left from before may be looser; its owner writes it here anyway
     const bool written = writeAll(fd, content) && ::fsync(fd) == 0;
     const QString writeError = written ? QString() : systemError("cannot write", temporary);
     if (::close(fd) != 0 && written)
-        return systemError("cannot close", temporary);
+        return Failure{systemError("cannot close", temporary)};
     if (!written)
-        return writeError;
+        return Failure{writeError};
     if (::rename(tmpPath.constData(), QFile::encodeName(target).constData()) != 0)
-        return systemError("cannot rename to", target);
+        return Failure{systemError("cannot rename to", target)};
     const int dirFd = ::open(QFile::encodeName(dir).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dirFd >= 0) {
         ::fsync(dirFd);
@@ -69,29 +69,31 @@ QString writeFileAtomically(const QString& dir, const QString& name, const QByte
     return {};
 }
 
-FileBytes readFileBytes(const QString& path)
+Result<std::optional<QByteArray>> readFileBytes(const QString& path)
 {
     QFile file(path);
     if (!file.exists())
-        return {};
+        return std::optional<QByteArray>();
     if (!file.open(QIODevice::ReadOnly))
-        return {std::nullopt, file.errorString()};
+        return Failure{file.errorString()};
     QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError)
-        return {std::nullopt, file.errorString()};
-    return {std::move(bytes), {}};
+        return Failure{file.errorString()};
+    return std::optional(std::move(bytes));
 }
 
-FileReadResult readUtf8File(const QString& path)
+Result<std::optional<QString>> readUtf8File(const QString& path)
 {
-    const FileBytes read = readFileBytes(path);
-    if (!read.bytes)
-        return {std::nullopt, read.error};
+    const Result<std::optional<QByteArray>> read = readFileBytes(path);
+    if (!read)
+        return Failure{read.why()};
+    if (!*read)
+        return std::optional<QString>();
     QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QString text = decoder(*read.bytes);
+    QString text = decoder(**read);
     if (decoder.hasError())
-        return {std::nullopt, QStringLiteral("stream did not contain valid UTF-8")};
-    return {std::move(text), {}};
+        return Failure{QStringLiteral("stream did not contain valid UTF-8")};
+    return std::optional(std::move(text));
 }
 
 StateFileStore::StateFileStore(QString dataDir, Notify notify, QString name)
@@ -114,12 +116,12 @@ QString StateFileStore::path() const
     return m_dir + "/" + m_name;
 }
 
-FileReadResult StateFileStore::read() const
+Result<std::optional<QString>> StateFileStore::read() const
 {
     return readUtf8File(path());
 }
 
-void StateFileStore::write(QByteArray content, std::function<void(QString)> done)
+void StateFileStore::write(QByteArray content, Written done)
 {
     {
         std::lock_guard lock(m_mutex);
@@ -149,13 +151,13 @@ void StateFileStore::run(std::stop_token stop)
         m_pending.reset();
         m_writing = true;
         lock.unlock();
-        const QString error = writeFileAtomically(m_dir, m_name, job.content);
-        if (error.isEmpty())
+        const Result<> written = writeFileAtomically(m_dir, m_name, job.content);
+        if (written)
             m_writes.succeeded();
         else
-            m_writes.failed(error);
+            m_writes.failed(written.why());
         for (const auto& done : job.done)
-            done(error);
+            done(written);
         lock.lock();
         m_writing = false;
         m_idle.notify_all();
@@ -176,14 +178,12 @@ namespace {
 // Text that is not UTF-8 is passed on as it is: it does not parse, so it counts as damaged.
 StorageRead storageRead(const QString& path)
 {
-    const FileBytes read = readFileBytes(path);
-    if (!read.bytes)
-        return {read.error.isEmpty() ? StorageRead::Status::Absent : StorageRead::Status::Failed,
-                {},
-                read.error.toStdString()};
-    if (read.bytes->isEmpty())
-        return {};  // an empty file counts as missing
-    return {StorageRead::Status::Ok, read.bytes->toStdString(), {}};
+    const Result<std::optional<QByteArray>> read = readFileBytes(path);
+    if (!read)
+        return {StorageRead::Status::Failed, {}, read.why().toStdString()};
+    if (!*read || (*read)->isEmpty())
+        return {};  // missing; an empty file counts as missing too
+    return {StorageRead::Status::Ok, (*read)->toStdString(), {}};
 }
 
 }  // namespace
@@ -208,19 +208,19 @@ StorageRead TrackerStateFile::head(std::size_t bytes)
 
 bool TrackerStateFile::write(const std::string& text)
 {
-    std::promise<QString> written;
-    std::future<QString> error = written.get_future();
+    std::promise<bool> written;
+    std::future<bool> done = written.get_future();
     // Not copied: this waits until the text is written (or replaced by a newer one).
     m_store.write(QByteArray::fromRawData(text.data(), qsizetype(text.size())),
-                  [&written](const QString& e) { written.set_value(e); });
-    return error.get().isEmpty();
+                  [&written](const Result<>& result) { written.set_value(result.ok()); });
+    return done.get();
 }
 
 bool TrackerStateFile::writeBeside(const std::string& text)
 {
-    const QString error = writeFileAtomically(m_store.dir(), m_besideName, QByteArray::fromStdString(text));
-    if (!error.isEmpty()) {
-        m_besideWrites.failed(error);
+    const Result<> written = writeFileAtomically(m_store.dir(), m_besideName, QByteArray::fromStdString(text));
+    if (!written) {
+        m_besideWrites.failed(written.why());
         return false;
     }
     m_besideWrites.succeeded();

@@ -14,24 +14,17 @@
 
 #include "failure_notice.h"
 #include "persistence.h"
+#include "result.h"
 
 namespace pendra::shell {
 
-struct FileReadResult {
-    std::optional<QString> text;  // none when the file does not exist
-    QString error;                // set when reading failed
-};
-
-struct FileBytes {
-    std::optional<QByteArray> bytes;  // none when the file does not exist
-    QString error;                    // set when it exists but reading failed
-};
-
 // Replaces `dir`/`name` through "<name>.tmp" and a rename; the temporary file is flushed to disk
-// before the rename and the folder after it. Returns an error text, empty on success.
-QString writeFileAtomically(const QString& dir, const QString& name, const QByteArray& content);
-FileBytes readFileBytes(const QString& path);
-FileReadResult readUtf8File(const QString& path);
+// before the rename and the folder after it.
+Result<> writeFileAtomically(const QString& dir, const QString& name, const QByteArray& content);
+// The file's content; none when it does not exist.
+Result<std::optional<QByteArray>> readFileBytes(const QString& path);
+// The same as UTF-8 text.
+Result<std::optional<QString>> readUtf8File(const QString& path);
 
 class StateFileStore {
 public:
@@ -41,9 +34,10 @@ public:
     StateFileStore(const StateFileStore&) = delete;
     StateFileStore& operator=(const StateFileStore&) = delete;
 
-    FileReadResult read() const;
-    // Queues the content; `done` (optional) is called on the writer thread with the error text.
-    void write(QByteArray content, std::function<void(QString)> done = {});
+    Result<std::optional<QString>> read() const;
+    // Queues the content; `done` (optional) hears on the writer thread whether it was written.
+    using Written = std::function<void(const Result<>&)>;
+    void write(QByteArray content, Written done = {});
     // Waits until everything queued so far is on disk.
     void flush();
 
@@ -54,7 +48,7 @@ public:
 private:
     struct Pending {
         QByteArray content;
-        std::vector<std::function<void(QString)>> done;
+        std::vector<Written> done;
     };
     void run(std::stop_token stop);
 

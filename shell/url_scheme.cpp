@@ -94,21 +94,21 @@ bool isUrlSchemeRegistered(const UrlSchemeHome& home)
            QFileInfo(resolved).canonicalFilePath() == QFileInfo(home.executable).canonicalFilePath();
 }
 
-void registerUrlScheme(const UrlSchemeHome& home, std::function<void(const QString& error)> done)
+void registerUrlScheme(const UrlSchemeHome& home, std::function<void(const Result<>&)> done)
 {
     const QString applications = home.dataHome + "/applications";
-    if (const QString error = writeFileAtomically(applications, home.entryFileName(),
-                                                  applicationEntryText(home.appId, home.executable).toUtf8());
-        !error.isEmpty())
-        return done(error);
+    if (const Result<> written = writeFileAtomically(applications, home.entryFileName(),
+                                                     applicationEntryText(home.appId, home.executable).toUtf8());
+        !written)
+        return done(written);
     auto* xdgMime = new QProcess;
     xdgMime->setProcessChannelMode(QProcess::MergedChannels);
     QObject::connect(xdgMime, &QProcess::finished, xdgMime,
                      [xdgMime, done, applications](int code, QProcess::ExitStatus status) {
                          xdgMime->deleteLater();
                          if (status != QProcess::NormalExit || code != 0)
-                             return done(QStringLiteral("xdg-mime skončil s chybou: %1")
-                                             .arg(QString::fromLocal8Bit(xdgMime->readAll()).trimmed()));
+                             return done(Failure{QStringLiteral("xdg-mime skončil s chybou: %1")
+                                                     .arg(QString::fromLocal8Bit(xdgMime->readAll()).trimmed())});
                          // The cache of the folder's types, for desktops that read it; without the tool the list is
                          // enough.
                          QProcess::startDetached("update-desktop-database", {"-q", applications});
@@ -118,7 +118,7 @@ void registerUrlScheme(const UrlSchemeHome& home, std::function<void(const QStri
         if (error != QProcess::FailedToStart)
             return;
         xdgMime->deleteLater();
-        done("chybí program xdg-mime (balíček xdg-utils)");
+        done(Failure{"chybí program xdg-mime (balíček xdg-utils)"});
     });
     xdgMime->start("xdg-mime", {"default", home.entryFileName(), URL_SCHEME_MIME_TYPE});
 }

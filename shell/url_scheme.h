@@ -7,6 +7,8 @@
 #include <QStringList>
 #include <functional>
 
+#include "result.h"
+
 namespace pendra::shell {
 
 struct UrlSchemeHome {
@@ -28,7 +30,7 @@ QString urlSchemeHandlerEntry(const UrlSchemeHome& home);
 // Whether that entry starts this program.
 bool isUrlSchemeRegistered(const UrlSchemeHome& home);
 // Writes the application's entry into the user's applications folder and names it the default
-// with `xdg-mime`; `done` hears an empty text on success, else what failed. Does not block.
-void registerUrlScheme(const UrlSchemeHome& home, std::function<void(const QString& error)> done);
+// with `xdg-mime`; `done` hears whether that was done. Does not block.
+void registerUrlScheme(const UrlSchemeHome& home, std::function<void(const Result<>&)> done);
 
 }  // namespace pendra::shell

@@ -57,46 +57,46 @@ std::optional<MinisignKey> readMinisignKey(const QByteArray& base64OfKeyText)
     return result;
 }
 
-MinisignCheck verifyMinisign(const MinisignKey& key, const QByteArray& signatureText, QFile& file)
+Result<QString> verifyMinisign(const MinisignKey& key, const QByteArray& signatureText, QFile& file)
 {
     if (!sodiumReady())
-        return {QStringLiteral("the signature cannot be checked: libsodium did not start")};
+        return Failure{QStringLiteral("the signature cannot be checked: libsodium did not start")};
     const QList<QByteArray> sigLines = lines(signatureText);
     static const QByteArray trustedPrefix = "trusted comment: ";
     if (sigLines.size() != 4 || !sigLines[0].startsWith("untrusted comment:") || !sigLines[2].startsWith(trustedPrefix))
-        return {QStringLiteral("the signature is not a minisign signature")};
+        return Failure{QStringLiteral("the signature is not a minisign signature")};
     const QByteArray signature = strictBase64(sigLines[1]);
     const QByteArray globalSignature = strictBase64(sigLines[3]);
     if (signature.size() != 74 || globalSignature.size() != crypto_sign_BYTES)
-        return {QStringLiteral("the signature is not a minisign signature")};
+        return Failure{QStringLiteral("the signature is not a minisign signature")};
     const QByteArray algorithm = signature.left(2);
     if (algorithm == "Ed")
-        return {QStringLiteral("the signature is of the legacy kind, which is not accepted")};
+        return Failure{QStringLiteral("the signature is of the legacy kind, which is not accepted")};
     if (algorithm != "ED")
-        return {QStringLiteral("the signature's algorithm is not known")};
+        return Failure{QStringLiteral("the signature's algorithm is not known")};
     if (std::memcmp(signature.constData() + 2, key.keyId.data(), 8) != 0)
-        return {QStringLiteral("the package was signed with another key")};
+        return Failure{QStringLiteral("the package was signed with another key")};
     const auto* ed25519 = reinterpret_cast<const unsigned char*>(signature.constData() + 10);
 
     if (!file.seek(0))
-        return {QStringLiteral("the package cannot be read: ") + file.errorString()};
+        return Failure{QStringLiteral("the package cannot be read: ") + file.errorString()};
     crypto_generichash_state hashing;
     crypto_generichash_init(&hashing, nullptr, 0, crypto_generichash_BYTES_MAX);  // BLAKE2b-512
     QByteArray piece(1 << 16, Qt::Uninitialized);
     for (qint64 read; (read = file.read(piece.data(), piece.size())) > 0;)
         crypto_generichash_update(&hashing, reinterpret_cast<const unsigned char*>(piece.constData()), quint64(read));
     if (file.error() != QFileDevice::NoError)
-        return {QStringLiteral("the package cannot be read: ") + file.errorString()};
+        return Failure{QStringLiteral("the package cannot be read: ") + file.errorString()};
     QByteArray hash(crypto_generichash_BYTES_MAX, Qt::Uninitialized);
     crypto_generichash_final(&hashing, reinterpret_cast<unsigned char*>(hash.data()), size_t(hash.size()));
     if (!ed25519Valid(ed25519, hash, key))
-        return {QStringLiteral("the package's signature does not match")};
+        return Failure{QStringLiteral("the package's signature does not match")};
     // The trusted comment is signed together with the signature, so it cannot be swapped.
     const QByteArray comment = sigLines[2].mid(trustedPrefix.size());
     if (!ed25519Valid(reinterpret_cast<const unsigned char*>(globalSignature.constData()), signature.mid(10) + comment,
                       key))
-        return {QStringLiteral("the signature's trusted comment does not match")};
-    return {{}, QString::fromUtf8(comment)};
+        return Failure{QStringLiteral("the signature's trusted comment does not match")};
+    return QString::fromUtf8(comment);
 }
 
 }  // namespace pendra::shell

@@ -9,6 +9,8 @@
 #include <array>
 #include <optional>
 
+#include "result.h"
+
 namespace pendra::shell {
 
 struct MinisignKey {
@@ -20,13 +22,9 @@ struct MinisignKey {
 // text as the build settings hold it; none when it is not one.
 std::optional<MinisignKey> readMinisignKey(const QByteArray& base64OfKeyText);
 
-struct MinisignCheck {
-    QString failure;         // empty: a good signature
-    QString trustedComment;  // what the signer vouches for with the file
-};
-
 // Whether `signatureText` (the four lines of a ".minisig" file) is a good signature by `key` of the
-// open file `package`, read from its start, its trusted comment included.
-MinisignCheck verifyMinisign(const MinisignKey& key, const QByteArray& signatureText, QFile& package);
+// open file `package`, read from its start, its trusted comment included: the trusted comment (what
+// the signer vouches for with the file), or why the signature is not good.
+Result<QString> verifyMinisign(const MinisignKey& key, const QByteArray& signatureText, QFile& package);
 
 }  // namespace pendra::shell

@@ -73,12 +73,12 @@ struct Room {
 };
 
 // Writes the entry's data, counting it against the tree's room.
-QString writeEntryData(archive* reader, const QString& path, int mode, Room& room)
+Result<> writeEntryData(archive* reader, const QString& path, int mode, Room& room)
 {
     const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
                           (mode & 0111) ? 0755 : 0644);
     if (fd < 0)
-        return QStringLiteral("cannot write %1: %2").arg(path, QString::fromLocal8Bit(strerror(errno)));
+        return Failure{QStringLiteral("cannot write %1: %2").arg(path, QString::fromLocal8Bit(strerror(errno)))};
     const void* block = nullptr;
     size_t size = 0;
     la_int64_t offset = 0;
@@ -104,17 +104,19 @@ QString writeEntryData(archive* reader, const QString& path, int mode, Room& roo
     if (failure.isEmpty() && ::fsync(fd) != 0)
         failure = QStringLiteral("cannot write %1: %2").arg(path, QString::fromLocal8Bit(strerror(errno)));
     ::close(fd);
-    return failure;
+    if (!failure.isEmpty())
+        return Failure{failure};
+    return {};
 }
 
-QString unpackInto(QFile& package, const QString& into, Room room)
+Result<> unpackInto(QFile& package, const QString& into, Room room)
 {
     ArchiveReader reader;
     archive_read_support_filter_all(reader.handle);
     archive_read_support_format_tar(reader.handle);
     if (::lseek(package.handle(), 0, SEEK_SET) != 0 ||
         archive_read_open_fd(reader.handle, package.handle(), 1 << 16) != ARCHIVE_OK)
-        return QStringLiteral("the package is not readable: ") + reader.error();
+        return Failure{QStringLiteral("the package is not readable: ") + reader.error()};
     // Links are made after every file, so that no file is ever written through one.
     std::vector<std::pair<QString, QString>> links;
     archive_entry* entry = nullptr;
@@ -123,48 +125,47 @@ QString unpackInto(QFile& package, const QString& into, Room room)
         if (status == ARCHIVE_EOF)
             break;
         if (status != ARCHIVE_OK)
-            return QStringLiteral("the package is damaged: ") + reader.error();
+            return Failure{QStringLiteral("the package is damaged: ") + reader.error()};
         if (entries == MAX_PACKAGE_ENTRIES)
-            return QStringLiteral("the package holds more than %1 entries").arg(MAX_PACKAGE_ENTRIES);
+            return Failure{QStringLiteral("the package holds more than %1 entries").arg(MAX_PACKAGE_ENTRIES)};
         const QString name = QString::fromUtf8(archive_entry_pathname(entry));
         const QStringList parts = safeParts(name);
         if (parts.isEmpty() && name != QLatin1String(".") && name != QLatin1String("./"))
-            return QStringLiteral("the package holds a path outside its folder: ") + name;
+            return Failure{QStringLiteral("the package holds a path outside its folder: ") + name};
         const QString path = into + '/' + parts.join('/');
         if (archive_entry_hardlink(entry))
-            return QStringLiteral("the package holds a hard link: ") + name;
+            return Failure{QStringLiteral("the package holds a hard link: ") + name};
         switch (archive_entry_filetype(entry)) {
         case AE_IFDIR:
             if (!QDir().mkpath(path))
-                return QStringLiteral("cannot create the folder ") + path;
+                return Failure{QStringLiteral("cannot create the folder ") + path};
             break;
         case AE_IFREG:
             if (!QDir().mkpath(QFileInfo(path).absolutePath()))
-                return QStringLiteral("cannot create the folder ") + QFileInfo(path).absolutePath();
-            if (const QString failure = writeEntryData(reader.handle, path, archive_entry_perm(entry), room);
-                !failure.isEmpty())
-                return failure;
+                return Failure{QStringLiteral("cannot create the folder ") + QFileInfo(path).absolutePath()};
+            if (Result<> written = writeEntryData(reader.handle, path, archive_entry_perm(entry), room); !written)
+                return written;
             break;
         case AE_IFLNK: {
             const QString target = QString::fromUtf8(archive_entry_symlink(entry));
             if (target.isEmpty() || target.startsWith('/'))
-                return QStringLiteral("the package holds a link outside its folder: ") + name;
+                return Failure{QStringLiteral("the package holds a link outside its folder: ") + name};
             links.emplace_back(path, target);
             break;
         }
-        default: return QStringLiteral("the package holds a special file: ") + name;
+        default: return Failure{QStringLiteral("the package holds a special file: ") + name};
         }
     }
     for (const auto& [path, target] : links)
         if (!QDir().mkpath(QFileInfo(path).absolutePath()) ||
             ::symlink(QFile::encodeName(target).constData(), QFile::encodeName(path).constData()) != 0)
-            return QStringLiteral("cannot create the link ") + path;
+            return Failure{QStringLiteral("cannot create the link ") + path};
     // Every link must end inside the folder, followed through the links it passes.
     const QString inside = QFileInfo(into).canonicalFilePath() + '/';
     for (const auto& [path, target] : links) {
         const QString resolved = QFileInfo(path).canonicalFilePath();
         if (resolved.isEmpty() || !(resolved + '/').startsWith(inside))
-            return QStringLiteral("the package holds a link outside its folder: ") + path.mid(into.size() + 1);
+            return Failure{QStringLiteral("the package holds a link outside its folder: ") + path.mid(into.size() + 1)};
     }
     return {};
 }
@@ -186,7 +187,7 @@ void syncFolder(const QString& folder)
 // What a program answers to "--version": it must run here at all (a program built for another
 // processor, or missing a library, would leave nothing that runs after the switch), and say which
 // version it is.
-QString versionAnswer(const QString& program, QString* answer)
+Result<QString> versionAnswer(const QString& program)
 {
     QProcess probe;
     probe.setProgram(program);
@@ -196,12 +197,11 @@ QString versionAnswer(const QString& program, QString* answer)
     if (!probe.waitForFinished(PROGRAM_PROBE_MS)) {
         probe.kill();
         probe.waitForFinished();
-        return QStringLiteral("the new version does not run: %1").arg(probe.errorString());
+        return Failure{QStringLiteral("the new version does not run: %1").arg(probe.errorString())};
     }
     if (probe.exitStatus() != QProcess::NormalExit || probe.exitCode() != 0)
-        return QStringLiteral("the new version does not run: it ended with %1").arg(probe.exitCode());
-    *answer = QString::fromUtf8(probe.readAllStandardOutput()).trimmed();
-    return {};
+        return Failure{QStringLiteral("the new version does not run: it ended with %1").arg(probe.exitCode())};
+    return QString::fromUtf8(probe.readAllStandardOutput()).trimmed();
 }
 
 // One installation at a time in a root, whoever runs it (this program, another copy of it, or
@@ -251,19 +251,19 @@ void removeLeftovers(const QString& root)
 }
 
 // Unpacks the open package file into the folder `into`, which must be new or empty; removes what
-// it wrote when it fails. Empty on success; otherwise why not.
-QString unpackPackage(QFile& package, const QString& into)
+// it wrote when it fails.
+Result<> unpackPackage(QFile& package, const QString& into)
 {
     if (!QDir(into).isEmpty() || (!QFileInfo::exists(into) && !QDir().mkpath(into)))
-        return QStringLiteral("cannot unpack into %1: it is not a new, empty folder").arg(into);
+        return Failure{QStringLiteral("cannot unpack into %1: it is not a new, empty folder").arg(into)};
     const qint64 limit = std::min(LARGEST_TREE, UNPACKED_PER_PACKED * std::max<qint64>(1, package.size()));
-    const QString failure = unpackInto(package, into, Room{limit});
-    if (!failure.isEmpty())
+    Result<> unpacked = unpackInto(package, into, Room{limit});
+    if (!unpacked)
         QDir(into).removeRecursively();
-    return failure;
+    return unpacked;
 }
 
-QString installOpenPackage(const InstallLayout& layout, QFile& package, const QString& version);
+Result<> installOpenPackage(const InstallLayout& layout, QFile& package, const QString& version);
 
 bool namesVersion(const QString& text, const QString& version)
 {
@@ -273,15 +273,16 @@ bool namesVersion(const QString& text, const QString& version)
 
 }  // namespace
 
-QString switchCurrent(const QString& root, const QString& version)
+Result<> switchCurrent(const QString& root, const QString& version)
 {
     const QString staged = root + "/.current-" + version;
     QFile::remove(staged);
     if (::symlink(QFile::encodeName(version).constData(), QFile::encodeName(staged).constData()) != 0)
-        return QStringLiteral("cannot create the link %1: %2").arg(staged, QString::fromLocal8Bit(strerror(errno)));
+        return Failure{
+            QStringLiteral("cannot create the link %1: %2").arg(staged, QString::fromLocal8Bit(strerror(errno)))};
     if (::rename(QFile::encodeName(staged).constData(), QFile::encodeName(root + "/current").constData()) != 0) {
-        const QString failure =
-            QStringLiteral("cannot switch to version %1: %2").arg(version, QString::fromLocal8Bit(strerror(errno)));
+        const Failure failure{
+            QStringLiteral("cannot switch to version %1: %2").arg(version, QString::fromLocal8Bit(strerror(errno)))};
         QFile::remove(staged);
         return failure;
     }
@@ -296,46 +297,46 @@ void removeInterruptedInstalls(const InstallLayout& layout)
         removeLeftovers(layout.root);
 }
 
-QString installPackage(const InstallLayout& layout, const QString& package, const QString& version)
+Result<> installPackage(const InstallLayout& layout, const QString& package, const QString& version)
 {
     QFile file(package);
     if (!file.open(QIODevice::ReadOnly))
-        return QStringLiteral("the package cannot be read: ") + file.errorString();
+        return Failure{QStringLiteral("the package cannot be read: ") + file.errorString()};
     return installOpenPackage(layout, file, version);
 }
 
 namespace {
 
-QString installOpenPackage(const InstallLayout& layout, QFile& package, const QString& version)
+Result<> installOpenPackage(const InstallLayout& layout, QFile& package, const QString& version)
 {
     if (safeParts(version).size() != 1 || version.startsWith('.'))
-        return QStringLiteral("the version %1 cannot name a folder").arg(version);
+        return Failure{QStringLiteral("the version %1 cannot name a folder").arg(version)};
     const InstallLock lock(layout.root);
     if (!lock.held())
-        return QStringLiteral("another installation of Pendra is in progress");
+        return Failure{QStringLiteral("another installation of Pendra is in progress")};
     const QString folder = layout.versionFolder(version);
     const QString previous = readCurrent(layout.root);
     if (previous == version)
-        return QStringLiteral("version %1 is installed already").arg(version);
+        return Failure{QStringLiteral("version %1 is installed already").arg(version)};
     removeLeftovers(layout.root);
     const QString incoming = freshFolder(layout.root, version);
     if (incoming.isEmpty())
-        return QStringLiteral("cannot create a folder in %1: %2")
-            .arg(layout.root, QString::fromLocal8Bit(strerror(errno)));
-    if (const QString failure = unpackPackage(package, incoming); !failure.isEmpty())
-        return failure;
-    const auto refuse = [&incoming](const QString& failure) {
+        return Failure{QStringLiteral("cannot create a folder in %1: %2")
+                           .arg(layout.root, QString::fromLocal8Bit(strerror(errno)))};
+    if (Result<> unpacked = unpackPackage(package, incoming); !unpacked)
+        return unpacked;
+    const auto refuse = [&incoming](const QString& why) {
         QDir(incoming).removeRecursively();
-        return failure;
+        return Failure{why};
     };
     const QFileInfo program(incoming + '/' + layout.programPath);
     if (!program.isFile() || !program.isExecutable())
         return refuse(QStringLiteral("the package holds no program %1").arg(layout.programPath));
-    QString answer;
-    if (const QString failure = versionAnswer(program.filePath(), &answer); !failure.isEmpty())
-        return refuse(failure);
-    if (answer != PRODUCT + ' ' + version)
-        return refuse(QStringLiteral("the package is not version %1 (its program says: %2)").arg(version, answer));
+    const Result<QString> answer = versionAnswer(program.filePath());
+    if (!answer)
+        return refuse(answer.why());
+    if (*answer != PRODUCT + ' ' + version)
+        return refuse(QStringLiteral("the package is not version %1 (its program says: %2)").arg(version, *answer));
     // A folder of this version can only be left by an earlier installation that did not come up.
     QDir(folder).removeRecursively();
     if (!QDir().rename(incoming, folder))
@@ -343,44 +344,44 @@ QString installOpenPackage(const InstallLayout& layout, QFile& package, const QS
     // The tree that "current" is about to name is whole.
     if (!QFileInfo(folder + '/' + layout.programPath).isExecutable()) {
         QDir(folder).removeRecursively();
-        return QStringLiteral("the new version's folder lost its program");
+        return Failure{QStringLiteral("the new version's folder lost its program")};
     }
     const UpdateTrial trial(layout);
     trial.record(version, previous);
-    if (const QString failure = switchCurrent(layout.root, version); !failure.isEmpty()) {
+    if (Result<> switched = switchCurrent(layout.root, version); !switched) {
         trial.forget();
         QDir(folder).removeRecursively();
-        return failure;
+        return switched;
     }
     return {};
 }
 
 }  // namespace
 
-QString installSignedPackage(const std::optional<InstallLayout>& layout, const QByteArray& publicKeyBase64,
-                             const QString& package, const QString& signatureBase64, const QString& version)
+Result<> installSignedPackage(const std::optional<InstallLayout>& layout, const QByteArray& publicKeyBase64,
+                              const QString& package, const QString& signatureBase64, const QString& version)
 {
     if (!layout)
-        return QStringLiteral("this copy of the program is not installed in a way that can be updated");
+        return Failure{QStringLiteral("this copy of the program is not installed in a way that can be updated")};
     const std::optional<MinisignKey> key = readMinisignKey(publicKeyBase64);
     if (!key)
-        return QStringLiteral("this build holds no valid key to check updates with");
+        return Failure{QStringLiteral("this build holds no valid key to check updates with")};
     const auto signature =
         QByteArray::fromBase64Encoding(signatureBase64.toLatin1().trimmed(), QByteArray::AbortOnBase64DecodingErrors);
     if (!signature)
-        return QStringLiteral("the signature is not readable");
+        return Failure{QStringLiteral("the signature is not readable")};
     // One open file: what is checked is what is unpacked.
     QFile file(package);
     if (!file.open(QIODevice::ReadOnly))
-        return QStringLiteral("the package cannot be read: ") + file.errorString();
-    const MinisignCheck check = verifyMinisign(*key, *signature, file);
-    if (!check.failure.isEmpty())
-        return check.failure;
+        return Failure{QStringLiteral("the package cannot be read: ") + file.errorString()};
+    const Result<QString> trustedComment = verifyMinisign(*key, *signature, file);
+    if (!trustedComment)
+        return Failure{trustedComment.why()};
     // The signer names the version it signed: an older signed package offered as a newer version
     // (a rollback to a release with known faults) is refused.
-    if (!namesVersion(check.trustedComment, version))
-        return QStringLiteral("the package is not version %1 (its signature says: %2)")
-            .arg(version, check.trustedComment);
+    if (!namesVersion(*trustedComment, version))
+        return Failure{
+            QStringLiteral("the package is not version %1 (its signature says: %2)").arg(version, *trustedComment)};
     return installOpenPackage(*layout, file, version);
 }
 
@@ -419,7 +420,7 @@ UpdateTrial::StartDecision UpdateTrial::atStart() const
                                "running version %2 again")
                                .arg(m_layout.version, previous);
     if (!QFileInfo(m_layout.versionFolder(previous) + '/' + m_layout.programPath).isExecutable() ||
-        !switchCurrent(m_layout.root, previous).isEmpty()) {
+        !switchCurrent(m_layout.root, previous)) {
         forget();
         return {{},
                 QStringLiteral("version %1 did not come up at its last start, and version %2 cannot be run again")

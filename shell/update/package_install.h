@@ -14,6 +14,8 @@
 #include <QString>
 #include <optional>
 
+#include "result.h"
+
 namespace pendra::shell {
 
 struct InstallLayout {
@@ -38,25 +40,25 @@ inline constexpr int MAX_PACKAGE_ENTRIES = 4096;
 // on the root), unpacked into a folder of its own, switched to only once its program runs here and
 // answers "--version" with "Pendra <version>". Unpacking refuses entries that would leave the
 // folder (absolute paths, "..", links that point outside), hard links and special files, more than
-// MAX_PACKAGE_ENTRIES entries and a tree larger than ten times the package (1 GB at most). Empty on
-// success; otherwise why not, with the installation unchanged. Records the change for the first
+// MAX_PACKAGE_ENTRIES entries and a tree larger than ten times the package (1 GB at most). A
+// failure leaves the installation unchanged. Records the change for the first
 // start of the new version (UpdateTrial). What earlier installations and downloads that were cut
 // off left in the root goes first.
-QString installPackage(const InstallLayout& layout, const QString& package, const QString& version);
+Result<> installPackage(const InstallLayout& layout, const QString& package, const QString& version);
 
 // Checks the package file against the minisign signature (`signatureBase64`: Base64 of the
 // ".minisig" text) and the public key of the build settings before anything is unpacked, and that
 // its trusted comment names the version ("Pendra <version>", as scripts/package.sh writes it),
 // then installs it: from the one open file that was checked, whatever the path names meanwhile.
-QString installSignedPackage(const std::optional<InstallLayout>& layout, const QByteArray& publicKeyBase64,
-                             const QString& package, const QString& signatureBase64, const QString& version);
+Result<> installSignedPackage(const std::optional<InstallLayout>& layout, const QByteArray& publicKeyBase64,
+                              const QString& package, const QString& signatureBase64, const QString& version);
 
 // Removes what installations and downloads that were cut off left in the root (a download in
 // progress holds a lock on its file and stays), unless an installation is in progress.
 void removeInterruptedInstalls(const InstallLayout& layout);
 
 // Points "current" at this version's folder in one rename.
-QString switchCurrent(const QString& root, const QString& version);
+Result<> switchCurrent(const QString& root, const QString& version);
 
 // The first start of a newly installed version. Before the switch the installer notes the new and
 // the previous version; the new one notes that it began starting, and once it is up it clears the

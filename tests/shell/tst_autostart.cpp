@@ -15,15 +15,15 @@ private slots:
         QTemporaryDir home;
         Autostart autostart(home.path() + "/config/autostart", "cz.pendra.desktop", "/opt/My Apps/pendra");
         QVERIFY(!autostart.isEnabled());
-        QCOMPARE(autostart.disable(), QString());  // nothing to remove is fine
-        QCOMPARE(autostart.enable(), QString());
+        QCOMPARE(autostart.disable().why(), QString());  // nothing to remove is fine
+        QCOMPARE(autostart.enable().why(), QString());
         QVERIFY(autostart.isEnabled());
         QFile entry(autostart.entryPath());
         QVERIFY(entry.open(QIODevice::ReadOnly));
         const QString text = QString::fromUtf8(entry.readAll());
         QVERIFY(text.startsWith("[Desktop Entry]\nType=Application\n"));
         QVERIFY(text.contains("\nExec=\"/opt/My Apps/pendra\"\n"));  // no arguments
-        QCOMPARE(autostart.disable(), QString());
+        QCOMPARE(autostart.disable().why(), QString());
         QVERIFY(!autostart.isEnabled());
     }
 
@@ -34,7 +34,7 @@ private slots:
         QVERIFY(blocker.open(QIODevice::WriteOnly));
         blocker.close();
         Autostart autostart(home.path() + "/autostart", "cz.pendra.desktop", "/usr/bin/pendra");
-        QVERIFY(!autostart.enable().isEmpty());
+        QVERIFY(!autostart.enable().ok());
         QVERIFY(!autostart.isEnabled());
     }
 

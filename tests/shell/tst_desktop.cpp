@@ -138,16 +138,16 @@ private slots:
     void stateFileReadsAndWrites()
     {
         support::ShellFixture shell;
-        QVERIFY(!shell.stateFile.read().text);  // the folder does not exist yet
+        QVERIFY(!shell.stateFile.read().value());  // the folder does not exist yet
         bool written = false;
-        shell.stateFile.write(R"({"requests":[]})", [&written](const QString& error) { written = error.isEmpty(); });
+        shell.stateFile.write(R"({"requests":[]})", [&written](const pendra::Result<>& done) { written = done.ok(); });
         QTRY_VERIFY(written);
-        QCOMPARE(shell.stateFile.read().text.value_or(""), QString(R"({"requests":[]})"));
+        QCOMPARE(shell.stateFile.read().value().value_or(""), QString(R"({"requests":[]})"));
         QFile file(shell.stateFile.path());
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write("\xff\xfe not utf-8");
         file.close();
-        QCOMPARE(shell.stateFile.read().error, QString("stream did not contain valid UTF-8"));
+        QCOMPARE(shell.stateFile.read().why(), QString("stream did not contain valid UTF-8"));
     }
 
 private:

@@ -34,9 +34,10 @@ struct UpdatedInstallation : support::Installation {
         library.open(QIODevice::ReadOnly);
         const QByteArray package = support::tarOf(
             {{"bin/pendra", 'f', program.readAll(), {}, 0755}, {DESKTOP_LIBRARY, 'f', library.readAll(), {}, 0644}});
-        const QString failure = pendra::shell::installPackage(layout, support::packageFile(package), "2.5.1");
-        if (!failure.isEmpty())
-            qFatal("%s", qPrintable(failure));
+        const pendra::Result<> installed =
+            pendra::shell::installPackage(layout, support::packageFile(package), "2.5.1");
+        if (!installed)
+            qFatal("%s", qPrintable(installed.why()));
     }
     QString programOf(qint64 pid) const { return QFile::symLinkTarget(QStringLiteral("/proc/%1/exe").arg(pid)); }
 };

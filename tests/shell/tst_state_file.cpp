@@ -26,11 +26,11 @@ private slots:
         QTemporaryDir home;
         const QString dir = home.path() + "/a/b/data";  // missing parents are created
         StateFileStore store(dir);
-        QVERIFY(!store.read().text);
-        QVERIFY(store.read().error.isEmpty());
+        QVERIFY(!store.read().value());
+        QVERIFY(store.read().why().isEmpty());
 
         QString error = "not called";
-        store.write(R"({"v":1})", [&](const QString& e) { error = e; });
+        store.write(R"({"v":1})", [&](const pendra::Result<>& done) { error = done.why(); });
         store.flush();
         QCOMPARE(error, QString());
         QCOMPARE(contents(dir + "/state.json"), QByteArray(R"({"v":1})"));
@@ -38,7 +38,7 @@ private slots:
         store.flush();
         QCOMPARE(contents(dir + "/state.json"), QByteArray("{}"));
         QVERIFY(!QFile::exists(dir + "/state.json.tmp"));
-        QCOMPARE(*store.read().text, QString("{}"));
+        QCOMPARE(*store.read().value(), QString("{}"));
     }
 
     void aNewerWriteReplacesAQueuedOne()
@@ -47,7 +47,7 @@ private slots:
         StateFileStore store(home.path());
         std::atomic<int> done = 0;
         for (int i = 0; i <= 500; ++i)
-            store.write(QByteArray::number(i), [&](const QString&) { ++done; });
+            store.write(QByteArray::number(i), [&](const pendra::Result<>&) { ++done; });
         store.flush();
         QCOMPARE(contents(home.path() + "/state.json"), QByteArray("500"));
         QCOMPARE(done.load(), 501);  // every caller hears the outcome, the last text lands last
@@ -62,7 +62,7 @@ private slots:
         // A folder in the way of the temporary file makes the next write fail.
         QVERIFY(QDir().mkpath(home.path() + "/data/state.json.tmp"));
         QString error;
-        store.write("newer", [&](const QString& e) { error = e; });
+        store.write("newer", [&](const pendra::Result<>& done) { error = done.why(); });
         store.flush();
         QVERIFY(error.startsWith("cannot open"));
         QCOMPARE(contents(home.path() + "/data/state.json"), QByteArray("good"));
@@ -71,7 +71,7 @@ private slots:
         QVERIFY(blocker.open(QIODevice::WriteOnly));
         blocker.close();
         StateFileStore blocked(home.path() + "/file/data");
-        blocked.write("x", [&](const QString& e) { error = e; });
+        blocked.write("x", [&](const pendra::Result<>& done) { error = done.why(); });
         blocked.flush();
         QVERIFY(error.startsWith("cannot create directory"));
     }
@@ -90,7 +90,7 @@ private slots:
         QVERIFY(raw.open(QIODevice::WriteOnly));
         raw.write("{\"a\":\"\xc3\x28\"}");  // not UTF-8: damaged, not unreadable
         raw.close();
-        QVERIFY(!store.read().error.isEmpty());
+        QVERIFY(!store.read().why().isEmpty());
         QCOMPARE(file.read().status, Status::Ok);
         QVERIFY(raw.open(QIODevice::WriteOnly));
         raw.close();

@@ -372,7 +372,7 @@ private slots:
         QFETCH(QString, failure);
         support::Installation installation;
         const QStringList before = installation.listing();
-        const QString said = shell::installPackage(installation.layout, support::packageFile(package), "9.9.9");
+        const QString said = shell::installPackage(installation.layout, support::packageFile(package), "9.9.9").why();
         QVERIFY2(said.startsWith(failure), qPrintable(said));
         QCOMPARE(installation.listing(), before);
         QVERIFY(!QFileInfo::exists(installation.dir.filePath("lib/escaped")));
@@ -385,7 +385,7 @@ private slots:
     {
         support::Installation installation;
         const QString package = support::packageFile(support::versionPackage());
-        const auto install = [&] { return shell::installPackage(installation.layout, package, "9.9.9"); };
+        const auto install = [&] { return shell::installPackage(installation.layout, package, "9.9.9").why(); };
         QFuture<QString> first = QtConcurrent::run(install);
         QFuture<QString> second = QtConcurrent::run(install);
         const QStringList said = {first.result(), second.result()};
@@ -406,7 +406,8 @@ private slots:
         holder.start("flock", {held.layout.root, "-c", "echo holding; sleep 30"});
         QVERIFY(holder.waitForReadyRead(10000));  // it holds the lock
         const QStringList before = held.listing();
-        QCOMPARE(shell::installPackage(held.layout, package, "9.9.9"), "another installation of Pendra is in progress");
+        QCOMPARE(shell::installPackage(held.layout, package, "9.9.9").why(),
+                 "another installation of Pendra is in progress");
         QCOMPARE(held.listing(), before);
         holder.kill();
         holder.waitForFinished();
@@ -432,8 +433,9 @@ private slots:
         QVERIFY(!QFileInfo::exists(root + "/.download-AbC123"));
         QVERIFY(QFileInfo::exists(root + "/.download-XyZ789"));
         inProgress.close();
-        QCOMPARE(shell::installPackage(installation.layout, support::packageFile(support::versionPackage()), "9.9.9"),
-                 QString());
+        QCOMPARE(
+            shell::installPackage(installation.layout, support::packageFile(support::versionPackage()), "9.9.9").why(),
+            QString());
         QVERIFY(!QFileInfo::exists(root + "/.download-XyZ789"));
     }
 
@@ -454,7 +456,7 @@ private slots:
     {
         support::Installation installation;
         const InstallLayout& layout = installation.layout;
-        QVERIFY(shell::installPackage(layout, support::packageFile(support::versionPackage()), "9.9.9").isEmpty());
+        QVERIFY(shell::installPackage(layout, support::packageFile(support::versionPackage()), "9.9.9").ok());
         QCOMPARE(installation.current(), "9.9.9");
         InstallLayout newLayout = layout;
         newLayout.version = "9.9.9";
@@ -469,7 +471,7 @@ private slots:
 
         // Installed again, it comes up: 2.5.1 stays, an older one goes.
         QDir().mkpath(layout.versionFolder("2.4.0") + "/bin");
-        QVERIFY(shell::installPackage(layout, support::packageFile(support::versionPackage()), "9.9.9").isEmpty());
+        QVERIFY(shell::installPackage(layout, support::packageFile(support::versionPackage()), "9.9.9").ok());
         QVERIFY(trial.atStart().rollBackTo.isEmpty());
         QCOMPARE(trial.cameUp(),
                  "version 9.9.9 came up after the update; version 2.5.1 is kept; removed older versions: 2.4.0");
@@ -637,7 +639,8 @@ private slots:
 
         support::Installation installation({}, "2.5.0");
         QCOMPARE(shell::installSignedPackage(installation.layout, key.readAll().toBase64(), packageFile,
-                                             update.signature, update.version),
+                                             update.signature, update.version)
+                     .why(),
                  QString());
         QCOMPARE(installation.current(), update.version);
         const QString tree = installation.layout.versionFolder(update.version);
