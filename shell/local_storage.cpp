@@ -159,12 +159,11 @@ SqliteStorage::Opened SqliteStorage::open(QString& cause)
     }
     sqlite3_reset(check.handle);  // its read ends before the set-up writes
     m_db = db;
-    const bool ready = transaction(
-        [this] {
-            return sqlite3_exec(m_db, SCHEMA, nullptr, nullptr, nullptr) == SQLITE_OK && takeOverEarlierLayouts();
-        },
-        cause);
+    const Result<> ready = transaction([this] {
+        return sqlite3_exec(m_db, SCHEMA, nullptr, nullptr, nullptr) == SQLITE_OK && takeOverEarlierLayouts();
+    });
     if (!ready) {
+        cause = ready.why();
         m_db = nullptr;
         const int code = sqlite3_extended_errcode(db);
         closeLeavingFilesAlone(db);
@@ -292,29 +291,28 @@ bool SqliteStorage::change(const std::function<bool()>& steps)
         m_writes.failed(lastError());
         return false;
     }
-    QString cause;
-    if (!transaction(steps, cause)) {
-        m_writes.failed(cause);
+    if (const Result<> changed = transaction(steps); !changed) {
+        m_writes.failed(changed.why());
         return false;
     }
     m_writes.succeeded();
     return true;
 }
 
-bool SqliteStorage::transaction(const std::function<bool()>& steps, QString& cause)
+Result<> SqliteStorage::transaction(const std::function<bool()>& steps)
 {
     bool ok = sqlite3_exec(m_db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK;
     ok = ok && steps();
     const QString error = ok ? QString() : lastError();
     ok = ok && sqlite3_exec(m_db, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK;
     if (!ok) {
-        cause = error.isEmpty() ? lastError() : error;
+        const Failure failure{error.isEmpty() ? lastError() : error};
         if (!sqlite3_get_autocommit(m_db))
             sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
-        return false;
+        return failure;
     }
     m_versionAfterWrite = dataVersion();
-    return true;
+    return {};
 }
 
 // Changes only when another connection commits.

@@ -19,6 +19,7 @@
 
 #include "failure_notice.h"
 #include "persistence.h"
+#include "result.h"
 
 struct sqlite3;
 
@@ -47,7 +48,7 @@ private:
     bool reopenIfDue();
     bool execute(const char* sql, std::initializer_list<std::string_view> texts);
     bool change(const std::function<bool()>& steps);
-    bool transaction(const std::function<bool()>& steps, QString& cause);
+    Result<> transaction(const std::function<bool()>& steps);
     bool put(std::string_view key, std::string_view value);
     std::int64_t textOf(std::string_view key);
     bool dropText(std::int64_t text);

@@ -120,7 +120,9 @@ private slots:
         std::optional<bool> answer = false;
         panel.isSchemeRegistered = [&] { return answer; };
         QString failure = "xdg-mime skončil s chybou";
-        panel.registerSchemeCommand = [&](std::function<void(const QString&)> done) { done(failure); };
+        panel.registerSchemeCommand = [&](std::function<void(const pendra::Result<>&)> done) {
+            done(failure.isEmpty() ? pendra::Result<>() : pendra::Failure{failure});
+        };
         panel.checkScheme();
         QCOMPARE(panel.schemeRegistered(), QVariant(false));
         panel.registerScheme();

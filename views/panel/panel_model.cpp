@@ -153,15 +153,16 @@ PanelController::PanelController(QObject* parent)
             return true;  // outside the program the scheme counts as registered
         return app->desktop().urlSchemeRegistered();
     };
-    registerSchemeCommand = [this](std::function<void(const QString&)> done) {
+    registerSchemeCommand = [this](std::function<void(const Result<>&)> done) {
         const AppContext* app = AppContext::instance();
         if (!app)
             return done({});
         app->desktop().registerUrlScheme([self = QPointer(this), done](const Result<QString>& result) {
             if (!self)
                 return;
-            const QString& error = result.why();
-            done(result ? QString() : error.isEmpty() ? QStringLiteral("Registrace se nezdařila.") : error);
+            if (result)
+                return done({});
+            done(Failure{result.why().isEmpty() ? QStringLiteral("Registrace se nezdařila.") : result.why()});
         });
     };
 }
@@ -229,12 +230,12 @@ void PanelController::registerScheme()
     m_schemeBusy = true;
     m_schemeError.clear();
     emit schemeChanged();
-    registerSchemeCommand([this](const QString& error) {
+    registerSchemeCommand([this](const Result<>& registered) {
         m_schemeBusy = false;
-        if (error.isEmpty())
+        if (registered)
             checkScheme();
         else
-            m_schemeError = error;
+            m_schemeError = registered.why();
         emit schemeChanged();
     });
 }

@@ -10,6 +10,7 @@
 #include <functional>
 #include <optional>
 
+#include "result.h"
 #include "row_list.h"
 #include "settings.h"
 #include "state.h"
@@ -181,7 +182,7 @@ public:
     // The native commands, replaceable in tests.
     std::function<void()> hidePanel;
     std::function<std::optional<bool>()> isSchemeRegistered;  // none: the question failed
-    std::function<void(std::function<void(const QString& error)>)> registerSchemeCommand;
+    std::function<void(std::function<void(const Result<>&)>)> registerSchemeCommand;
 
 signals:
     void pinnedChanged();
