@@ -4,10 +4,11 @@
 
 namespace pendra::app {
 
-CommandLine parseCommandLine(const QStringList& arguments)
+CommandLine parseCommandLine(int argc, char** argv)
 {
     CommandLine line;
-    for (const QString& argument : arguments) {
+    for (int i = 1; i < argc; ++i) {
+        const QString argument = QString::fromLocal8Bit(argv[i]);
         if (argument == "--help" || argument == "-h")
             line.mode = CommandLine::Mode::Help;
         else if (argument == "--version")

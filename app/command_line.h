@@ -20,8 +20,8 @@ struct CommandLine {
     QString error;        // a misused option: the program prints it and ends with exit_code::USAGE
 };
 
-// `arguments` without the program's own name.
-CommandLine parseCommandLine(const QStringList& arguments);
+// The program's arguments as main() has them, its own name first.
+CommandLine parseCommandLine(int argc, char** argv);
 
 // What `pendra --help` prints.
 QString helpText();

@@ -35,10 +35,7 @@ int runDesktop(int argc, char** argv)
 
 int main(int argc, char** argv)
 {
-    QStringList arguments;
-    for (int i = 1; i < argc; ++i)
-        arguments << QString::fromLocal8Bit(argv[i]);
-    const CommandLine line = parseCommandLine(arguments);
+    const CommandLine line = parseCommandLine(argc, argv);
     if (line.mode == CommandLine::Mode::Run && line.error.isEmpty() && line.command == RemoteCommand::Status)
         return answerStatus(line);
     return runDesktop(argc, argv);

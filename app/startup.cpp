@@ -177,10 +177,7 @@ int run(int argc, char** argv, const Servers& servers)
     // have been a script that built the program before it became it.
     QElapsedTimer sinceStart;
     sinceStart.start();
-    QStringList arguments;
-    for (int i = 1; i < argc; ++i)
-        arguments << QString::fromLocal8Bit(argv[i]);
-    const CommandLine line = parseCommandLine(arguments);
+    const CommandLine line = parseCommandLine(argc, argv);
     switch (line.mode) {
     case CommandLine::Mode::Preview: return runPreview(argc, argv);
     // Also the updater's proof that a newly unpacked program runs on this machine at all.
