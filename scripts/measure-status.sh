@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # What a panel bar costs (a benchmark, not a test): a running Pendra (offscreen, one active request)
 # is asked for its status 20 times by one-shot `pendra --status --json` calls, the CPU of each call
-# measured beside the floor (a Qt program that connects to Pendra's socket and ends, as often); then one `pendra --status --json --follow` runs, and from 5 s after its start for 20 s
-# the CPU of the follower and of Pendra are measured, then Pendra's alone for 20 s.
+# measured beside the floor (a Qt program that connects to Pendra's socket and ends, as often);
+# then one `pendra --status --json --follow` runs, and from 5 s after its start for 20 s the CPU of
+# the follower and of Pendra are measured, then Pendra's alone for 20 s.
 #
 #   scripts/measure-status.sh
 set -euo pipefail
