@@ -5,7 +5,7 @@
 # CPU, wakeups (context switches of all its threads), memory and the bytes written; it also reports
 # the time from the second start to the first frame of the strip.
 #
-#   scripts/measure.sh [--x11[=WIDTHxHEIGHT]] [--view VIEW] [--floor] [history sizes …]
+#   scripts/measure.sh [--x11[=WIDTHxHEIGHT]] [--compositor] [--view VIEW] [--floor] [history sizes …]
 #
 # --x11      runs the program on a private X server (Xvfb, 1920x1080 unless given) instead of
 #            offscreen; the activity monitor then asks the server every second.
@@ -18,6 +18,8 @@
 #              all    every view built once: the main window, the settings, the add, send and
 #                     finish windows and the panel (with --x11; driven through the accessibility
 #                     bus, which is then on)
+# --compositor  runs a compositing manager (xcompmgr) on that X server, as on most desktops; the
+#            X server's and the compositor's CPU are then reported too ("X cpu %").
 # --floor    measures a bare Qt Quick program with ten windows (bench/quick_floor) instead.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -26,6 +28,7 @@ cmake --build --preset default --target pendra pendra_quick_floor pendra_atspi_p
 screen=""
 view="strip"
 floor=""
+compositor=""
 sizes=()
 while [ $# -gt 0 ]; do
   case "$1" in
@@ -33,6 +36,7 @@ while [ $# -gt 0 ]; do
     --x11=*) screen="${1#--x11=}" ;;
     --view) view="$2"; shift ;;
     --floor) floor=1 ;;
+    --compositor) compositor=1 ;;
     --main) view="main" ;;  # as before
     *) sizes+=("$1") ;;
   esac
@@ -40,9 +44,11 @@ while [ $# -gt 0 ]; do
 done
 [ ${#sizes[@]} -gt 0 ] || sizes=(0 10000 100000)
 case "$view" in alert|panel|all) [ -n "$screen" ] || screen="1920x1080" ;; esac
+[ -z "$compositor" ] || [ -n "$screen" ] || screen="1920x1080"
 
 display=""
 xvfb=""
+composer=""
 bus=""
 home=""
 pid=""
@@ -50,6 +56,7 @@ cleanup() {
   [ -n "$pid" ] && kill "$pid" 2>/dev/null
   [ -n "$home" ] && rm -rf "$home"
   [ -n "$bus" ] && kill "$bus" 2>/dev/null
+  [ -n "$composer" ] && kill "$composer" 2>/dev/null
   [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null
   return 0
 }
@@ -59,10 +66,16 @@ if [ -n "$screen" ]; then
   Xvfb "$display" -noreset -screen 0 "${screen}x24" -nolisten tcp >/dev/null 2>&1 &
   xvfb=$!
   for _ in $(seq 100); do [ -e "/tmp/.X11-unix/X${display#:}" ] && break; sleep 0.1; done
+  if [ -n "$compositor" ]; then
+    DISPLAY="$display" xcompmgr >/dev/null 2>&1 &
+    composer=$!
+  fi
 fi
 
 ticks=$(getconf CLK_TCK)
 cpu() { awk '{print $14 + $15}' "/proc/$pid/stat"; }
+# The X server's and the compositor's CPU: what the program makes them draw.
+xcpu() { [ -n "$xvfb" ] && cat "/proc/$xvfb/stat" ${composer:+"/proc/$composer/stat"} | awk '{n += $14 + $15} END {print n}' || echo 0; }
 written() { awk '/^wchar:/ {print $2}' "/proc/$pid/io"; }
 switches() { cat /proc/"$pid"/task/*/status 2>/dev/null | awk '/ctxt_switches/ {n += $2} END {print n}'; }
 drive() { DISPLAY="$display" build/bench/pendra_atspi_press "$address" "$@"; }
@@ -77,7 +90,7 @@ hover() {
   sleep 1
 }
 
-printf '%-9s %-6s %9s %11s %8s %8s %14s %12s\n' history view "cpu %" "wakeups/s" "RSS MB" "PSS MB" "written MB/min" "first frame"
+printf '%-9s %-6s %9s %11s %8s %8s %14s %12s %9s\n' history view "cpu %" "wakeups/s" "RSS MB" "PSS MB" "written MB/min" "first frame" "X cpu %"
 for size in "${sizes[@]}"; do
   home=$(mktemp -d -p "$PWD/build")
   data="$home/data/cz.pendra.desktop"
@@ -134,9 +147,9 @@ PY
       ;;
   esac
   sleep 10
-  cpu0=$(cpu); io0=$(written); sw0=$(switches)
+  cpu0=$(cpu); io0=$(written); sw0=$(switches); x0=$(xcpu)
   sleep 60
-  cpu1=$(cpu); io1=$(written); sw1=$(switches)
+  cpu1=$(cpu); io1=$(written); sw1=$(switches); x1=$(xcpu)
   rss_kb=$(awk '/^VmRSS:/ {print $2}' "/proc/$pid/status")
   pss_kb=$(awk '/^Pss:/ {print $2}' "/proc/$pid/smaps_rollup")
   frame=$(grep -o 'first strip frame [0-9]* ms' "$home/state/cz.pendra.desktop/Pendra.log" 2>/dev/null | awk '{print $4}' || true)
@@ -145,6 +158,7 @@ PY
   rm -rf "$home"; home=""
   awk -v n="$size" -v v="$([ -n "$floor" ] && echo floor || echo "$view")" -v c=$((cpu1 - cpu0)) -v t="$ticks" \
       -v s=$((sw1 - sw0)) -v rss="$rss_kb" -v pss="$pss_kb" -v w=$((io1 - io0)) -v f="${frame:-?}" \
-      'BEGIN { printf "%-9d %-6s %9.2f %11.1f %8.1f %8.1f %14.1f %9s ms\n", n, v, 100 * c / t / 60, s / 60, rss / 1024,
-               pss / 1024, w / 1048576, f }'
+      -v x=$((x1 - x0)) -v shown="$screen" \
+      'BEGIN { printf "%-9d %-6s %9.2f %11.1f %8.1f %8.1f %14.1f %9s ms %9s\n", n, v, 100 * c / t / 60, s / 60, rss / 1024,
+               pss / 1024, w / 1048576, f, shown == "" ? "-" : sprintf("%.2f", 100 * x / t / 60) }'
 done
