@@ -204,6 +204,12 @@ private slots:
             expect(b.desktop.inputRectangles(alert) == 0, when + ": the frame takes the pointer");
             eventually([&] { return b.desktop.geometry(alert) == b.desktop.workArea(); },
                        when + ": the frame over the work area");
+            // Only the band along the edges is the window: a compositor blends nothing else.
+            const QRegion band = b.desktop.boundingRegion(alert);
+            const QRect area = b.desktop.workArea();
+            expect(band.contains(QPoint(0, 0)) && band.contains(QPoint(area.width() - 1, area.height() / 2)) &&
+                       !band.contains(QPoint(area.width() / 2, area.height() / 2)),
+                   when + ": the frame's window is more than its band");
             expect(b.desktop.tool("xwininfo", {"-id", alert}).contains("Override Redirect State: yes"),
                    when + ": the frame is managed");
             expect(!b.desktop.clientList().contains(hexId(alert)), when + ": the frame is listed");

@@ -21,7 +21,8 @@ Item {
         visible: alert.due
 
         // With a compositing manager the window's own opacity blinks: the compositor blends it and
-        // nothing is repainted. Without one, transparent pixels show as their colour over black, so
+        // nothing is repainted; the window is only the band along the edges, so the compositor
+        // blends only that band, never the whole screen. Without one, transparent pixels show as their colour over black, so
         // the frame is drawn opaque in the colour it would show: it covers what it repaints, and no
         // step has to clear the window beneath it first. A platform without window opacity
         // (Wayland) composites, but the frame's colour carries the blink.
@@ -41,8 +42,8 @@ Item {
             model: App.composited ? 10 : 0
             Ring {
                 required property int index
-                inset: alert.frameWidth + index * 7
-                thickness: 7
+                inset: alert.frameWidth + index * alert.glowWidth / 10
+                thickness: alert.glowWidth / 10
                 color: Qt.rgba(1, 60 / 255, 60 / 255, .45 * Math.pow(1 - index / 10, 2) / 3)
             }
         }

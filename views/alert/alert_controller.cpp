@@ -28,7 +28,7 @@ AlertController::AlertController(QObject* parent)
     coverAndShow = [this] {
         if (!m_area || !m_area->window())
             return;
-        WindowPlacer::coverWorkArea(m_area->window(), ALERT_FRAME_WIDTH);
+        WindowPlacer::coverWorkArea(m_area->window(), ALERT_FRAME_WIDTH, ALERT_GLOW_WIDTH);
         m_area->window()->show();
     };
     hide = [this] {

@@ -12,6 +12,8 @@ namespace pendra {
 
 inline constexpr int ALERT_SHOW_DELAY_MS = 350;
 inline constexpr int ALERT_FRAME_WIDTH = 7;
+// The glow inside the frame, drawn only where a compositing manager blends it.
+inline constexpr int ALERT_GLOW_WIDTH = 70;
 
 class AlertController : public QObject {
     Q_OBJECT
@@ -20,6 +22,7 @@ class AlertController : public QObject {
     // The view's root item, whose window is the alert window.
     Q_PROPERTY(QQuickItem* area READ area WRITE setArea NOTIFY areaChanged)
     Q_PROPERTY(int frameWidth READ frameWidth CONSTANT)
+    Q_PROPERTY(int glowWidth READ glowWidth CONSTANT)
 
 public:
     explicit AlertController(QObject* parent = nullptr);
@@ -27,6 +30,7 @@ public:
     bool due() const { return m_due; }
     QQuickItem* area() const { return m_area; }
     int frameWidth() const { return ALERT_FRAME_WIDTH; }
+    int glowWidth() const { return ALERT_GLOW_WIDTH; }
     void setArea(QQuickItem* area);
 
     // Re-evaluates the rule with the state and the time now.

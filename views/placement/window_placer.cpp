@@ -175,7 +175,7 @@ bool isPlacementEvent(const QString& name)
     return name == events::RESET_POSITIONS || name == events::OVERLAY_REAPPLY || name == events::DISPLAYS_CHANGED;
 }
 
-void WindowPlacer::coverWorkArea(QWindow* window, int frameWidth)
+void WindowPlacer::coverWorkArea(QWindow* window, int frameWidth, int glowWidth)
 {
     if (!window || !placing())
         return;
@@ -190,10 +190,11 @@ void WindowPlacer::coverWorkArea(QWindow* window, int frameWidth)
     window->resize(r.size());
     const AppContext* app = AppContext::instance();
     const bool composited = !app || app->composited();
+    // The window is only its band along the edges: the middle of the screen is not part of it, so
+    // it can never take a click there, and a compositing manager blends only the band.
+    const int band = composited ? frameWidth + glowWidth : frameWidth;
     const QRect inside(0, 0, r.width(), r.height());
-    window->setMask(composited
-                        ? QRegion()
-                        : QRegion(inside) - QRegion(inside.adjusted(frameWidth, frameWidth, -frameWidth, -frameWidth)));
+    window->setMask(QRegion(inside) - QRegion(inside.adjusted(band, band, -band, -band)));
 }
 
 QSize WindowPlacer::workAreaSize() const

@@ -33,9 +33,9 @@ public:
     Q_INVOKABLE void placeAtEdge(QQuickItem* content);
     Q_INVOKABLE void placeHotspot(QQuickItem* strip, QQuickItem* timeGroup);
     Q_INVOKABLE void placeCentered(QQuickItem* content);
-    // The alert window: ignoring the mouse, over the chosen display's work area. Without a
-    // compositor only its frame is part of the window, so that nothing of the screen is hidden.
-    static void coverWorkArea(QWindow* window, int frameWidth);
+    // The alert window: ignoring the mouse, over the chosen display's work area, and of it only
+    // the band along the edges: the frame, and its glow where a compositing manager blends it.
+    static void coverWorkArea(QWindow* window, int frameWidth, int glowWidth);
     // The chosen display's work area in logical pixels; empty when unknown.
     QSize workAreaSize() const;
     // The widest an edge window may be: the work area's width; 0 when unknown.
