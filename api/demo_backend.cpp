@@ -1,6 +1,6 @@
 #include "backend.h"
 
-#include <QDebug>
+#include "log_categories.h"
 
 #include "time_helpers.h"
 
@@ -72,7 +72,7 @@ QCoro::Task<> DemoBackend::submit(std::vector<WorklogEntry> entries)
     Json list = Json::array();
     for (const WorklogEntry& entry : entries)
         list.push_back(toJson(entry));
-    qInfo().noquote() << "[stub submit]" << QString::fromStdString(list.dump());
+    qCInfo(lcApi).noquote() << "[stub submit]" << QString::fromStdString(list.dump());
     co_return;
 }
 

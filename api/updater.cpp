@@ -109,18 +109,6 @@ QCoro::Task<> Updater::downloadAndInstall(UpdateInfo update)
         throw UpdateError(installed.why().toStdString());
 }
 
-void UpdateFlow::logWarn(const QString& text) const
-{
-    if (m_services.warn)
-        m_services.warn(text);
-}
-
-void UpdateFlow::logError(const QString& text) const
-{
-    if (m_services.error)
-        m_services.error(text);
-}
-
 QCoro::Task<std::optional<UpdateInfo>> UpdateFlow::query()
 {
     if (!m_services.auth || !m_services.updater) {
@@ -139,7 +127,7 @@ QCoro::Task<std::optional<UpdateInfo>> UpdateFlow::checkForUpdate()
     try {
         co_return co_await query();
     } catch (const std::exception& e) {
-        logWarn(QStringLiteral("Kontrola aktualizací selhala: ") + QString::fromUtf8(e.what()));
+        qCWarning(lcApi).noquote() << QStringLiteral("Kontrola aktualizací selhala: ") + QString::fromUtf8(e.what());
     }
     co_return std::nullopt;
 }
@@ -150,7 +138,8 @@ QCoro::Task<> UpdateFlow::applyUpdate(UpdateInfo found)
     try {
         fresh = co_await query();
     } catch (const std::exception& e) {
-        logWarn(QStringLiteral("Opětovná kontrola aktualizace před stažením selhala: ") + QString::fromUtf8(e.what()));
+        qCWarning(lcApi).noquote() << QStringLiteral("Opětovná kontrola aktualizace před stažením selhala: ") +
+                                          QString::fromUtf8(e.what());
     }
     if (!m_services.updater)
         throw UpdateError("this build does not update itself");
@@ -197,7 +186,7 @@ QCoro::Task<> UpdateFlow::apply()
     }
     if (!self)
         co_return;
-    logError(QStringLiteral("Aktualizace selhala: ") + failure);
+    qCCritical(lcApi).noquote() << QStringLiteral("Aktualizace selhala: ") + failure;
     m_error = failure;
     m_busy = false;
     emit changed();

@@ -64,8 +64,6 @@ public:
         Updater* updater = nullptr;   // none: this build does not update itself
         // Starts the installed program and ends this one, or says why it did not.
         std::function<Result<>()> restart;
-        std::function<void(const QString&)> warn;   // the native log at warn level
-        std::function<void(const QString&)> error;  // … and at error level
     };
     explicit UpdateFlow(Services services)
         : m_services(std::move(services))
@@ -93,9 +91,6 @@ public:
     // Installs the update found earlier (or the one a fresh check finds) and restarts the program.
     // Throws UpdateError when installing or restarting failed.
     QCoro::Task<> applyUpdate(UpdateInfo found);
-
-    void logWarn(const QString& text) const;
-    void logError(const QString& text) const;
 
 signals:
     void changed();

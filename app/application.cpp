@@ -55,8 +55,7 @@ Application::Application(Start start)
     : m_start(std::move(start))
     , m_executable(m_start.layout ? m_start.layout->currentProgram() : QCoreApplication::applicationFilePath())
     , m_autostart(m_start.paths.autostartDir, config::APP_ID, m_executable)
-    , m_desktop({.log = m_log,
-                 .logDir = m_start.paths.logDir,
+    , m_desktop({.logDir = m_start.paths.logDir,
                  .openUrl = openWithDefaultHandler,
                  .quit = quitNow,
                  .urlScheme = UrlSchemeHome::ofThisSession(config::APP_ID, m_executable),
@@ -79,11 +78,11 @@ Application::Application(Start start)
                .showUnsavedAtQuit = [this](const RecoveryNotice& notice) { showNotice(notice); },
                .historyFile = &m_historyFile})
     , m_saveAtQuit(QObject::connect(qApp, &QCoreApplication::aboutToQuit, &m_store, &Store::finalSave))
-    , m_updates({.auth = &m_auth,
-                 .updater = m_updater.get(),
-                 .restart = [this] { return restart(); },
-                 .warn = [this](const QString& text) { viewLog(int(LogLevel::Warn), text); },
-                 .error = [this](const QString& text) { viewLog(int(LogLevel::Error), text); }})
+    , m_updates({
+          .auth = &m_auth,
+          .updater = m_updater.get(),
+          .restart = [this] { return restart(); },
+      })
     , m_activator({.store = m_store,
                    .backend = m_backend,
                    .ensureAuthenticated = [this]() -> QCoro::Task<> {
@@ -103,11 +102,11 @@ Application::Application(Start start)
                  .backend = &m_backend,
                  .activator = &m_activator,
                  .version = config::VERSION,
-                 .updates = &m_updates,
-                 .log = [this](int level, const QString& message) { viewLog(level, message); }})
+                 .updates = &m_updates})
     , m_windows(m_engine, QUrl("qrc:/qt/qml/Pendra/entry/AppWindow.qml"),
                 [this](WindowId id) {
-                    m_log.warn(QStringLiteral("the window \"%1\" has no view: it stays hidden").arg(windowLabel(id)));
+                    qCWarning(lcApp).noquote()
+                        << QStringLiteral("the window \"%1\" has no view: it stays hidden").arg(windowLabel(id));
                 })
     , m_tray({
                  .openMain = [this] { m_windows.showRestoring(WindowId::Main); },
@@ -128,7 +127,7 @@ Application::Application(Start start)
 std::unique_ptr<Updater> Application::makeUpdater()
 {
     if (!updatesItself()) {
-        m_log.info("updates come from the system's package manager: this build does not update itself");
+        qCInfo(lcApp).noquote() << "updates come from the system's package manager: this build does not update itself";
         return nullptr;
     }
     const QString serverBase = trimmedBaseUrl(m_start.servers.serverBaseUrl);
@@ -148,7 +147,7 @@ std::unique_ptr<Updater> Application::makeUpdater()
                                                                                     const UpdateInfo& update) {
             return installSignedPackage(layout, key, package, update.signature, update.version);
         },
-        [this](const QString& note) { m_log.info(note); });
+        [](const QString& note) { qCInfo(lcApp).noquote() << note; });
 }
 
 void Application::initServices()
@@ -160,11 +159,11 @@ void Application::initViews()
 {
     QObject::connect(&m_compositor, &CompositorWatch::changed, &m_context, &AppContext::compositedChanged);
     if (!m_compositor.running())
-        m_log.info("no compositing manager: the overlays are drawn opaque");
+        qCInfo(lcApp).noquote() << "no compositing manager: the overlays are drawn opaque";
     QStringList labels;
     for (const WindowTraits& traits : windowTable())
         labels << windowLabel(traits.id);
-    m_log.info("windows: " + labels.join(' '));
+    qCInfo(lcApp).noquote() << "windows: " + labels.join(' ');
 }
 
 void Application::initShell()
@@ -176,7 +175,7 @@ void Application::initShell()
     takeLinks();
     answerLaterStarts();
     if (const Result<> published = m_dbus.publish(); !published)
-        m_log.info(published.why());
+        qCInfo(lcApp).noquote() << published.why();
     quitOnStopSignals(quitNow);
 }
 
@@ -186,17 +185,18 @@ void Application::placeWindows()
 {
     m_windows.placeOverlaysInitially();
     QObject::connect(&m_displays, &DisplayWatch::changed, qApp, [this] {
-        m_log.info("the displays changed: placing the overlays again");
+        qCInfo(lcApp).noquote() << "the displays changed: placing the overlays again";
         m_bus.post(events::DISPLAYS_CHANGED, nullptr);
     });
     if (!m_tray.show())
-        m_log.warn(
-            "the desktop has no system tray yet: the icon appears when one starts; until then starting "
-            "Pendra again opens its main window");
+        qCWarning(lcApp).noquote()
+            << "the desktop has no system tray yet: the icon appears when one starts; until then starting "
+               "Pendra again opens its main window";
     QObject::connect(
         m_windows.window(WindowId::Strip), &QQuickWindow::frameSwapped, qApp,
         [this] {
-            m_log.info(QStringLiteral("first strip frame %1 ms after the start").arg(m_start.sinceStart.elapsed()));
+            qCInfo(lcApp).noquote()
+                << QStringLiteral("first strip frame %1 ms after the start").arg(m_start.sinceStart.elapsed());
         },
         Qt::SingleShotConnection);
 }
@@ -222,7 +222,7 @@ void Application::startUpdateTrial()
         return;
     const auto cameUp = [this, trial = UpdateTrial(*m_start.layout)] {
         if (const QString said = trial.cameUp(); !said.isEmpty())
-            m_log.info(said);
+            qCInfo(lcApp).noquote() << said;
     };
     QTimer::singleShot(UPDATE_TRIAL_MS, qApp, cameUp);
     QObject::connect(qApp, &QCoreApplication::aboutToQuit, qApp, cameUp);
@@ -233,7 +233,7 @@ void Application::takeLinks()
 {
     SingleInstance& instance = m_start.instance;
     QObject::connect(&instance, &SingleInstance::urlsReceived, qApp, [this](const QStringList& received) {
-        m_log.info("deep links handed over: " + received.join(' '));
+        qCInfo(lcApp).noquote() << "deep links handed over: " + received.join(' ');
         m_deepLinks.handleAll(received);
     });
     instance.admitLinks([this](const QStringList& urls) { return m_linkGate.admit(urls); });
@@ -242,8 +242,8 @@ void Application::takeLinks()
     if (const Result<QStringList> taken = m_linkGate.admit(m_start.urls))
         m_deepLinks.handleAll(*taken);
     else
-        m_log.warn(
-            QStringLiteral("refused the %1 links of the command line: %2").arg(m_start.urls.size()).arg(taken.why()));
+        qCWarning(lcApp).noquote()
+            << QStringLiteral("refused the %1 links of the command line: %2").arg(m_start.urls.size()).arg(taken.why());
 }
 
 // Later starts: one without a link shows the main window; one with a command line's request is
@@ -252,11 +252,11 @@ void Application::answerLaterStarts()
 {
     SingleInstance& instance = m_start.instance;
     QObject::connect(&instance, &SingleInstance::startedAgain, qApp, [this] {
-        m_log.info("started again without a link: showing the main window");
+        qCInfo(lcApp).noquote() << "started again without a link: showing the main window";
         m_windows.showRestoring(WindowId::Main);
     });
     QObject::connect(&instance, &SingleInstance::refused, qApp,
-                     [this](const QString& reason) { m_log.warn("refused " + reason); });
+                     [](const QString& reason) { qCWarning(lcApp).noquote() << "refused " + reason; });
     instance.answerRequests([this](const QJsonObject& request, QObject* connection, const auto& reply) {
         const auto command = remoteCommandNamed(request.value("command").toString());
         if (!command)
@@ -267,7 +267,7 @@ void Application::answerLaterStarts()
         if (*command == RemoteCommand::Status)
             qCDebug(lcShell) << "asked by a later start: status";
         else
-            m_log.info("asked by a later start: " + remoteCommandName(*command));
+            qCInfo(lcApp).noquote() << "asked by a later start: " + remoteCommandName(*command);
         m_remote.run(*command, request.value("json").toBool(), [reply](const RemoteAnswer& answer) {
             reply({answer.code, answer.text});
         });
@@ -278,7 +278,7 @@ void Application::answerLaterStarts()
 void Application::followStatus(bool json, QObject* connection,
                                const std::function<void(const shell::InstanceAnswer&)>& reply)
 {
-    m_log.info("a later start follows the status");
+    qCInfo(lcApp).noquote() << "a later start follows the status";
     m_remote.run(RemoteCommand::Status, json, [this, json, connection, reply](const RemoteAnswer& first) {
         reply({first.code, first.text, true});
         QObject::connect(&m_store, &Store::changed, connection, [this, json, reply, last = first.text]() mutable {
@@ -292,9 +292,9 @@ void Application::followStatus(bool json, QObject* connection,
 
 int Application::exec()
 {
-    m_log.info(QStringLiteral("Pendra %1 started").arg(config::VERSION));
+    qCInfo(lcApp).noquote() << QStringLiteral("Pendra %1 started").arg(config::VERSION);
     const int code = QCoreApplication::exec();
-    m_log.info("Pendra stopped");
+    qCInfo(lcApp).noquote() << "Pendra stopped";
     return code;
 }
 
@@ -304,7 +304,7 @@ Result<> Application::restart()
     Result<> restarted = restartInto(
         m_start.instance, m_executable, [this] { m_store.finalSave(); }, quitNow);
     if (restarted)
-        m_log.info("restarting as " + m_executable);
+        qCInfo(lcApp).noquote() << "restarting as " + m_executable;
     else
         m_saveAtQuit = QObject::connect(qApp, &QCoreApplication::aboutToQuit, &m_store, &Store::finalSave);
     return restarted;
@@ -313,11 +313,6 @@ Result<> Application::restart()
 void Application::showNotice(const RecoveryNotice& notice)
 {
     m_desktop.showError(QString::fromStdString(notice.title), QString::fromStdString(notice.message));
-}
-
-void Application::viewLog(int level, const QString& message)
-{
-    m_log.write(LogLevel(std::clamp(level, 1, 5)), "pendra", message);
 }
 
 }  // namespace pendra::app

@@ -25,6 +25,7 @@
 #include "live_backend.h"
 #include "local_storage.h"
 #include "log.h"
+#include "log_categories.h"
 #include "name_refresh.h"
 #include "oauth_receiver.h"
 #include "package_install.h"
@@ -81,14 +82,9 @@ private:
     // Starts the installed program and ends this one, or says why it did not.
     Result<> restart();
     void showNotice(const RecoveryNotice& notice);
-    // The views' records in the native log (levels 1 trace … 5 error).
-    void viewLog(int level, const QString& message);
 
     Start m_start;
-    shell::Log& m_log = m_start.log;
-    shell::Notify m_notify = [this](shell::LogLevel level, const QString& message) {
-        m_log.write(level, "pendra", message);
-    };
+    shell::Notify m_notify = [](shell::LogLevel level, const QString& message) { shell::logTo(lcApp, level, message); };
     // The program that starts this installation: through "current" when it is updatable, so that
     // the autostart entry, the link handler and a restart name every later version too.
     QString m_executable;
@@ -129,7 +125,7 @@ private:
 
     // Shell.
     shell::TrayMenu m_tray;
-    shell::ActivityMonitor m_activity{m_bus, m_log};
+    shell::ActivityMonitor m_activity{m_bus};
     shell::DisplayWatch m_displays;
     DeepLinkHandler m_deepLinks;
     LinkGate m_linkGate{[] { return QDeadlineTimer::current().deadline(); }};

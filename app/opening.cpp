@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "build_config.h"
+#include "log_categories.h"
 
 namespace pendra::app {
 
@@ -30,23 +31,25 @@ Opening::Opening(const QString& appId)
     , log(LogSettings{.dir = paths.logDir, .toStdout = false, .rotate = false})
     , instance(paths.dataDir + "/pendra.lock", SingleInstance::socketNameFor(appId, paths.dataDir))
 {
+    // From here on every record of the program, and Qt's own messages, go into the log.
+    log.captureQtMessages();
     if (!privateLog)
-        log.warn(privateLog.why());
+        qCWarning(lcApp).noquote() << privateLog.why();
 }
 
 Result<SingleInstance::Acquired> Opening::acquire()
 {
     if (const Result<> privateData = keepFolderPrivate(paths.dataDir); !privateData) {
         if (!QFileInfo(paths.dataDir).isDir()) {
-            log.error("cannot start: " + privateData.why());
+            qCCritical(lcApp).noquote() << "cannot start: " + privateData.why();
             tellTheUser(QStringLiteral("nelze spustit: %1").arg(privateData.why()));
             return Failure{privateData.why()};
         }
-        log.warn(privateData.why());
+        qCWarning(lcApp).noquote() << privateData.why();
     }
     Result<SingleInstance::Acquired> acquired = instance.acquire();
     if (!acquired) {
-        log.error("cannot start: " + acquired.why());
+        qCCritical(lcApp).noquote() << "cannot start: " + acquired.why();
         tellTheUser(QStringLiteral("nelze spustit: %1").arg(acquired.why()));
     }
     return acquired;
@@ -57,7 +60,7 @@ void tellTheUser(const QString& text)
     std::fprintf(stderr, "pendra: %s\n", text.toLocal8Bit().constData());
 }
 
-int askTheRunningOne(const SingleInstance& instance, const CommandLine& line, Log& log, int timeoutMs)
+int askTheRunningOne(const SingleInstance& instance, const CommandLine& line, int timeoutMs)
 {
     const QJsonObject request{{"command", remoteCommandName(*line.command)}, {"json", line.json}};
     if (line.follow) {
@@ -72,7 +75,7 @@ int askTheRunningOne(const SingleInstance& instance, const CommandLine& line, Lo
             },
             timeoutMs);
         if (!followed) {
-            log.error(followed.why());
+            qCCritical(lcApp).noquote() << followed.why();
             tellTheUser(QStringLiteral("běžící Pendra neodpověděla (%1)").arg(followed.why()));
             return exit_code::FAILED;
         }
@@ -80,7 +83,7 @@ int askTheRunningOne(const SingleInstance& instance, const CommandLine& line, Lo
     }
     const Result<InstanceAnswer> answer = instance.ask(request, timeoutMs);
     if (!answer) {
-        log.error(answer.why());
+        qCCritical(lcApp).noquote() << answer.why();
         tellTheUser(QStringLiteral("běžící Pendra neodpověděla (%1)").arg(answer.why()));
         return exit_code::FAILED;
     }
@@ -92,13 +95,13 @@ int answerStatus(const CommandLine& line)
 {
     Opening opening(config::APP_ID);
     if (!line.other.isEmpty())
-        opening.log.info("ignoring arguments that are not pendra: URLs: " + line.other.join(' '));
+        qCInfo(lcApp).noquote() << "ignoring arguments that are not pendra: URLs: " + line.other.join(' ');
     const Result<SingleInstance::Acquired> acquired = opening.acquire();
     if (!acquired)
         return exit_code::FAILED;
     if (*acquired == SingleInstance::Acquired::Yes)
         return tellNotRunning(line);
-    return askTheRunningOne(opening.instance, line, opening.log);
+    return askTheRunningOne(opening.instance, line);
 }
 
 }  // namespace pendra::app

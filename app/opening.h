@@ -32,8 +32,7 @@ struct Opening {
 void tellTheUser(const QString& text);
 
 // A request of the command line to the running program: its answer printed, its code returned.
-int askTheRunningOne(const shell::SingleInstance& instance, const CommandLine& line, shell::Log& log,
-                     int timeoutMs = 10'000);
+int askTheRunningOne(const shell::SingleInstance& instance, const CommandLine& line, int timeoutMs = 10'000);
 
 // `--status` (with `--json`, `--follow`): the running program's answer, or that none runs.
 int answerStatus(const CommandLine& line);

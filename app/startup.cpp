@@ -27,6 +27,7 @@
 #include "instance.h"
 #include "local_storage.h"
 #include "log.h"
+#include "log_categories.h"
 #include "opening.h"
 #include "package_install.h"
 #include "paths.h"
@@ -149,17 +150,17 @@ Result<> startDetached(const QString& program, const QStringList& arguments)
 
 // An action of the command line with no Pendra running: Pendra starts apart and does it, and this
 // process prints its answer as it would that of a Pendra that was running.
-int startAndAsk(SingleInstance& instance, const CommandLine& line, const QString& program, Log& log)
+int startAndAsk(SingleInstance& instance, const CommandLine& line, const QString& program)
 {
     instance.release();
     if (const Result<> started = startDetached(program, line.other); !started) {
-        log.error(started.why());
+        qCCritical(lcApp).noquote() << started.why();
         tellTheUser(QStringLiteral("Pendru nešlo spustit (%1)").arg(started.why()));
         return exit_code::FAILED;
     }
-    log.info("started Pendra apart for --" + remoteCommandName(*line.command));
+    qCInfo(lcApp).noquote() << "started Pendra apart for --" + remoteCommandName(*line.command);
     // A start with a long history on a busy machine takes a while.
-    return askTheRunningOne(instance, line, log, 60'000);
+    return askTheRunningOne(instance, line, 60'000);
 }
 
 }  // namespace
@@ -198,7 +199,7 @@ int run(int argc, char** argv, const Servers& servers)
     Log& log = opening.log;
     SingleInstance& instance = opening.instance;
     if (!line.other.isEmpty())
-        log.info("ignoring arguments that are not pendra: URLs: " + line.other.join(' '));
+        qCInfo(lcApp).noquote() << "ignoring arguments that are not pendra: URLs: " + line.other.join(' ');
     // A later start hands its links over before it builds anything of the interface, so that many
     // of them at once stay cheap.
     // An updatable installation starts every later version through "current".
@@ -210,9 +211,9 @@ int run(int argc, char** argv, const Servers& servers)
     switch (*acquired) {
     case SingleInstance::Acquired::HeldByAnother:
         if (line.command)
-            return askTheRunningOne(instance, line, log);
+            return askTheRunningOne(instance, line);
         if (const Result<> handed = instance.handOver(line.urls); !handed) {
-            log.error(handed.why());
+            qCCritical(lcApp).noquote() << handed.why();
             tellTheUser(QStringLiteral("běžící Pendra nepřevzala %1 (%2)")
                             .arg(line.urls.isEmpty() ? QStringLiteral("žádost o okno") : QStringLiteral("odkaz"),
                                  handed.why()));
@@ -222,29 +223,27 @@ int run(int argc, char** argv, const Servers& servers)
     case SingleInstance::Acquired::Yes:
         if (line.command)
             return startAndAsk(instance, line,
-                               layout ? layout->currentProgram() : QFileInfo("/proc/self/exe").canonicalFilePath(),
-                               log);
+                               layout ? layout->currentProgram() : QFileInfo("/proc/self/exe").canonicalFilePath());
         break;
     }
     // An updatable installation: the first start of a new version, or the return to the previous
     // one when that start never came up.
     if (layout) {
-        log.info(QStringLiteral("installed as version %1 in %2").arg(layout->version, layout->root));
+        qCInfo(lcApp).noquote() << QStringLiteral("installed as version %1 in %2").arg(layout->version, layout->root);
         const UpdateTrial::StartDecision decision = UpdateTrial(*layout).atStart();
         if (!decision.reason.isEmpty())
-            log.warn(decision.reason);
+            qCWarning(lcApp).noquote() << decision.reason;
         removeInterruptedInstalls(*layout);
         if (!decision.rollBackTo.isEmpty()) {
             instance.release();
             const QByteArray previous = QFile::encodeName(layout->currentProgram());
             ::execv(previous.constData(), argv);
-            log.error(QStringLiteral("cannot run %1: %2")
-                          .arg(layout->currentProgram(), QString::fromLocal8Bit(strerror(errno))));
+            qCCritical(lcApp).noquote() << QStringLiteral("cannot run %1: %2")
+                                               .arg(layout->currentProgram(), QString::fromLocal8Bit(strerror(errno)));
             return 1;
         }
     }
     log.becomeInstanceLog();
-    log.captureQtMessages();
     log.logFatalSignals();
 
     const QString platforms = platformsToTry();
@@ -260,15 +259,17 @@ int run(int argc, char** argv, const Servers& servers)
         QSslConfiguration::setDefaultConfiguration(tls);
     }
     if (const Result<> listening = instance.listen(); !listening)
-        log.warn(listening.why());
+        qCWarning(lcApp).noquote() << listening.why();
     const QString platform = QGuiApplication::platformName();
-    log.info("platform: " + platform);
+    qCInfo(lcApp).noquote() << "platform: " + platform;
     if (!platforms.isEmpty() && !platforms.startsWith(platform))
-        log.warn(QStringLiteral("the display could not be used (tried %1): running on %2").arg(platforms, platform));
+        qCWarning(lcApp).noquote()
+            << QStringLiteral("the display could not be used (tried %1): running on %2").arg(platforms, platform);
     if (platform == "offscreen")
-        log.info("no display found: running with the offscreen platform");
+        qCInfo(lcApp).noquote() << "no display found: running with the offscreen platform";
     else if (platform.startsWith("wayland"))
-        log.warn("on Wayland Pendra cannot place its windows at the screen's edge nor keep them on top");
+        qCWarning(lcApp).noquote()
+            << "on Wayland Pendra cannot place its windows at the screen's edge nor keep them on top";
 
     return Application({.servers = servers,
                         .paths = paths,

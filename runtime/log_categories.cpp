@@ -2,6 +2,7 @@
 
 namespace pendra {
 
+Q_LOGGING_CATEGORY(lcApp, "pendra", QtInfoMsg)
 Q_LOGGING_CATEGORY(lcRuntime, "pendra.runtime", QtInfoMsg)
 Q_LOGGING_CATEGORY(lcShell, "pendra.shell", QtInfoMsg)
 Q_LOGGING_CATEGORY(lcSignin, "pendra.signin", QtInfoMsg)

@@ -10,7 +10,7 @@
 #include "activity_sources.h"
 #include "away_clock.h"
 #include "event_bus.h"
-#include "log.h"
+#include "log_categories.h"
 #include "events.h"
 
 namespace pendra::shell {
@@ -66,9 +66,8 @@ std::unique_ptr<Source> firstAnswering(std::vector<std::unique_ptr<Source>>& sou
 
 class ActivityRounds : public QObject {
 public:
-    ActivityRounds(EventBus& bus, Log& log)
+    explicit ActivityRounds(EventBus& bus)
         : m_bus(bus)
-        , m_log(log)
     {
     }
 
@@ -165,12 +164,11 @@ private:
                                           "), away counts only the machine's sleep";
         const QString line = "activity monitor: " + idle + "; " + lock;
         if (line != m_lastProbeLine)
-            m_log.info(line);
+            qCInfo(lcShell).noquote() << line;
         m_lastProbeLine = line;
     }
 
     EventBus& m_bus;
-    Log& m_log;
     QTimer m_timer{this};
     QDBusConnection m_session{QString()};
     QDBusConnection m_system{QString()};
@@ -189,9 +187,9 @@ private:
 
 }  // namespace
 
-ActivityMonitor::ActivityMonitor(EventBus& bus, Log& log)
+ActivityMonitor::ActivityMonitor(EventBus& bus)
 {
-    auto* rounds = new ActivityRounds(bus, log);
+    auto* rounds = new ActivityRounds(bus);
     rounds->moveToThread(&m_thread);
     QObject::connect(&m_thread, &QThread::started, rounds, &ActivityRounds::start);
     QObject::connect(&m_thread, &QThread::finished, rounds, &QObject::deleteLater);

@@ -12,11 +12,9 @@ class EventBus;
 
 namespace pendra::shell {
 
-class Log;
-
 class ActivityMonitor {
 public:
-    ActivityMonitor(EventBus& bus, Log& log);
+    explicit ActivityMonitor(EventBus& bus);
     ~ActivityMonitor();  // stops and joins the thread, so it never posts to a bus that is gone
     ActivityMonitor(const ActivityMonitor&) = delete;
     ActivityMonitor& operator=(const ActivityMonitor&) = delete;

@@ -105,7 +105,8 @@ void writeQtMessage(QtMsgType type, const QMessageLogContext& context, const QSt
         return;
     // The program's own categories name the line; the debug messages of one reach here only when
     // QT_LOGGING_RULES turned them on, and are kept. Qt's own debug messages are dropped.
-    const bool ours = context.category && std::string_view(context.category).starts_with("pendra.");
+    const bool ours = context.category && (std::string_view(context.category) == "pendra" ||
+                                           std::string_view(context.category).starts_with("pendra."));
     const QString target = ours ? QString::fromLatin1(context.category) : QStringLiteral("qt");
     switch (type) {
     case QtDebugMsg:
@@ -169,6 +170,17 @@ QString logLine(const QDateTime& utc, const QString& target, LogLevel level, con
     return QStringLiteral("[%1][%2][%3][%4] %5")
         .arg(t.toString("yyyy-MM-dd"), t.toString("HH:mm:ss"), escapedControls(target),
              QString::fromLatin1(levelText(level)), escapedControls(message));
+}
+
+void logTo(const QLoggingCategory& (*category)(), LogLevel level, const QString& message)
+{
+    switch (level) {
+    case LogLevel::Trace:
+    case LogLevel::Debug: qCDebug(category).noquote() << message; return;
+    case LogLevel::Info: qCInfo(category).noquote() << message; return;
+    case LogLevel::Warn: qCWarning(category).noquote() << message; return;
+    case LogLevel::Error: qCCritical(category).noquote() << message; return;
+    }
 }
 
 // The file is opened with the first record, so that the folder holds no empty log before that.

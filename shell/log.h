@@ -3,6 +3,7 @@
 // "[YYYY-MM-DD][HH:MM:SS][target][LEVEL] message" in UTC, rotated at a size limit.
 
 #include <QDateTime>
+#include <QLoggingCategory>
 #include <QString>
 #include <atomic>
 #include <mutex>
@@ -27,7 +28,11 @@ struct LogSettings {
 // ("\n", "\u001b"), so that every record is one line.
 QString logLine(const QDateTime& utc, const QString& target, LogLevel level, const QString& message);
 
-// Safe to use from any thread.
+// A record of that level through that category (trace and debug as the category's debug).
+void logTo(const QLoggingCategory& (*category)(), LogLevel level, const QString& message);
+
+// The sink of the program's records: they go through the logging categories, and the running
+// program's log takes them once it captures Qt's messages. Safe to use from any thread.
 class Log {
 public:
     explicit Log(LogSettings settings);
@@ -50,10 +55,6 @@ public:
     // A crash (SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT) writes one error line before the process ends.
     void logFatalSignals();
     int crashDescriptor() const { return m_fd; }
-
-    void info(const QString& message) { write(LogLevel::Info, "pendra", message); }
-    void warn(const QString& message) { write(LogLevel::Warn, "pendra", message); }
-    void error(const QString& message) { write(LogLevel::Error, "pendra", message); }
 
 private:
     void append(LogLevel level, const QString& target, const QString& message);

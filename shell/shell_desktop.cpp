@@ -4,7 +4,7 @@
 #include <QFileInfo>
 #include <QTimer>
 
-#include "log.h"
+#include "log_categories.h"
 #include "work_area.h"
 
 namespace pendra::shell {
@@ -42,7 +42,7 @@ void ShellDesktop::quit()
 
 void ShellDesktop::showError(const QString& title, const QString& message)
 {
-    m_services.log.warn(title + ": " + message);
+    qCWarning(lcApp).noquote() << title + ": " + message;
 }
 
 bool ShellDesktop::urlSchemeRegistered() const

@@ -11,14 +11,11 @@
 
 namespace pendra::shell {
 
-class Log;
-
 inline const QString URL_SCHEME_ANSWER = QStringLiteral("Na tomto systému řeší schéma instalace aplikace.");
 
 class ShellDesktop : public Desktop {
 public:
     struct Services {
-        Log& log;
         QString logDir;
         // Hands a URL or a local path, exactly as given, to the system's default handler; never waits for it.
         std::function<bool(const QString&)> openUrl;

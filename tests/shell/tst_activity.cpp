@@ -157,7 +157,8 @@ private slots:
         EventBus bus;
         Reports reports(bus);
         Log log({m_logDir.path(), "Pendra.log", 5'000'000, 3, false});
-        ActivityMonitor monitor(bus, log);
+        log.captureQtMessages();
+        ActivityMonitor monitor(bus);
         QTRY_VERIFY_WITH_TIMEOUT(reports.events.size() >= 4, 5000);
         for (const auto& [name, payload] : reports.events)
             QCOMPARE(payload, Json(0));
@@ -195,8 +196,9 @@ private slots:
         Reports reports(bus);
         QTemporaryDir logDir;
         Log log({logDir.path(), "Pendra.log", 5'000'000, 3, false});
+        log.captureQtMessages();
         {
-            ActivityMonitor monitor(bus, log);
+            ActivityMonitor monitor(bus);
             idle.idleMs = 125'400;
             QTRY_COMPARE_WITH_TIMEOUT(reports.last("idle-secs"), std::optional<std::uint64_t>(125), 5000);
             idle.idleMs = 300;

@@ -92,6 +92,7 @@ private slots:
     void errorDialogWritesAWarning()
     {
         support::ShellFixture shell;
+        shell.log.captureQtMessages();
         shell.desktop.showError("", "Zpráva");
         shell.desktop.showError("Pendra — obnova dat", "a\n\nb");
         QFile file(shell.log.filePath());
@@ -108,7 +109,7 @@ private slots:
         QVERIFY(shell.desktop.openLog());
         QCOMPARE(shell.opened.last(), shell.logDir);
         QVERIFY(QDir(shell.logDir).exists());
-        shell.log.info("first line");
+        shell.log.write(pendra::shell::LogLevel::Info, "pendra", "first line");
         QVERIFY(shell.desktop.openLog());
         QCOMPARE(shell.opened.last(), shell.logDir + "/Pendra.log");
         shell.openSucceeds = false;

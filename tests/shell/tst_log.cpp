@@ -93,7 +93,7 @@ private slots:
         Log log({dir.path(), "Pendra.log", 1000, 3, false});
         const QString line(100, 'x');
         for (int i = 0; i < 200; ++i) {
-            log.info(line);
+            log.write(pendra::shell::LogLevel::Info, "pendra", line);
             if (i % 20 == 0)
                 QTest::qWait(2);  // distinct rotation names
         }

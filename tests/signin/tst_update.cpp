@@ -6,6 +6,7 @@
 #include "accessibility.h"
 #include "app_fixture.h"
 #include "package_install.h"
+#include "recorded_log.h"
 #include "signin_fixture.h"
 #include "update_bench.h"
 #include "update_watcher.h"
@@ -35,7 +36,9 @@ struct UpdateFixture {
     support::SigninFixture f;
     support::Installation installation;
     support::Signer keys;
-    QStringList warnings, errors;
+    support::RecordedLog log{"pendra.api"};
+    QStringList& warnings = log.warnings;
+    QStringList& errors = log.errors;
     QString downloaded;  // the file the package was downloaded to
     int restarts = 0;
     QString restartFailure;
@@ -48,15 +51,12 @@ struct UpdateFixture {
                         return shell::installSignedPackage(installation.layout, keys.publicKeyBase64(), package,
                                                            update.signature, update.version);
                     }};
-    UpdateFlow flow{{&f.auth, &updater,
-                     [this]() -> Result<> {
+    UpdateFlow flow{{&f.auth, &updater, [this]() -> Result<> {
                          ++restarts;
                          if (!restartFailure.isEmpty())
                              return Failure{restartFailure};
                          return {};
-                     },
-                     [this](const QString& text) { warnings << text; },
-                     [this](const QString& text) { errors << text; }}};
+                     }}};
 
     void signIn() { f.run(f.auth.ensureToken()); }
     QString packageUrl() const { return f.kvarn.origin() + "/packages/pendra-9.9.9.tar.gz"; }

@@ -45,8 +45,8 @@ struct ShellFixture {
     bool openSucceeds = true;
     int quits = 0;
     pendra::shell::Autostart autostart{home.path() + "/config/autostart", "cz.pendra.desktop", "/usr/bin/pendra"};
-    pendra::shell::ShellDesktop desktop{{log, logDir, [this](const QString& url) { return open(url); },
-                                         [this] { ++quits; }, urlSchemeHome(), autostart}};
+    pendra::shell::ShellDesktop desktop{
+        {logDir, [this](const QString& url) { return open(url); }, [this] { ++quits; }, urlSchemeHome(), autostart}};
     std::unique_ptr<pendra::shell::WindowSet> windows;
     // The views reach the windows through the context, which is there before them.
     struct LaterWindows : pendra::WindowControl {

@@ -15,8 +15,6 @@
 #include "time_helpers.h"
 #include "events.h"
 
-#include "log_categories.h"
-
 namespace pendra {
 namespace {
 
@@ -174,17 +172,6 @@ void AppContext::openLog(const QJSValue& answered)
 QString AppContext::clock(double seconds) const
 {
     return QString::fromStdString(formatClock(seconds));
-}
-
-void AppContext::log(int level, const QString& message) const
-{
-    // Trace and debug are the views' detail: in the log only when pendra.views.debug is on.
-    if (level <= 2) {
-        qCDebug(lcViews).noquote() << message;
-        return;
-    }
-    if (m_services.log)
-        m_services.log(level, message);
 }
 
 }  // namespace pendra

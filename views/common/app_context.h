@@ -54,8 +54,6 @@ public:
         RequestActivator* activator = nullptr;       // activates a request named by number
         QString version = {};                        // the program's version; empty when unknown
         UpdateFlow* updates = nullptr;               // none: this program never offers an update
-        // The native log, by the views' levels (1 trace … 5 error); none: the views' records are dropped.
-        std::function<void(int level, const QString& message)> log = {};
     };
 
     explicit AppContext(Services services, QObject* parent = nullptr);
@@ -108,8 +106,6 @@ public:
     Q_INVOKABLE bool copyText(const QString& text) const;
     // Abandons a sign-in in progress (the add window closing).
     Q_INVOKABLE void cancelSignIn() const;
-    // Writes a record to the native log (levels 1 trace … 5 error; below info it is dropped).
-    Q_INVOKABLE void log(int level, const QString& message) const;
     // Seconds as the views show a time ("1:05:09").
     Q_INVOKABLE QString clock(double seconds) const;
     // The text on the system clipboard; empty when there is none.

@@ -1,7 +1,7 @@
 #include "deep_links.h"
 
 #include <QCoro/QCoroSignal>
-#include <QDebug>
+#include "log_categories.h"
 
 #include "backend.h"
 #include "selectors.h"
@@ -71,7 +71,7 @@ QCoro::Task<> DeepLinkHandler::run(QString url, QString tno)
     try {
         co_await m_activator.activateFromLink(tno, m_solo());
     } catch (const std::exception& e) {
-        qWarning().noquote() << "Deep link – požadavek se nepodařilo aktivovat:" << url << e.what();
+        qCWarning(lcViews).noquote() << "Deep link – požadavek se nepodařilo aktivovat:" << url << e.what();
     }
 }
 
