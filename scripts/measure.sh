@@ -12,6 +12,8 @@
 # --view     what is on screen while measuring:
 #              strip  6 active requests, the strip alone (the default)
 #              alert  nothing logged: the red frame round the screen (with --x11)
+#              alerted  the frame came and went: nothing logged at the start, then a link starts a
+#                     request (with --x11)
 #              panel  the pointer rests on the hotspot: the panel is down (with --x11)
 #              main   the main window, shown by a second start; the history entries finished in
 #                     the last days, so that its first page lists them all
@@ -43,7 +45,7 @@ while [ $# -gt 0 ]; do
   shift
 done
 [ ${#sizes[@]} -gt 0 ] || sizes=(0 10000 100000)
-case "$view" in alert|panel|all) [ -n "$screen" ] || screen="1920x1080" ;; esac
+case "$view" in alert|alerted|panel|all) [ -n "$screen" ] || screen="1920x1080" ;; esac
 [ -z "$compositor" ] || [ -n "$screen" ] || screen="1920x1080"
 
 display=""
@@ -90,7 +92,7 @@ hover() {
   sleep 1
 }
 
-printf '%-9s %-6s %9s %11s %8s %8s %14s %12s %9s\n' history view "cpu %" "wakeups/s" "RSS MB" "PSS MB" "written MB/min" "first frame" "X cpu %"
+printf '%-9s %-7s %9s %11s %8s %8s %14s %12s %9s\n' history view "cpu %" "wakeups/s" "RSS MB" "PSS MB" "written MB/min" "first frame" "X cpu %"
 for size in "${sizes[@]}"; do
   home=$(mktemp -d -p "$PWD/build")
   data="$home/data/cz.pendra.desktop"
@@ -101,7 +103,7 @@ import datetime, json, sys
 size, view = int(sys.argv[2]), sys.argv[3]
 today = datetime.date.today()
 day = today.isoformat()
-active = 0 if view == "alert" else 6
+active = 0 if view in ("alert", "alerted") else 6
 requests = [{"id": f"r{i}", "tno": f"T1247{i:02d}", "project": "Rezervační portál",
              "desc": "Chyba při storno rezervace s voucherem", "task": "Analýza", "held": 600.0 * i,
              "logged": 0, "days": [{"date": day, "weight": 1}], "status": "active"} for i in range(active)]
@@ -138,6 +140,7 @@ PY
   case "$view" in
     main) "${environment[@]}" build/app/pendra >/dev/null 2>&1 ;;  # a second start shows the main window
     panel) hover ;;
+    alerted) sleep 2; "${environment[@]}" build/app/pendra pendra://T1 >/dev/null 2>&1 ;;
     all)
       hover; drive panel "Odeslat čas" && drive "Odeslat čas" "Zavřít"
       hover; drive panel "Hotovo" && drive "Dokončit požadavek" "Zavřít"
@@ -159,6 +162,6 @@ PY
   awk -v n="$size" -v v="$([ -n "$floor" ] && echo floor || echo "$view")" -v c=$((cpu1 - cpu0)) -v t="$ticks" \
       -v s=$((sw1 - sw0)) -v rss="$rss_kb" -v pss="$pss_kb" -v w=$((io1 - io0)) -v f="${frame:-?}" \
       -v x=$((x1 - x0)) -v shown="$screen" \
-      'BEGIN { printf "%-9d %-6s %9.2f %11.1f %8.1f %8.1f %14.1f %9s ms %9s\n", n, v, 100 * c / t / 60, s / 60, rss / 1024,
+      'BEGIN { printf "%-9d %-7s %9.2f %11.1f %8.1f %8.1f %14.1f %9s ms %9s\n", n, v, 100 * c / t / 60, s / 60, rss / 1024,
                pss / 1024, w / 1048576, f, shown == "" ? "-" : sprintf("%.2f", 100 * x / t / 60) }'
 done
