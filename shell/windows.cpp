@@ -164,9 +164,41 @@ protected:
     }
 };
 
+// A hidden window gives its buffer back. The software renderer keeps a window's buffer, shared
+// with the X server, at the window's size until the window is destroyed, and most windows are
+// hidden most of the day (the alert's covers the screen: 32 MB at 3840x2160). A frame drawn at the
+// smallest size makes the buffer that small; the next show draws at the window's size again.
+class BufferRelease : public QObject {
+public:
+    void watch(QQuickWindow& window) { window.installEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Hide) {
+            auto* window = static_cast<QQuickWindow*>(watched);
+            QMetaObject::invokeMethod(
+                window, [window] { release(*window); }, Qt::QueuedConnection);
+        }
+        return false;
+    }
+
+private:
+    static void release(QQuickWindow& window)
+    {
+        const QSize size = window.size();
+        if (window.isVisible() || size == QSize(1, 1))
+            return;
+        window.resize(1, 1);
+        static_cast<void>(window.grabWindow());
+        window.resize(size);
+    }
+};
+
 WindowSet::WindowSet(QQmlEngine& engine, const QUrl& viewWindow, std::function<void(WindowId)> refused)
     : m_refused(std::move(refused))
     , m_mouseTransparency(std::make_unique<MouseTransparency>())
+    , m_bufferRelease(std::make_unique<BufferRelease>())
 {
     QQmlComponent component(&engine, viewWindow);
     const QScreen* primary = QGuiApplication::primaryScreen();
@@ -201,6 +233,7 @@ WindowSet::WindowSet(QQmlEngine& engine, const QUrl& viewWindow, std::function<v
         m_windows[traits.id].reset(window);
         if (traits.ignoresMouse)
             m_mouseTransparency->watch(*window);
+        m_bufferRelease->watch(*window);
         if (traits.visible && showable(traits.id))
             window->show();
     }

@@ -55,6 +55,7 @@ Qt::WindowFlags windowFlags(const WindowTraits& traits);
 int centredOverlayX(int displayLogicalWidth, int windowWidth);
 
 class MouseTransparency;
+class BufferRelease;
 
 class WindowSet : public WindowControl {
 public:
@@ -89,6 +90,7 @@ private:
     std::map<WindowId, std::unique_ptr<QQuickWindow>> m_windows;
     std::function<void(WindowId)> m_refused;
     std::unique_ptr<MouseTransparency> m_mouseTransparency;
+    std::unique_ptr<BufferRelease> m_bufferRelease;
 };
 
 }  // namespace pendra::shell

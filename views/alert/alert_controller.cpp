@@ -32,16 +32,8 @@ AlertController::AlertController(QObject* parent)
         m_area->window()->show();
     };
     hide = [this] {
-        QQuickWindow* window = m_area ? m_area->window() : nullptr;
-        if (!window)
-            return;
-        // Its buffer is as large as the screen and would stay so while hidden, most of the day: a
-        // frame drawn at the smallest size first makes the buffer that small.
-        if (window->isVisible()) {
-            window->resize(1, 1);
-            static_cast<void>(window->grabWindow());
-        }
-        window->hide();
+        if (m_area && m_area->window())
+            m_area->window()->hide();
     };
     if (AppContext* app = AppContext::instance()) {
         connect(app, &AppContext::stateChanged, this, &AlertController::refresh);
