@@ -21,11 +21,11 @@ Item {
         visible: alert.due
 
         // With a compositing manager the window's own opacity blinks: the compositor blends it and
-        // nothing is repainted; the window is only the band along the edges, so the compositor
-        // blends only that band, never the whole screen. Without one, transparent pixels show as their colour over black, so
-        // the frame is drawn opaque in the colour it would show: it covers what it repaints, and no
-        // step has to clear the window beneath it first. A platform without window opacity
-        // (Wayland) composites, but the frame's colour carries the blink.
+        // nothing is repainted; the window is only the band along the edges. Without one,
+        // transparent pixels show as their colour over black, so the frame is drawn opaque in the
+        // colour it would show: it covers what it repaints, and no step has to clear the window
+        // beneath it first. A platform without window opacity (Wayland) composites, but the
+        // frame's colour carries the blink.
         readonly property real level: blink.value
         readonly property bool windowBlinks: App.composited && App.windowOpacity
         readonly property real drawnLevel: windowBlinks ? 1 : level
