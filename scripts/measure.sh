@@ -17,6 +17,8 @@
 #              panel  the pointer rests on the hotspot: the panel is down (with --x11)
 #              main   the main window, shown by a second start; the history entries finished in
 #                     the last days, so that its first page lists them all
+#              scroll the main window while its history is scrolled: a wheel step down every
+#                     50 ms over the measured minute (with --x11)
 #              all    every view built once: the main window, the settings, the add, send and
 #                     finish windows and the panel (with --x11; driven through the accessibility
 #                     bus, which is then on)
@@ -45,7 +47,7 @@ while [ $# -gt 0 ]; do
   shift
 done
 [ ${#sizes[@]} -gt 0 ] || sizes=(0 10000 100000)
-case "$view" in alert|alerted|panel|all) [ -n "$screen" ] || screen="1920x1080" ;; esac
+case "$view" in alert|alerted|panel|all|scroll) [ -n "$screen" ] || screen="1920x1080" ;; esac
 [ -z "$compositor" ] || [ -n "$screen" ] || screen="1920x1080"
 
 display=""
@@ -54,8 +56,10 @@ composer=""
 bus=""
 home=""
 pid=""
+wheel=""
 cleanup() {
   [ -n "$pid" ] && kill "$pid" 2>/dev/null
+  [ -n "$wheel" ] && kill "$wheel" 2>/dev/null
   [ -n "$home" ] && rm -rf "$home"
   [ -n "$bus" ] && kill "$bus" 2>/dev/null
   [ -n "$composer" ] && kill "$composer" 2>/dev/null
@@ -138,7 +142,7 @@ PY
   start
   sleep 3
   case "$view" in
-    main) "${environment[@]}" build/app/pendra >/dev/null 2>&1 ;;  # a second start shows the main window
+    main|scroll) "${environment[@]}" build/app/pendra >/dev/null 2>&1 ;;  # a second start shows the main window
     panel) hover ;;
     alerted) sleep 2; "${environment[@]}" build/app/pendra pendra://T1 >/dev/null 2>&1 ;;
     all)
@@ -150,8 +154,20 @@ PY
       ;;
   esac
   sleep 10
+  if [ "$view" = scroll ]; then
+    # The pointer over the history, below the main window's header.
+    main=$(DISPLAY="$display" xdotool search --onlyvisible --name '^Pendra ' | sed -n 1p)
+    eval "$(DISPLAY="$display" xdotool getwindowgeometry --shell "$main")"
+    DISPLAY="$display" xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT * 3 / 4))
+    sleep 1
+  fi
   cpu0=$(cpu); io0=$(written); sw0=$(switches); x0=$(xcpu)
+  if [ "$view" = scroll ]; then
+    DISPLAY="$display" xdotool click --repeat 1200 --delay 50 5 &
+    wheel=$!
+  fi
   sleep 60
+  [ -z "$wheel" ] || { kill "$wheel" 2>/dev/null || true; wheel=""; }
   cpu1=$(cpu); io1=$(written); sw1=$(switches); x1=$(xcpu)
   rss_kb=$(awk '/^VmRSS:/ {print $2}' "/proc/$pid/status")
   pss_kb=$(awk '/^Pss:/ {print $2}' "/proc/$pid/smaps_rollup")

@@ -262,6 +262,35 @@ private slots:
         QCOMPARE(history.dataChanges, 0);
     }
 
+    // A wheel step moves the history at once by three lines, with no eased flick after it; a step
+    // up at the top leaves it there.
+    void aWheelStepMovesTheListAtOnce()
+    {
+        MainWindow main(mainState(7));
+        main.window->resize(900, 420);
+        QQuickItem* list = nullptr;
+        for (QQuickItem* item : support::itemsUnder(main.window->contentItem()))
+            if (QByteArray(item->metaObject()->className()) == "QQuickListView")
+                list = item;
+        QVERIFY(list);
+        QTRY_VERIFY(list->height() < 420);
+        const auto turn = [&](int angle) {
+            const QPointF at(main.window->width() / 2, main.window->height() - 40);
+            QWheelEvent wheel(at, main.window->mapToGlobal(at), {}, {0, angle}, Qt::NoButton, Qt::NoModifier,
+                              Qt::NoScrollPhase, false);
+            QGuiApplication::sendEvent(main.w(), &wheel);
+        };
+        const qreal top = list->property("contentY").toReal();
+        const qreal step = 3 * 20;
+        turn(-120);
+        QCOMPARE(list->property("contentY").toReal(), top + step);
+        QVERIFY(!list->property("moving").toBool());
+        turn(-240);
+        QCOMPARE(list->property("contentY").toReal(), top + 3 * step);
+        turn(480);
+        QCOMPARE(list->property("contentY").toReal(), top);
+    }
+
     // Idle time fed as the activity monitor reports it: its card, half of it subtracted; away time
     // edited per day to nothing clears it.
     void activityCardsFromReportedTime()

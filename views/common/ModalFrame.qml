@@ -79,5 +79,6 @@ Item {
             }
         }
         ThemedScrollBar { flickable: scroller }
+        StepWheel { flickable: scroller }
     }
 }

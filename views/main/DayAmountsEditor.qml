@@ -75,6 +75,7 @@ ModalFrame {
         clip: true
         boundsBehavior: Flickable.StopAtBounds
         ThemedScrollBar { flickable: scroller }
+        StepWheel { flickable: scroller }
 
         Column {
             id: list

@@ -161,6 +161,7 @@ Rectangle {
         boundsBehavior: Flickable.StopAtBounds
         reuseItems: true
         ThemedScrollBar { flickable: body }
+        StepWheel { flickable: body }
 
         header: Column {
             id: content

@@ -294,6 +294,7 @@ ModalFrame {
                 clip: true
                 boundsBehavior: Flickable.StopAtBounds
                 ThemedScrollBar { flickable: plan }
+                StepWheel { flickable: plan }
 
                 // Once new lists are laid out: the focus date's group centred in the column, when it is shown.
                 property bool focusPending: false
@@ -409,6 +410,7 @@ ModalFrame {
                 clip: true
                 boundsBehavior: Flickable.StopAtBounds
                 ThemedScrollBar { flickable: helpdesk }
+                StepWheel { flickable: helpdesk }
 
                 Column {
                     id: helpdeskRows

@@ -34,6 +34,7 @@ ModalFrame {
         clip: true
         boundsBehavior: Flickable.StopAtBounds
         ThemedScrollBar { flickable: body }
+        StepWheel { flickable: body }
 
         Column {
             id: content

@@ -89,6 +89,7 @@ Item {
                 clip: true
                 boundsBehavior: Flickable.StopAtBounds
                 ThemedScrollBar { flickable: scroller }
+                StepWheel { flickable: scroller }
 
                 Column {
                     id: body
