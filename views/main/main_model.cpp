@@ -161,35 +161,49 @@ void MainModel::refresh()
 void MainModel::rebuildHistory()
 {
     bool more = false;
+    auto source = std::make_shared<HistorySource>();
+    source->history = m_history;
+    source->fields = m_historyFields;
     std::vector<HistoryListRow> rows;
     for (const HistoryGroup& group : historyGroups(m_history, m_shownGroups, &more)) {
-        const QString date = QString::fromStdString(group.date);
-        rows.push_back({date, true, QString::fromStdString(dayLabel(group.date, m_historyDay)),
-                        QString::fromStdString(daysAgoLabel(group.date, m_historyDay)), rows.empty()});
-        for (std::size_t i : group.entries) {
-            const HistoryEntry& entry = m_history[i];
-            QStringList texts;
-            for (const std::string& text : fieldTexts(entry, m_historyFields))
-                texts << shownText(text);
-            const QString tno = QString::fromStdString(entry.tno);
-            rows.push_back({date + ' ' + tno, false, {}, {}, false, tno, texts, clockText(entry.logged)});
-        }
+        const std::size_t day = source->days.size();
+        source->days.push_back({QString::fromStdString(group.date),
+                                QString::fromStdString(dayLabel(group.date, m_historyDay)),
+                                QString::fromStdString(daysAgoLabel(group.date, m_historyDay))});
+        rows.push_back({source, day, std::nullopt});
+        for (std::size_t i : group.entries)
+            rows.push_back({source, day, i});
     }
     m_rows.setRows(std::move(rows));
     m_moreHistory = more;
     emit historyChanged();
 }
 
+QString HistoryRows::key(const HistoryListRow& row) const
+{
+    const QString& date = row.source->days[row.day].date;
+    return row.entry ? date + ' ' + QString::fromStdString(row.source->history[*row.entry].tno) : date;
+}
+
 QVariant HistoryRows::value(const HistoryListRow& row, int role) const
 {
+    const HistorySource& source = *row.source;
+    const HistorySource::Day& day = source.days[row.day];
+    const HistoryEntry* entry = row.entry ? &source.history[*row.entry] : nullptr;
     switch (role) {
-    case DayRole: return row.day;
-    case DayLabelRole: return row.dayLabel;
-    case DaysAgoRole: return row.daysAgo;
-    case FirstDayRole: return row.firstDay;
-    case TnoRole: return row.tno;
-    case FieldsRole: return row.fields;
-    case LoggedRole: return row.logged;
+    case DayRole: return !entry;
+    case DayLabelRole: return entry ? QString() : day.label;
+    case DaysAgoRole: return entry ? QString() : day.daysAgo;
+    case FirstDayRole: return !entry && row.day == 0;
+    case TnoRole: return entry ? QString::fromStdString(entry->tno) : QString();
+    case FieldsRole: {
+        QStringList texts;
+        if (entry)
+            for (const std::string& text : fieldTexts(*entry, source.fields))
+                texts << shownText(text);
+        return texts;
+    }
+    case LoggedRole: return entry ? clockText(entry->logged) : QString();
     default: return {};
     }
 }

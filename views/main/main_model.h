@@ -8,6 +8,8 @@
 #include <QPointF>
 #include <QQmlEngine>
 #include <QSizeF>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -72,16 +74,25 @@ struct DayAmountRow {
 // The editor's rows: the copy's days, newest first, each limited by its current value.
 std::vector<DayAmountRow> dayAmountRows(const DaySeconds& copy, const DaySeconds& current);
 
+// What the history's rows are made from: the history when they were made, the fields shown and
+// the shown days' labels. The rows share it and make their texts when the list asks for them,
+// which it does only for the rows in view: a row costs a few bytes, however long the history.
+struct HistorySource {
+    struct Day {
+        QString date;
+        QString label;
+        QString daysAgo;
+    };
+    History history;
+    std::vector<FieldPref> fields;
+    std::vector<Day> days;
+};
+
 // A row of the history as the main window lists it: a day's heading or an entry.
 struct HistoryListRow {
-    QString key;       // the day, or the day and the request's number
-    bool day = false;  // a day's heading; otherwise an entry
-    QString dayLabel;
-    QString daysAgo;
-    bool firstDay = false;
-    QString tno;
-    QStringList fields;
-    QString logged;
+    std::shared_ptr<const HistorySource> source;
+    std::size_t day = 0;               // among the source's days
+    std::optional<std::size_t> entry;  // its position in the source's history; none for a heading
 };
 
 // The history as the main window lists it: the shown groups, each a day's heading row followed by
@@ -100,7 +111,7 @@ public:
 
 protected:
     QVariant value(const HistoryListRow& row, int role) const override;
-    QString key(const HistoryListRow& row) const override { return row.key; }
+    QString key(const HistoryListRow& row) const override;
 };
 
 class MainModel : public QObject {
