@@ -10,7 +10,22 @@ namespace pendra {
 namespace windows {
 Q_NAMESPACE
 
-enum class WindowId { Strip, Hotspot, Panel, Alert, Finish, Send, Add, Main, Settings, Update };
+// The alert frame is four windows, one along each edge of the work area: Alert is the top one.
+enum class WindowId {
+    Strip,
+    Hotspot,
+    Panel,
+    Alert,
+    Finish,
+    Send,
+    Add,
+    Main,
+    Settings,
+    Update,
+    AlertRight,
+    AlertBottom,
+    AlertLeft
+};
 Q_ENUM_NS(WindowId)
 
 }  // namespace windows

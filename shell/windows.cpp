@@ -15,6 +15,11 @@ namespace pendra::shell {
 
 const std::vector<WindowTraits>& windowTable()
 {
+    // The alert frame's windows, one along each edge.
+    const auto alertEdge = [](WindowId id, const char* title) {
+        return WindowTraits{
+            .id = id, .title = title, .size = {100, 100}, .onTop = true, .skipTaskbar = true, .ignoresMouse = true};
+    };
     static const std::vector<WindowTraits> table = {
         {.id = WindowId::Strip,
          .title = "Pendra",
@@ -74,12 +79,10 @@ const std::vector<WindowTraits>& windowTable()
          .onTop = true,
          .skipTaskbar = true,
          .show = ShowSteps::Dialog},
-        {.id = WindowId::Alert,
-         .title = "alert",
-         .size = {100, 100},
-         .onTop = true,
-         .skipTaskbar = true,
-         .ignoresMouse = true},
+        alertEdge(WindowId::Alert, "alert top"),
+        alertEdge(WindowId::AlertRight, "alert right"),
+        alertEdge(WindowId::AlertBottom, "alert bottom"),
+        alertEdge(WindowId::AlertLeft, "alert left"),
         {.id = WindowId::Main,
          .title = "Pendra",
          .size = {900, 640},
@@ -354,7 +357,8 @@ void WindowSet::hide(WindowId id)
 
 void WindowSet::reassertTopmost()
 {
-    for (const WindowId id : {WindowId::Strip, WindowId::Hotspot, WindowId::Panel, WindowId::Alert}) {
+    for (const WindowId id : {WindowId::Strip, WindowId::Hotspot, WindowId::Panel, WindowId::Alert,
+                              WindowId::AlertRight, WindowId::AlertBottom, WindowId::AlertLeft}) {
         if (QQuickWindow* w = window(id)) {
             setOnTop(w, false);
             setOnTop(w, true);

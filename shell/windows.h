@@ -1,5 +1,5 @@
 #pragma once
-// The ten windows, all created at start and kept until the end, shown and hidden as their table
+// The windows, all created at start and kept until the end, shown and hidden as their table
 // says.
 
 #include <QPoint>

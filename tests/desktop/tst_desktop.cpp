@@ -1,6 +1,7 @@
 // The real program on a real X server under a window manager: what offscreen tests cannot see.
 #include <QDBusConnection>
 #include <QDBusMessage>
+#include <QRegion>
 #include <QtMath>
 
 #include "desktop_bench.h"
@@ -197,25 +198,45 @@ private slots:
                 },
                 "a click on " + name);
         };
+        // The frame is four windows, one along each edge of the work area: together its band.
+        const QStringList edgeTitles = {"alert top", "alert right", "alert bottom", "alert left"};
         const auto letsTheMouseThrough = [&](const QString& when) {
-            const QString alert = b.xWindow("alert");
-            if (alert.isEmpty())
+            QStringList edges;
+            for (const QString& title : edgeTitles)
+                edges << b.xWindow(title);
+            if (edges.contains(QString()))
                 return;
-            expect(b.desktop.inputRectangles(alert) == 0, when + ": the frame takes the pointer");
-            eventually([&] { return b.desktop.geometry(alert) == b.desktop.workArea(); },
-                       when + ": the frame over the work area");
-            // Only the band along the edges is the window: a compositor blends nothing else.
-            const QRegion band = b.desktop.boundingRegion(alert);
+            const auto band = [&] {
+                QRegion region;
+                for (const QString& edge : edges)
+                    region += b.desktop.geometry(edge);
+                return region;
+            };
+            eventually([&] { return band().boundingRect() == b.desktop.workArea(); },
+                       when + ": the frame round the work area");
+            // Only the band is the frame's: the middle of the screen is no window's of it.
+            const QRegion shown = band();
             const QRect area = b.desktop.workArea();
-            expect(band.contains(QPoint(0, 0)) && band.contains(QPoint(area.width() - 1, area.height() / 2)) &&
-                       !band.contains(QPoint(area.width() / 2, area.height() / 2)),
-                   when + ": the frame's window is more than its band");
-            expect(b.desktop.tool("xwininfo", {"-id", alert}).contains("Override Redirect State: yes"),
-                   when + ": the frame is managed");
-            expect(!b.desktop.clientList().contains(hexId(alert)), when + ": the frame is listed");
+            const QPoint centre = area.center();
+            expect(shown.contains(area.topLeft()) && shown.contains(QPoint(area.right(), centre.y())) &&
+                       shown.contains(QPoint(centre.x(), area.bottom())) &&
+                       shown.contains(QPoint(area.left(), centre.y())) && !shown.contains(centre),
+                   when + ": the frame's windows are more than its band");
+            for (int i = 0; i < edges.size(); ++i) {
+                const QString& edge = edges[i];
+                expect(b.desktop.inputRectangles(edge) == 0, when + ": " + edgeTitles[i] + " takes the pointer");
+                expect(b.desktop.tool("xwininfo", {"-id", edge}).contains("Override Redirect State: yes"),
+                       when + ": " + edgeTitles[i] + " is managed");
+                expect(!b.desktop.clientList().contains(hexId(edge)), when + ": " + edgeTitles[i] + " is listed");
+            }
             for (const auto& [name, app] : apps)
                 clickReaches(name, app);
-            expect(b.desktop.activeWindow() != hexId(alert), when + ": the frame has the focus");
+            for (int i = 0; i < edges.size(); ++i)
+                expect(b.desktop.activeWindow() != hexId(edges[i]), when + ": " + edgeTitles[i] + " has the focus");
+        };
+        const auto frameGone = [&] {
+            for (const QString& title : edgeTitles)
+                b.gone(title);
         };
         // The tray's "put back on top"; the keyboard goes back to the application that had it.
         const auto putBackOnTop = [&b] {
@@ -226,7 +247,7 @@ private slots:
 
         letsTheMouseThrough("at the start");
         b.pendra->home.handOver("pendra://T1");
-        b.gone("alert");
+        frameGone();
         putBackOnTop();
         b.openPanel();
         b.press("panel", "Pauza");
@@ -234,7 +255,7 @@ private slots:
 
         b.openPanel();
         b.press("panel", "Pokračovat");
-        b.gone("alert");
+        frameGone();
         putBackOnTop();
         b.openPanel();
         b.press("panel", "Hotovo");

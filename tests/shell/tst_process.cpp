@@ -54,7 +54,9 @@ private slots:
         home.start(pendra, {"not-a-link"});
         QTRY_VERIFY_WITH_TIMEOUT(home.log().contains("Pendra 2.5.1 started"), 60000);
         QVERIFY(home.log().contains("no display found: running with the offscreen platform"));
-        QVERIFY(home.log().contains("windows: strip hotspot panel finish send add settings update alert main"));
+        QVERIFY(
+            home.log().contains("windows: strip hotspot panel finish send add settings update alert alertright "
+                                "alertbottom alertleft main"));
         QVERIFY(home.log().contains("ignoring arguments that are not pendra: URLs: not-a-link"));
         const QRegularExpression form(R"(^\[\d{4}-\d\d-\d\d\]\[\d\d:\d\d:\d\d\]\[\w+\]\[(INFO|WARN|ERROR)\] .*$)");
         for (const QString& line : home.log().split('\n', Qt::SkipEmptyParts))

@@ -12,7 +12,7 @@ using pendra::shell::WindowTraits;
 class WindowsTest : public QObject {
     Q_OBJECT
 private slots:
-    void tenWindowsWithTheirFlags_data()
+    void everyWindowWithItsFlags_data()
     {
         QTest::addColumn<pendra::WindowId>("id");
         QTest::addColumn<QString>("title");
@@ -37,12 +37,15 @@ private slots:
                                   << true << false;
         QTest::newRow("update") << pendra::WindowId::Update << "Nová verze" << QSize(440, 220) << false << true << true
                                 << false;
-        QTest::newRow("alert") << pendra::WindowId::Alert << "alert" << QSize(100, 100) << false << true << true
-                               << false;
+        for (const auto& [id, title] :
+             {std::pair{pendra::WindowId::Alert, "alert top"}, std::pair{pendra::WindowId::AlertRight, "alert right"},
+              std::pair{pendra::WindowId::AlertBottom, "alert bottom"},
+              std::pair{pendra::WindowId::AlertLeft, "alert left"}})
+            QTest::newRow(title) << id << title << QSize(100, 100) << false << true << true << false;
         QTest::newRow("main") << pendra::WindowId::Main << "Pendra" << QSize(900, 640) << false << false << false
                               << true;
     }
-    void tenWindowsWithTheirFlags()
+    void everyWindowWithItsFlags()
     {
         QFETCH(pendra::WindowId, id);
         QFETCH(QString, title);
@@ -52,7 +55,7 @@ private slots:
         QFETCH(bool, tool);
         QFETCH(bool, resizable);
         support::ShellFixture shell;
-        QCOMPARE(shell.windows->all().size(), std::size_t(10));
+        QCOMPARE(shell.windows->all().size(), std::size_t(13));
         QQuickWindow* w = shell.windows->window(id);
         QVERIFY(w);
         QCOMPARE(w->title(), title);
@@ -68,7 +71,7 @@ private slots:
         QVERIFY(w->minimumSize() != w->maximumSize());
         // The overlays are left out of the window manager: never focused, listed or closed by it.
         const bool overlay = id == pendra::WindowId::Strip || id == pendra::WindowId::Hotspot ||
-                             id == pendra::WindowId::Panel || id == pendra::WindowId::Alert;
+                             id == pendra::WindowId::Panel || title.startsWith("alert");
         QCOMPARE(w->flags().testFlag(Qt::X11BypassWindowManagerHint), overlay);
         QCOMPARE(w->flags().testFlag(Qt::WindowDoesNotAcceptFocus), overlay);
         QCOMPARE(w->property("windowId").toInt(), int(id));

@@ -8,7 +8,6 @@
 #include <QImage>
 #include <QProcess>
 #include <QRect>
-#include <QRegion>
 #include <QtTest/QtTest>
 #include <memory>
 #include <vector>
@@ -206,20 +205,6 @@ public:
             const int count = reply ? int(reply->rectangles_len) : -1;
             free(reply);
             return count;
-        });
-    }
-    // The window's shape: what of it is drawn and composited, relative to the window.
-    QRegion boundingRegion(const QString& id) const
-    {
-        return onServer(QRegion(), [&id](xcb_connection_t* c, xcb_window_t) {
-            QRegion region;
-            xcb_shape_get_rectangles_reply_t* reply = xcb_shape_get_rectangles_reply(
-                c, xcb_shape_get_rectangles(c, xcb_window_t(id.toULongLong()), XCB_SHAPE_SK_BOUNDING), nullptr);
-            const xcb_rectangle_t* rectangles = reply ? xcb_shape_get_rectangles_rectangles(reply) : nullptr;
-            for (uint32_t i = 0; reply && i < reply->rectangles_len; ++i)
-                region += QRect(rectangles[i].x, rectangles[i].y, rectangles[i].width, rectangles[i].height);
-            free(reply);
-            return region;
         });
     }
     // The pointer's click at a point of the screen.

@@ -1,4 +1,6 @@
 #include <QtTest/QtTest>
+#include <algorithm>
+#include <numeric>
 
 #include "alert_controller.h"
 #include "app_fixture.h"
@@ -53,7 +55,8 @@ private slots:
         QTRY_VERIFY(alert->isVisible());
     }
 
-    // Pausing brings the frame over the whole work area, passing every click through; resuming takes it away.
+    // Pausing brings the frame round the whole work area, four windows along its edges that tile
+    // the band and pass every click through; resuming takes it away.
     void pauseAndResume()
     {
         support::AppFixture app;
@@ -62,18 +65,34 @@ private slots:
         app.storage.entries[STATE_KEY] = serializeState(s);
         app.store.start();
         app.store.awaitLoad();
-        auto alert = app.window(pendra::WindowId::Alert);
-        QVERIFY(!alert->isVisible());
+        std::vector<std::unique_ptr<QQuickWindow>> edges;
+        for (const WindowId id : {WindowId::Alert, WindowId::AlertRight, WindowId::AlertBottom, WindowId::AlertLeft})
+            edges.push_back(app.window(id));
+        const auto shown = [&edges](bool visible) {
+            return std::all_of(edges.begin(), edges.end(),
+                               [visible](const auto& w) { return w->isVisible() == visible; });
+        };
+        QVERIFY(shown(false));
 
         app.store.dispatch("togglePause");
         QTest::qWait(100);
-        QVERIFY(!alert->isVisible());
-        QTRY_VERIFY(alert->isVisible());
-        QCOMPARE(alert->geometry(), QGuiApplication::primaryScreen()->geometry());
-        QVERIFY(alert->flags().testFlag(Qt::WindowTransparentForInput));
+        QVERIFY(shown(false));
+        QTRY_VERIFY(shown(true));
+        const QRect screen = QGuiApplication::primaryScreen()->geometry();
+        QRegion band;
+        int area = 0;
+        for (const auto& w : edges) {
+            QVERIFY(w->flags().testFlag(Qt::WindowTransparentForInput));
+            band += w->geometry();
+            area += w->width() * w->height();
+        }
+        QCOMPARE(band.boundingRect(), screen);
+        QVERIFY(!band.contains(screen.center()));
+        QCOMPARE(area, int(std::accumulate(band.begin(), band.end(), 0,
+                                           [](int n, const QRect& r) { return n + r.width() * r.height(); })));
 
         app.store.dispatch("togglePause");
-        QTRY_VERIFY(!alert->isVisible());
+        QTRY_VERIFY(shown(false));
     }
 };
 

@@ -45,6 +45,33 @@ private slots:
         QCOMPARE(g.size, expected.size);
     }
 
+    // The alert's four windows tile the band inside the work area: the top and bottom ones span
+    // its width, the sides the height between them; a work area narrower than two bands is split.
+    void alertEdges_data()
+    {
+        QTest::addColumn<QRect>("area");
+        QTest::addColumn<int>("band");
+        QTest::addColumn<QList<QRect>>("edges");  // top, right, bottom, left
+        QTest::newRow("below a top panel")
+            << QRect(0, 40, 1920, 1040) << 77
+            << QList<QRect>{{0, 40, 1920, 77}, {1843, 117, 77, 886}, {0, 1003, 1920, 77}, {0, 117, 77, 886}};
+        QTest::newRow("second display, frame only")
+            << QRect(1920, 0, 1280, 1024) << 7
+            << QList<QRect>{{1920, 0, 1280, 7}, {3193, 7, 7, 1010}, {1920, 1017, 1280, 7}, {1920, 7, 7, 1010}};
+        QTest::newRow("smaller than two bands")
+            << QRect(0, 0, 100, 120) << 77
+            << QList<QRect>{{0, 0, 100, 60}, {50, 60, 50, 0}, {0, 60, 100, 60}, {0, 60, 50, 0}};
+    }
+    void alertEdges()
+    {
+        QFETCH(QRect, area);
+        QFETCH(int, band);
+        QFETCH(QList<QRect>, edges);
+        const Edge order[] = {Edge::Top, Edge::Right, Edge::Bottom, Edge::Left};
+        for (int i = 0; i < 4; ++i)
+            QCOMPARE(edgeBand(area, order[i], band), edges[i]);
+    }
+
     void hotspot_data()
     {
         QTest::addColumn<double>("scale");

@@ -3,25 +3,32 @@ import QtQuick
 import Pendra
 
 // The blinking red frame round the work area while nothing is logged; it never takes the mouse.
-// The frame and its glow are thin strips along the edges, never an item over the whole screen:
-// the blink then repaints only them.
+// The frame is four windows, one along each edge; each draws the whole frame where the work area
+// lies in its coordinates and shows its edge's part. The frame and its glow are thin strips, never
+// an item over the whole screen: the blink then repaints only them.
 Item {
     id: root
+
+    required property int windowId
 
     AlertController {
         id: alert
 
         area: root
+        window: root.windowId
     }
 
     Item {
         id: frame
 
-        anchors.fill: parent
+        x: alert.workArea.x
+        y: alert.workArea.y
+        width: alert.workArea.width
+        height: alert.workArea.height
         visible: alert.due
 
         // With a compositing manager the window's own opacity blinks: the compositor blends it and
-        // nothing is repainted; the window is only the band along the edges. Without one,
+        // nothing is repainted; the windows are only the band along the edges. Without one,
         // transparent pixels show as their colour over black, so the frame is drawn opaque in the
         // colour it would show: it covers what it repaints, and no step has to clear the window
         // beneath it first. A platform without window opacity (Wayland) composites, but the

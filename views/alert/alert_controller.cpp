@@ -10,6 +10,17 @@
 
 namespace pendra {
 
+std::optional<placement::Edge> alertEdge(WindowId window)
+{
+    switch (window) {
+    case WindowId::Alert: return placement::Edge::Top;
+    case WindowId::AlertRight: return placement::Edge::Right;
+    case WindowId::AlertBottom: return placement::Edge::Bottom;
+    case WindowId::AlertLeft: return placement::Edge::Left;
+    default: return std::nullopt;
+    }
+}
+
 AlertController::AlertController(QObject* parent)
     : QObject(parent)
 {
@@ -26,9 +37,15 @@ AlertController::AlertController(QObject* parent)
         return app && app->store().loaded() && shouldAlert(app->store().state(), nowMs());
     };
     coverAndShow = [this] {
-        if (!m_area || !m_area->window())
+        const auto edge = alertEdge(m_window);
+        if (!m_area || !m_area->window() || !edge)
             return;
-        WindowPlacer::coverWorkArea(m_area->window(), ALERT_FRAME_WIDTH, ALERT_GLOW_WIDTH);
+        const QRect area =
+            WindowPlacer::coverWorkAreaEdge(m_area->window(), *edge, ALERT_FRAME_WIDTH, ALERT_GLOW_WIDTH);
+        if (area != m_workArea) {
+            m_workArea = area;
+            emit workAreaChanged();
+        }
         m_area->window()->show();
     };
     hide = [this] {

@@ -1,7 +1,7 @@
 import QtQuick
 import Pendra
 
-// One of the ten windows; its id selects the view it shows.
+// One of the windows; its id selects the view it shows.
 Window {
     id: root
 
@@ -59,7 +59,10 @@ Window {
             case WindowId.Strip: return stripView
             case WindowId.Hotspot: return hotspotView
             case WindowId.Panel: return panelView
-            case WindowId.Alert: return alertView
+            case WindowId.Alert:
+            case WindowId.AlertRight:
+            case WindowId.AlertBottom:
+            case WindowId.AlertLeft: return alertView
             case WindowId.Finish: return finishView
             case WindowId.Send: return sendView
             case WindowId.Add: return addView
@@ -74,7 +77,7 @@ Window {
     Component { id: stripView; StripView {} }
     Component { id: hotspotView; HotspotView {} }
     Component { id: panelView; PanelView {} }
-    Component { id: alertView; AlertView {} }
+    Component { id: alertView; AlertView { windowId: root.windowId } } // qmllint disable unqualified
     Component { id: finishView; DialogView { windowId: WindowId.Finish; dialog: Component { FinishDialog { bare: true } } } }
     Component { id: addView; AddView {} }
     Component { id: sendView; DialogView { windowId: WindowId.Send; dialog: Component { SendDialog { bare: true } } } }

@@ -53,6 +53,19 @@ QRect effectiveWorkArea(const Display& display, const QRect& reported)
     return reported.width() > 0 && reported.height() > 0 ? reported : display.bounds;
 }
 
+QRect edgeBand(const QRect& area, Edge edge, int band)
+{
+    const int across = std::min(band, area.height() / 2);
+    const int side = std::min(band, area.width() / 2);
+    switch (edge) {
+    case Edge::Top: return {area.x(), area.y(), area.width(), across};
+    case Edge::Bottom: return {area.x(), area.bottom() + 1 - across, area.width(), across};
+    case Edge::Left: return {area.x(), area.y() + across, side, area.height() - 2 * across};
+    case Edge::Right: return {area.right() + 1 - side, area.y() + across, side, area.height() - 2 * across};
+    }
+    return {};
+}
+
 Geometry edgePlacement(const QSizeF& contentLogical, const Display& display, const QRect& workArea, bool bottom)
 {
     const QSize size = physicalSize(contentLogical, display.scale);

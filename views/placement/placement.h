@@ -33,6 +33,12 @@ QPoint workAreaProbe(const Display& display);
 QRect effectiveWorkArea(const Display& display, const QRect& reported);
 
 // Strip and panel: sized to the content, centred on the work area, along the top or bottom edge.
+// The alert frame's four windows, one along each edge of the work area.
+enum class Edge { Top, Right, Bottom, Left };
+// That edge's part of a band `band` wide inside `area`: the top and bottom parts span the whole
+// width, the sides the height between them, so that the four tile the band without overlapping.
+QRect edgeBand(const QRect& area, Edge edge, int band);
+
 Geometry edgePlacement(const QSizeF& contentLogical, const Display& display, const QRect& workArea, bool bottom);
 // The hotspot band along the strip's outer edge: over the time, or the full width.
 Geometry hotspotPlacement(qreal scale, const QRect& strip, qreal timeLeftLogical, qreal timeWidthLogical,

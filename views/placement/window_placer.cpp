@@ -175,26 +175,25 @@ bool isPlacementEvent(const QString& name)
     return name == events::RESET_POSITIONS || name == events::OVERLAY_REAPPLY || name == events::DISPLAYS_CHANGED;
 }
 
-void WindowPlacer::coverWorkArea(QWindow* window, int frameWidth, int glowWidth)
+QRect WindowPlacer::coverWorkAreaEdge(QWindow* window, placement::Edge edge, int frameWidth, int glowWidth)
 {
     if (!window || !placing())
-        return;
+        return {};
     window->setFlag(Qt::WindowTransparentForInput, true);
     const auto display = chosenDisplay();
     const QScreen* screen = display ? screenOf(*display) : nullptr;
     if (!display || !screen)
-        return;
+        return {};
     const QRect area = placement::effectiveWorkArea(*display, reportedWorkArea(*display));
     const QRect r = pixels::logicalRect(area, screen->geometry(), display->scale);
-    window->setPosition(r.topLeft());
-    window->resize(r.size());
     const AppContext* app = AppContext::instance();
     const bool composited = !app || app->composited();
-    // The window is only its band along the edges: the middle of the screen is not part of it, so
-    // it can never take a click there, and a compositing manager blends only the band.
-    const int band = composited ? frameWidth + glowWidth : frameWidth;
-    const QRect inside(0, 0, r.width(), r.height());
-    window->setMask(QRegion(inside) - QRegion(inside.adjusted(band, band, -band, -band)));
+    // Each edge is a window of its own: the middle of the screen is no window's at all, so it can
+    // never take a click there, and a compositing manager repaints only the edges when the frame's
+    // opacity steps (it repaints a window's whole rectangle, whatever its shape).
+    const QRect band = placement::edgeBand(r, edge, composited ? frameWidth + glowWidth : frameWidth);
+    window->setGeometry(band);
+    return r.translated(-band.topLeft());
 }
 
 QSize WindowPlacer::workAreaSize() const

@@ -33,9 +33,11 @@ public:
     Q_INVOKABLE void placeAtEdge(QQuickItem* content);
     Q_INVOKABLE void placeHotspot(QQuickItem* strip, QQuickItem* timeGroup);
     Q_INVOKABLE void placeCentered(QQuickItem* content);
-    // The alert window: ignoring the mouse, over the chosen display's work area, and of it only
-    // the band along the edges: the frame, and its glow where a compositing manager blends it.
-    static void coverWorkArea(QWindow* window, int frameWidth, int glowWidth);
+    // One of the alert's windows: ignoring the mouse, along that edge of the chosen display's work
+    // area, as wide as the frame and its glow where a compositing manager blends it. Answers the
+    // work area in the window's own coordinates (logical), where the frame is drawn; empty when
+    // there is no display.
+    static QRect coverWorkAreaEdge(QWindow* window, placement::Edge edge, int frameWidth, int glowWidth);
     // The chosen display's work area in logical pixels; empty when unknown.
     QSize workAreaSize() const;
     // The widest an edge window may be: the work area's width; 0 when unknown.
