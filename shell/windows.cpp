@@ -16,7 +16,7 @@ namespace pendra::shell {
 const std::vector<WindowTraits>& windowTable()
 {
     // The alert frame's windows, one along each edge.
-    const auto alertEdge = [](WindowId id, const char* title) {
+    const auto alertWindow = [](WindowId id, const char* title) {
         return WindowTraits{
             .id = id, .title = title, .size = {100, 100}, .onTop = true, .skipTaskbar = true, .ignoresMouse = true};
     };
@@ -79,10 +79,10 @@ const std::vector<WindowTraits>& windowTable()
          .onTop = true,
          .skipTaskbar = true,
          .show = ShowSteps::Dialog},
-        alertEdge(WindowId::Alert, "alert top"),
-        alertEdge(WindowId::AlertRight, "alert right"),
-        alertEdge(WindowId::AlertBottom, "alert bottom"),
-        alertEdge(WindowId::AlertLeft, "alert left"),
+        alertWindow(WindowId::Alert, "alert top"),
+        alertWindow(WindowId::AlertRight, "alert right"),
+        alertWindow(WindowId::AlertBottom, "alert bottom"),
+        alertWindow(WindowId::AlertLeft, "alert left"),
         {.id = WindowId::Main,
          .title = "Pendra",
          .size = {900, 640},
@@ -357,9 +357,11 @@ void WindowSet::hide(WindowId id)
 
 void WindowSet::reassertTopmost()
 {
-    for (const WindowId id : {WindowId::Strip, WindowId::Hotspot, WindowId::Panel, WindowId::Alert,
-                              WindowId::AlertRight, WindowId::AlertBottom, WindowId::AlertLeft}) {
-        if (QQuickWindow* w = window(id)) {
+    // The overlays in the table's order, so the alert's edges end above the strip.
+    for (const WindowTraits& traits : windowTable()) {
+        if (!isOverlay(traits))
+            continue;
+        if (QQuickWindow* w = window(traits.id)) {
             setOnTop(w, false);
             setOnTop(w, true);
         }
