@@ -4,7 +4,9 @@
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <fstream>
+#include <malloc.h>
 #include <string>
+#include <sys/resource.h>
 
 #include "actions.h"
 #include "bench_states.h"
@@ -70,12 +72,25 @@ void fullSave(benchmark::State& bench)
 }
 BENCHMARK(fullSave)->Arg(0)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// Pages this process has touched for the first time so far; each costs the kernel a fault.
+double minorFaults()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return double(usage.ru_minflt);
+}
+
 void load(benchmark::State& bench)
 {
     Copies copies;
     StateSaver(copies.places(), LoadResult{}).save(stateWith(6, int(bench.range(0))));
+    // Every load on pages never touched before, as the program's one load at start is: glibc would
+    // otherwise keep a freed load's large blocks for the next one once it has seen them freed.
+    mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+    const double faultsBefore = minorFaults();
     for (auto _ : bench)
         benchmark::DoNotOptimize(loadState(copies.places()));
+    bench.counters["faults/load"] = (minorFaults() - faultsBefore) / double(bench.iterations());
 }
 BENCHMARK(load)->Arg(0)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMillisecond);
 

@@ -8,6 +8,9 @@
 #include "simd_json.h"
 
 namespace pendra {
+
+static_assert(READ_PADDING >= simdjson::SIMDJSON_PADDING, "a read leaves the parser's padding free");
+
 namespace {
 
 constexpr std::string_view SAVED_AT = R"(,"savedAt":)";

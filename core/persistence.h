@@ -53,6 +53,19 @@ struct StorageRead {
     std::string error;  // why reading failed
 };
 
+// The bytes a storage leaves free behind a text it read, so that a parser can read the text where
+// it is instead of a padded copy.
+inline constexpr std::size_t READ_PADDING = 64;
+
+// Those bytes as a read's text, with that room behind them.
+inline std::string paddedText(std::string_view bytes)
+{
+    std::string text;
+    text.reserve(bytes.size() + READ_PADDING);
+    text.assign(bytes);
+    return text;
+}
+
 // A key–value storage; every operation may fail. Every key's value is its own: no two keys share
 // stored bytes, so damage to one leaves the others readable.
 class KeyValueStorage {

@@ -109,20 +109,26 @@ private:
 class SimdParser {
 public:
     // The text's root; none when the text is not JSON, or beyond the limits.
-    std::optional<SimdValue> parse(std::string_view text)
+    // A text with room for the parser's padding behind it (as a read leaves it) is read where it
+    // is; another is copied first.
+    std::optional<SimdValue> parse(const std::string& text)
     {
-        m_text.assign(text);
-        m_text.resize(text.size() + simdjson::SIMDJSON_PADDING, '\0');
+        const char* bytes = text.data();
+        if (text.capacity() - text.size() < simdjson::SIMDJSON_PADDING) {
+            m_padded.assign(text);
+            m_padded.resize(text.size() + simdjson::SIMDJSON_PADDING, '\0');
+            bytes = m_padded.data();
+        }
         if (m_parser.capacity() < text.size() && m_parser.allocate(text.size(), MAX_JSON_DEPTH))
             return std::nullopt;
         simdjson::dom::element root;
-        if (m_parser.parse(m_text.data(), text.size(), false).get(root))
+        if (m_parser.parse(bytes, text.size(), false).get(root))
             return std::nullopt;
         return SimdValue(root);
     }
 
 private:
-    std::string m_text;  // the text and the zeros that the parser may read beyond it
+    std::string m_padded;  // a copy of a text without room behind it, and the zeros after it
     simdjson::dom::parser m_parser;
 };
 

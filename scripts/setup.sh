@@ -10,7 +10,7 @@ packages=(
   qml6-module-qtquick qml6-module-qtquick-window qml6-module-qtqml-models
   qml6-module-qtqml qml6-module-qtqml-workerscript
   qml6-module-qtquick-layouts qml6-module-qtquick-shapes
-  libsecret-1-dev gnome-keyring qcoro-qt6-dev nlohmann-json3-dev libsimdjson-dev libsqlite3-dev libsodium-dev libarchive-dev libbenchmark-dev
+  libsecret-1-dev libssl-dev gnome-keyring qcoro-qt6-dev nlohmann-json3-dev libsimdjson-dev libsqlite3-dev libsodium-dev libarchive-dev libbenchmark-dev
   minisign fonts-inter fonts-jetbrains-mono openssl procps tzdata python3 util-linux
   clang clang-format clang-tidy libclang-rt-14-dev libxcb1-dev libxcb-screensaver0-dev libxcb-shape0-dev dbus-daemon
   qt6-wayland weston xvfb x11-xkb-utils x11-xserver-utils openbox xdotool x11-utils trayer xcompmgr

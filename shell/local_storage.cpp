@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cstring>
+#include <openssl/evp.h>
 #include <sqlite3.h>
 
 #include "paths.h"
@@ -18,6 +19,11 @@ namespace {
 struct Statement {
     sqlite3_stmt* handle = nullptr;
     ~Statement() { sqlite3_finalize(handle); }
+};
+
+struct Blob {
+    sqlite3_blob* handle = nullptr;
+    ~Blob() { sqlite3_blob_close(handle); }
 };
 
 bool isDamage(int code)
@@ -66,9 +72,18 @@ const char* const SCHEMA =
     "CREATE TABLE IF NOT EXISTS stored_texts (id INTEGER PRIMARY KEY, value BLOB NOT NULL, checksum BLOB NOT NULL);"
     "CREATE TABLE IF NOT EXISTS stored_keys (key TEXT PRIMARY KEY NOT NULL, text INTEGER NOT NULL UNIQUE);";
 
+// SHA-256. OpenSSL's uses the processor's hashing instructions where it has them, several times
+// faster on a long history than Qt's; Qt's stays for the case that OpenSSL cannot allocate.
 QByteArray checksumOf(std::string_view bytes)
 {
-    return QCryptographicHash::hash(QByteArrayView(bytes.data(), qsizetype(bytes.size())), QCryptographicHash::Sha256);
+    QByteArray digest(EVP_MAX_MD_SIZE, Qt::Uninitialized);
+    unsigned int size = 0;
+    if (EVP_Digest(bytes.data(), bytes.size(), reinterpret_cast<unsigned char*>(digest.data()), &size, EVP_sha256(),
+                   nullptr) != 1)
+        return QCryptographicHash::hash(QByteArrayView(bytes.data(), qsizetype(bytes.size())),
+                                        QCryptographicHash::Sha256);
+    digest.truncate(qsizetype(size));
+    return digest;
 }
 
 bool tableExists(sqlite3* db, const char* name)
@@ -253,7 +268,7 @@ StorageRead SqliteStorage::read(const std::string& key)
         return {StorageRead::Status::Failed, {}, lastError().toStdString()};
     Statement st;
     if (sqlite3_prepare_v2(m_db,
-                           "SELECT stored_texts.value, stored_texts.checksum FROM stored_keys "
+                           "SELECT stored_texts.id, stored_texts.checksum FROM stored_keys "
                            "JOIN stored_texts ON stored_texts.id = stored_keys.text WHERE stored_keys.key = ?1",
                            -1, &st.handle, nullptr) != SQLITE_OK ||
         sqlite3_bind_text(st.handle, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT) != SQLITE_OK)
@@ -263,11 +278,22 @@ StorageRead SqliteStorage::read(const std::string& key)
         return {};
     if (rc != SQLITE_ROW)
         return {StorageRead::Status::Failed, {}, lastError().toStdString()};
-    const std::string_view value = columnBytes(st.handle, 0);
-    if (checksumOf(value) !=
-        QByteArray::fromRawData(columnBytes(st.handle, 1).data(), qsizetype(columnBytes(st.handle, 1).size())))
+    // The value is read straight into the text, not through a copy of the column: a history is
+    // large, and every page of a copy is memory touched for the first time.
+    Blob value;
+    if (sqlite3_blob_open(m_db, "main", "stored_texts", "value", sqlite3_column_int64(st.handle, 0), 0,
+                          &value.handle) != SQLITE_OK)
+        return {StorageRead::Status::Failed, {}, lastError().toStdString()};
+    const int size = sqlite3_blob_bytes(value.handle);
+    std::string text;
+    text.reserve(std::size_t(size) + READ_PADDING);
+    text.resize(std::size_t(size));
+    if (sqlite3_blob_read(value.handle, text.data(), size, 0) != SQLITE_OK)
+        return {StorageRead::Status::Failed, {}, lastError().toStdString()};
+    const std::string_view checksum = columnBytes(st.handle, 1);
+    if (checksumOf(text) != QByteArrayView(checksum.data(), qsizetype(checksum.size())))
         return {StorageRead::Status::Damaged, {}, "the stored text is not the one that was written"};
-    return {StorageRead::Status::Ok, std::string(value), {}};
+    return {StorageRead::Status::Ok, std::move(text), {}};
 }
 
 // Runs one statement with the texts bound to ?1, ?2, …; they are not copied, as they outlive it.

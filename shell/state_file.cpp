@@ -183,7 +183,8 @@ StorageRead storageRead(const QString& path)
         return {StorageRead::Status::Failed, {}, read.why().toStdString()};
     if (!*read || (*read)->isEmpty())
         return {};  // missing; an empty file counts as missing too
-    return {StorageRead::Status::Ok, (*read)->toStdString(), {}};
+    return {
+        StorageRead::Status::Ok, paddedText(std::string_view((*read)->constData(), std::size_t((*read)->size()))), {}};
 }
 
 }  // namespace
