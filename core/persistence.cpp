@@ -176,19 +176,18 @@ void noteSource(LoadResult& result, const Candidate& source, const char* fileNam
                                                          : source.name;
 }
 
-// The copies of the history, read as far as a load needs them: the storage's primary entry and
-// backup, history.json's head and the copies beside it at once, the whole of history.json only
-// when the history is not in the primary entry.
+// The copies of the history, read as far as a load needs them: the storage's primary entry, the
+// heads of its backup and of history.json, and the copies beside it at once; the whole backup and
+// history.json only when the history is not in the primary entry.
 class HistoryCopies {
 public:
     HistoryCopies(const StatePlaces& places, SimdParser& parser)
         : m_places(places)
         , m_parser(parser)
         , m_primary{Where::Primary, {}, places.storage.read(HISTORY_KEY)}
-        , m_backup{Where::Backup, {}, places.storage.read(HISTORY_BACKUP_KEY)}
+        , m_backup{Where::Backup, {}, places.storage.head(HISTORY_BACKUP_KEY, HEAD)}
         , m_sides(newestFirst(sideCopiesOf(places.historyFile), true))
     {
-        constexpr std::size_t HEAD = 128;  // enough for a history part's tag and stamp
         const StorageRead fileHead = places.historyFile ? places.historyFile->head(HEAD) : StorageRead{};
         m_fileUnreadable = fileHead.status == StorageRead::Status::Failed;
         m_fileTag = tagOf(fileHead);
@@ -201,6 +200,7 @@ public:
     }
 
     const Candidate& primary() const { return m_primary; }
+    // The backup's head: its tag and stamp, and whether all of it is as written.
     const Candidate& backup() const { return m_backup; }
     const std::vector<Candidate>& sides() const { return m_sides; }
     const std::string& fileTag() const { return m_fileTag; }
@@ -231,12 +231,14 @@ public:
     }
 
 private:
-    // Every copy, the newest first; history.json is read here, and only when the history is not
-    // in the primary entry.
+    static constexpr std::size_t HEAD = 128;  // enough for a history part's tag and stamp
+
+    // Every copy, the newest first; history.json and the whole backup are read here, and only
+    // when the history is not in the primary entry.
     const std::vector<Candidate>& all()
     {
         if (m_all.empty()) {
-            m_all = {m_primary, m_backup};
+            m_all = {m_primary, {Where::Backup, {}, m_places.storage.read(HISTORY_BACKUP_KEY), m_backup.stamp}};
             m_all.insert(m_all.end(), m_sides.begin(), m_sides.end());
             if (m_places.historyFile)
                 m_all.push_back({Where::File, {}, m_places.historyFile->read(), {}});

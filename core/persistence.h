@@ -72,6 +72,9 @@ class KeyValueStorage {
 public:
     virtual ~KeyValueStorage() = default;
     virtual StorageRead read(const std::string& key) = 0;
+    // The value's first `bytes`, with the status of the whole: Damaged when any of it is not what
+    // was written.
+    virtual StorageRead head(const std::string& key, std::size_t bytes) = 0;
     virtual bool write(const std::string& key, const std::string& value) = 0;
     virtual bool remove(const std::string& key) = 0;
     // Moves the entry now under `key` to `backupKey` and writes `value` under `key`: both or,

@@ -1,6 +1,5 @@
 #include "local_storage.h"
 
-#include <QCryptographicHash>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -8,6 +7,7 @@
 
 #include <array>
 #include <cstring>
+#include <memory>
 #include <openssl/evp.h>
 #include <sqlite3.h>
 
@@ -72,18 +72,50 @@ const char* const SCHEMA =
     "CREATE TABLE IF NOT EXISTS stored_texts (id INTEGER PRIMARY KEY, value BLOB NOT NULL, checksum BLOB NOT NULL);"
     "CREATE TABLE IF NOT EXISTS stored_keys (key TEXT PRIMARY KEY NOT NULL, text INTEGER NOT NULL UNIQUE);";
 
-// SHA-256. OpenSSL's uses the processor's hashing instructions where it has them, several times
-// faster on a long history than Qt's; Qt's stays for the case that OpenSSL cannot allocate.
-QByteArray checksumOf(std::string_view bytes)
+// SHA-256 over bytes given in parts, from OpenSSL: it uses the processor's hashing instructions
+// where it has them, several times faster on a long history than Qt's.
+class Sha256 {
+public:
+    Sha256()
+        : m_context(EVP_MD_CTX_new(), &EVP_MD_CTX_free)
+        , m_ok(m_context && EVP_DigestInit_ex(m_context.get(), EVP_sha256(), nullptr) == 1)
+    {
+    }
+    void add(std::string_view bytes)
+    {
+        m_ok = m_ok && EVP_DigestUpdate(m_context.get(), bytes.data(), bytes.size()) == 1;
+    }
+    // The checksum; none when OpenSSL failed, which it does only without memory.
+    std::optional<QByteArray> result()
+    {
+        QByteArray digest(EVP_MAX_MD_SIZE, Qt::Uninitialized);
+        unsigned int size = 0;
+        if (!m_ok || EVP_DigestFinal_ex(m_context.get(), reinterpret_cast<unsigned char*>(digest.data()), &size) != 1)
+            return std::nullopt;
+        digest.truncate(qsizetype(size));
+        return digest;
+    }
+
+private:
+    std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> m_context;
+    bool m_ok;
+};
+
+std::optional<QByteArray> checksumOf(std::string_view bytes)
 {
-    QByteArray digest(EVP_MAX_MD_SIZE, Qt::Uninitialized);
-    unsigned int size = 0;
-    if (EVP_Digest(bytes.data(), bytes.size(), reinterpret_cast<unsigned char*>(digest.data()), &size, EVP_sha256(),
-                   nullptr) != 1)
-        return QCryptographicHash::hash(QByteArrayView(bytes.data(), qsizetype(bytes.size())),
-                                        QCryptographicHash::Sha256);
-    digest.truncate(qsizetype(size));
-    return digest;
+    Sha256 sum;
+    sum.add(bytes);
+    return sum.result();
+}
+
+// The text read, when its checksum is the one written with it.
+StorageRead verified(std::string text, const std::optional<QByteArray>& checksum, std::string_view written)
+{
+    if (!checksum)
+        return {StorageRead::Status::Failed, {}, "the stored text could not be checked: out of memory"};
+    if (*checksum != QByteArrayView(written.data(), qsizetype(written.size())))
+        return {StorageRead::Status::Damaged, {}, "the stored text is not the one that was written"};
+    return {StorageRead::Status::Ok, std::move(text), {}};
 }
 
 bool tableExists(sqlite3* db, const char* name)
@@ -100,6 +132,45 @@ std::string_view columnBytes(sqlite3_stmt* st, int column)
     const auto* bytes = static_cast<const char*>(sqlite3_column_blob(st, column));
     return {bytes ? bytes : "", static_cast<std::size_t>(sqlite3_column_bytes(st, column))};
 }
+
+// A key's stored value, opened for reading from its blob straight into the reader's buffer, not
+// through a copy of the column: a history is large, and every page of a copy is memory touched
+// for the first time. Absent or Failed when it cannot be opened.
+struct StoredValue {
+    StoredValue(sqlite3* db, const std::string& key)
+    {
+        if (sqlite3_prepare_v2(db,
+                               "SELECT stored_texts.id, stored_texts.checksum FROM stored_keys "
+                               "JOIN stored_texts ON stored_texts.id = stored_keys.text WHERE stored_keys.key = ?1",
+                               -1, &row.handle, nullptr) != SQLITE_OK ||
+            sqlite3_bind_text(row.handle, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT) != SQLITE_OK) {
+            error = errorOf(db, sqlite3_errcode(db)).toStdString();
+            return;
+        }
+        const int rc = sqlite3_step(row.handle);
+        if (rc == SQLITE_DONE) {
+            status = StorageRead::Status::Absent;
+            return;
+        }
+        if (rc != SQLITE_ROW || sqlite3_blob_open(db, "main", "stored_texts", "value",
+                                                  sqlite3_column_int64(row.handle, 0), 0, &blob.handle) != SQLITE_OK) {
+            error = errorOf(db, sqlite3_errcode(db)).toStdString();
+            return;
+        }
+        status = StorageRead::Status::Ok;
+        checksum = columnBytes(row.handle, 1);
+        size = sqlite3_blob_bytes(blob.handle);
+    }
+    StoredValue(const StoredValue&) = delete;
+    StoredValue& operator=(const StoredValue&) = delete;
+
+    StorageRead::Status status = StorageRead::Status::Failed;
+    std::string error;
+    Statement row;
+    Blob blob;
+    std::string_view checksum;  // the one written with the value
+    int size = 0;
+};
 
 }  // namespace
 
@@ -266,34 +337,41 @@ StorageRead SqliteStorage::read(const std::string& key)
     std::lock_guard lock(m_mutex);
     if (!m_db)
         return {StorageRead::Status::Failed, {}, lastError().toStdString()};
-    Statement st;
-    if (sqlite3_prepare_v2(m_db,
-                           "SELECT stored_texts.id, stored_texts.checksum FROM stored_keys "
-                           "JOIN stored_texts ON stored_texts.id = stored_keys.text WHERE stored_keys.key = ?1",
-                           -1, &st.handle, nullptr) != SQLITE_OK ||
-        sqlite3_bind_text(st.handle, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT) != SQLITE_OK)
-        return {StorageRead::Status::Failed, {}, lastError().toStdString()};
-    const int rc = sqlite3_step(st.handle);
-    if (rc == SQLITE_DONE)
-        return {};
-    if (rc != SQLITE_ROW)
-        return {StorageRead::Status::Failed, {}, lastError().toStdString()};
-    // The value is read straight into the text, not through a copy of the column: a history is
-    // large, and every page of a copy is memory touched for the first time.
-    Blob value;
-    if (sqlite3_blob_open(m_db, "main", "stored_texts", "value", sqlite3_column_int64(st.handle, 0), 0,
-                          &value.handle) != SQLITE_OK)
-        return {StorageRead::Status::Failed, {}, lastError().toStdString()};
-    const int size = sqlite3_blob_bytes(value.handle);
+    const StoredValue value(m_db, key);
+    if (value.status != StorageRead::Status::Ok)
+        return {value.status, {}, value.error};
     std::string text;
-    text.reserve(std::size_t(size) + READ_PADDING);
-    text.resize(std::size_t(size));
-    if (sqlite3_blob_read(value.handle, text.data(), size, 0) != SQLITE_OK)
+    text.reserve(std::size_t(value.size) + READ_PADDING);
+    text.resize(std::size_t(value.size));
+    if (sqlite3_blob_read(value.blob.handle, text.data(), value.size, 0) != SQLITE_OK)
         return {StorageRead::Status::Failed, {}, lastError().toStdString()};
-    const std::string_view checksum = columnBytes(st.handle, 1);
-    if (checksumOf(text) != QByteArrayView(checksum.data(), qsizetype(checksum.size())))
-        return {StorageRead::Status::Damaged, {}, "the stored text is not the one that was written"};
-    return {StorageRead::Status::Ok, std::move(text), {}};
+    const std::optional<QByteArray> checksum = checksumOf(text);
+    return verified(std::move(text), checksum, value.checksum);
+}
+
+StorageRead SqliteStorage::head(const std::string& key, std::size_t bytes)
+{
+    std::lock_guard lock(m_mutex);
+    if (!m_db)
+        return {StorageRead::Status::Failed, {}, lastError().toStdString()};
+    const StoredValue value(m_db, key);
+    if (value.status != StorageRead::Status::Ok)
+        return {value.status, {}, value.error};
+    // The whole value is checked in parts, so that only the head is kept.
+    constexpr int PART = 256 * 1024;
+    std::string part(std::size_t(std::min(value.size, PART)), '\0');
+    std::string head;
+    Sha256 sum;
+    for (int offset = 0; offset < value.size; offset += PART) {
+        const int size = std::min(PART, value.size - offset);
+        if (sqlite3_blob_read(value.blob.handle, part.data(), size, offset) != SQLITE_OK)
+            return {StorageRead::Status::Failed, {}, lastError().toStdString()};
+        const std::string_view read(part.data(), std::size_t(size));
+        sum.add(read);
+        if (head.size() < bytes)
+            head += read.substr(0, bytes - head.size());
+    }
+    return verified(std::move(head), sum.result(), value.checksum);
 }
 
 // Runs one statement with the texts bound to ?1, ?2, …; they are not copied, as they outlive it.
@@ -382,12 +460,14 @@ bool SqliteStorage::dropText(std::int64_t text)
 bool SqliteStorage::put(std::string_view key, std::string_view value)
 {
     const sqlite3_int64 before = textOf(key);
-    const QByteArray checksum = checksumOf(value);
+    const std::optional<QByteArray> checksum = checksumOf(value);
+    if (!checksum)
+        return false;
     Statement add;
     if (sqlite3_prepare_v2(m_db, "INSERT INTO stored_texts (value, checksum) VALUES (?1, ?2)", -1, &add.handle,
                            nullptr) != SQLITE_OK ||
         sqlite3_bind_blob64(add.handle, 1, value.data(), value.size(), SQLITE_STATIC) != SQLITE_OK ||
-        sqlite3_bind_blob(add.handle, 2, checksum.constData(), int(checksum.size()), SQLITE_STATIC) != SQLITE_OK ||
+        sqlite3_bind_blob(add.handle, 2, checksum->constData(), int(checksum->size()), SQLITE_STATIC) != SQLITE_OK ||
         sqlite3_step(add.handle) != SQLITE_DONE)
         return false;
     const sqlite3_int64 text = sqlite3_last_insert_rowid(m_db);

@@ -34,6 +34,7 @@ public:
     SqliteStorage& operator=(const SqliteStorage&) = delete;
 
     StorageRead read(const std::string& key) override;
+    StorageRead head(const std::string& key, std::size_t bytes) override;
     bool write(const std::string& key, const std::string& value) override;
     bool remove(const std::string& key) override;
     bool writeKeepingBackup(const std::string& key, const std::string& value, const std::string& backupKey) override;

@@ -142,7 +142,8 @@ private slots:
     }
 
     // Every key keeps bytes of its own: bytes of the primary entry that change after they were
-    // written make it damaged and leave its backup readable; the next write puts it right. Texts
+    // written make it damaged, its head too (all of it is checked, the part read in pieces beyond
+    // the first one as well), and leave its backup readable; the next write puts it right. Texts
     // that go free leave their pages to the next ones, so the file stops growing.
     void copiesShareNoBytesAndDamageIsTold()
     {
@@ -164,17 +165,24 @@ private slots:
         QVERIFY2(QFileInfo(path).size() <= kept,
                  qPrintable(QStringLiteral("%1 > %2").arg(QFileInfo(path).size()).arg(kept)));
 
+        QCOMPARE(storage.head("a", 20).status, StorageRead::Status::Ok);
+        QCOMPARE(storage.head("a", 20).text, textOf(11).substr(0, 20));
+        QCOMPARE(storage.head("a", std::string::npos).text, textOf(11));
+        QCOMPARE(storage.head("none", 20).status, StorageRead::Status::Absent);
+
         // One byte in the middle of the primary entry's text, as a disk or another program may change it.
-        QCOMPARE(
-            sqlite3_exec(
-                db,
-                "UPDATE stored_texts SET value = CAST(substr(value, 1, 50000) || 'X' || substr(value, 50002) AS BLOB) "
-                "WHERE id = (SELECT text FROM stored_keys WHERE key = 'a')",
-                nullptr, nullptr, nullptr),
-            SQLITE_OK);
+        QVERIFY(textOf(11).size() > 500'002);
+        QCOMPARE(sqlite3_exec(db,
+                              "UPDATE stored_texts SET value = CAST(substr(value, 1, 500000) || 'X' || substr(value, "
+                              "500002) AS BLOB) "
+                              "WHERE id = (SELECT text FROM stored_keys WHERE key = 'a')",
+                              nullptr, nullptr, nullptr),
+                 SQLITE_OK);
         sqlite3_close(db);
         QCOMPARE(storage.read("a").status, StorageRead::Status::Damaged);
+        QCOMPARE(storage.head("a", 20).status, StorageRead::Status::Damaged);
         QCOMPARE(storage.read("a.bak").text, textOf(10));
+        QCOMPARE(storage.head("a.bak", 20).text, textOf(10).substr(0, 20));
         QVERIFY(storage.write("a", textOf(12)));
         QCOMPARE(storage.read("a").text, textOf(12));
     }

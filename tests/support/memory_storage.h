@@ -51,6 +51,12 @@ public:
             return {pendra::StorageRead::Status::Damaged, {}, "damaged"};
         return {pendra::StorageRead::Status::Ok, it->second, {}};
     }
+    pendra::StorageRead head(const std::string& key, std::size_t bytes) override
+    {
+        pendra::StorageRead whole = read(key);
+        whole.text.resize(std::min(whole.text.size(), bytes));
+        return whole;
+    }
     bool write(const std::string& key, const std::string& value) override
     {
         std::lock_guard lock(mutex);
