@@ -196,66 +196,56 @@ bool SqliteStorage::isOpen()
     return m_db != nullptr;
 }
 
-SqliteStorage::Opened SqliteStorage::open(QString& cause)
+Result<std::optional<SqliteStorage::Damage>> SqliteStorage::open()
 {
     m_lastOpenAttempt = std::chrono::steady_clock::now();
     // SQLite removes the companion files of a main file that is not a database when it opens it:
     // such a file is told apart first, so that they can be kept with it.
-    if (!looksLikeDatabase(m_path)) {
-        cause = QString::fromUtf8(sqlite3_errstr(SQLITE_NOTADB));
-        return Opened::Damaged;
-    }
+    if (!looksLikeDatabase(m_path))
+        return std::optional(Damage{QString::fromUtf8(sqlite3_errstr(SQLITE_NOTADB))});
     sqlite3* db = nullptr;
-    auto fail = [&](int code) {
-        cause = errorOf(db, code);
+    const auto fail = [&](int code, const QString& why) -> Result<std::optional<Damage>> {
         closeLeavingFilesAlone(db);
-        return isDamage(code) ? Opened::Damaged : Opened::Unavailable;
+        if (isDamage(code))
+            return std::optional(Damage{why});
+        return Failure{why};
     };
     int rc = sqlite3_open_v2(QFile::encodeName(m_path).constData(), &db,
                              SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc != SQLITE_OK)
-        return fail(rc);
+        return fail(rc, errorOf(db, rc));
     // The owner's only; SQLite gives its companion files the database's permissions.
     keepPrivate(m_path);
     sqlite3_extended_result_codes(db, 1);
     // SQLite opens a file it may not write read-only; reading from it would load a copy that this
     // run can never bring up to date.
-    if (sqlite3_db_readonly(db, "main") == 1) {
-        cause = QStringLiteral("the file is read-only");
-        closeLeavingFilesAlone(db);
-        return Opened::Unavailable;
-    }
+    if (sqlite3_db_readonly(db, "main") == 1)
+        return fail(SQLITE_READONLY, QStringLiteral("the file is read-only"));
     sqlite3_busy_timeout(db, 2000);
     rc = sqlite3_exec(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA temp_store=MEMORY;", nullptr,
                       nullptr, nullptr);
     if (rc != SQLITE_OK)
-        return fail(rc);
+        return fail(rc, errorOf(db, rc));
     // A quick check catches a file that opens but whose pages are damaged.
     Statement check;
     rc = sqlite3_prepare_v2(db, "PRAGMA quick_check", -1, &check.handle, nullptr);
     if (rc == SQLITE_OK)
         rc = sqlite3_step(check.handle);
     if (rc != SQLITE_ROW)
-        return fail(rc);
+        return fail(rc, errorOf(db, rc));
     const auto* verdict = reinterpret_cast<const char*>(sqlite3_column_text(check.handle, 0));
-    if (!verdict || std::strcmp(verdict, "ok") != 0) {
-        cause = QStringLiteral("quick check: %1").arg(QString::fromUtf8(verdict ? verdict : ""));
-        closeLeavingFilesAlone(db);  // closes once the check's statement is finalized
-        return Opened::Damaged;
-    }
+    if (!verdict || std::strcmp(verdict, "ok") != 0)  // the connection closes once the check is finalized
+        return fail(SQLITE_CORRUPT, QStringLiteral("quick check: %1").arg(QString::fromUtf8(verdict ? verdict : "")));
     sqlite3_reset(check.handle);  // its read ends before the set-up writes
     m_db = db;
     const Result<> ready = transaction([this] {
         return sqlite3_exec(m_db, SCHEMA, nullptr, nullptr, nullptr) == SQLITE_OK && takeOverEarlierLayouts();
     });
     if (!ready) {
-        cause = ready.why();
         m_db = nullptr;
-        const int code = sqlite3_extended_errcode(db);
-        closeLeavingFilesAlone(db);
-        return isDamage(code) ? Opened::Damaged : Opened::Unavailable;
+        return fail(sqlite3_extended_errcode(db), ready.why());
     }
-    return Opened::Yes;
+    return std::optional<Damage>();
 }
 
 // Earlier versions kept each text in its key's row ("entries"), and later as chunks that texts
@@ -295,25 +285,26 @@ bool SqliteStorage::takeOverEarlierLayouts()
 void SqliteStorage::openOrMoveAside()
 {
     m_versionAfterWrite.reset();
-    QString cause;
-    Opened opened = open(cause);
-    if (opened == Opened::Damaged) {
+    Result<std::optional<Damage>> opened = open();
+    if (opened && *opened) {
         // Kept whole, companion files included, for a later rescue; a new database takes its place.
         const QString aside = m_path + ".damaged-" + QDateTime::currentDateTimeUtc().toString("yyyyMMdd-HHmmss");
         for (const char* suffix : FILE_SUFFIXES)
             if (QFileInfo::exists(m_path + suffix))
                 QFile::rename(m_path + suffix, aside + suffix);
         if (m_notify)
-            m_notify(LogLevel::Warn,
-                     QStringLiteral("local storage was damaged (%1) and has been moved to %2").arg(cause, aside));
-        opened = open(cause);
+            m_notify(
+                LogLevel::Warn,
+                QStringLiteral("local storage was damaged (%1) and has been moved to %2").arg((*opened)->why, aside));
+        opened = open();
     }
-    if (opened == Opened::Unavailable) {
-        m_unavailableCause = cause;
-        m_opening.failed(cause);
-    } else {
+    if (opened && !*opened) {
         m_opening.succeeded();
+        return;
     }
+    // Damage again means that the file could not be moved aside: this run has no database.
+    m_unavailableCause = opened ? (*opened)->why : opened.why();
+    m_opening.failed(m_unavailableCause);
 }
 
 // A storage that could not be opened is tried again on a write, at most once per interval.

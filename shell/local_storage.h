@@ -43,8 +43,13 @@ public:
     bool isOpen();
 
 private:
-    enum class Opened { Yes, Damaged, Unavailable };
-    Opened open(QString& cause);
+    // What an attempt to open found wrong with the file itself, rather than with reaching it.
+    struct Damage {
+        QString why;
+    };
+    // Opens the database. A failure leaves it closed; a value is the damage found instead of
+    // opening it, none when it is open.
+    Result<std::optional<Damage>> open();
     void openOrMoveAside();
     bool reopenIfDue();
     bool execute(const char* sql, std::initializer_list<std::string_view> texts);

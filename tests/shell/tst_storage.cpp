@@ -1,3 +1,4 @@
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -71,6 +72,27 @@ private slots:
             QVERIFY(moved.open(QIODevice::ReadOnly));
             QVERIFY(moved.readAll().startsWith(junk));
         }
+    }
+
+    // A damaged file that cannot be moved aside leaves the run without a database, and says why.
+    void damageThatCannotBeMovedAsideIsAFailure()
+    {
+        QTemporaryDir home;
+        const QString path = home.path() + "/storage.sqlite3";
+        write(path, QByteArray(8192, 'x'));
+        // Whatever second the attempt falls in, the name for the file set aside is taken.
+        const QDateTime now = QDateTime::currentDateTimeUtc();
+        for (int second = 0; second < 120; ++second)
+            write(path + ".damaged-" + now.addSecs(second).toString("yyyyMMdd-HHmmss"), "taken");
+        QStringList notices;
+        SqliteStorage storage(path, [&](pendra::shell::LogLevel, const QString& n) { notices << n; });
+        QVERIFY(!storage.isOpen());
+        QCOMPARE(notices.size(), 2);
+        QCOMPARE(notices[1], "opening local storage " + path + " failed: file is not a database");
+        const StorageRead read = storage.read("pendra.state.v1");
+        QCOMPARE(read.status, StorageRead::Status::Failed);
+        QCOMPARE(read.error, std::string("not open: file is not a database"));
+        QCOMPARE(QFileInfo(path).size(), 8192);
     }
 
     // A database that another program holds locked is not damaged: it stays as it is, this run
