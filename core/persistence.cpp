@@ -238,7 +238,7 @@ private:
     const std::vector<Candidate>& all()
     {
         if (m_all.empty()) {
-            m_all = {m_primary, {Where::Backup, {}, m_places.storage.read(HISTORY_BACKUP_KEY), m_backup.stamp}};
+            m_all = {m_primary, {Where::Backup, {}, m_places.storage.read(HISTORY_BACKUP_KEY)}};
             m_all.insert(m_all.end(), m_sides.begin(), m_sides.end());
             if (m_places.historyFile)
                 m_all.push_back({Where::File, {}, m_places.historyFile->read(), {}});
