@@ -10,6 +10,8 @@
 #include "credential_request.h"
 #include "events.h"
 #include "log_categories.h"
+#include "tracker_actions.h"
+#include "window_actions.h"
 #include "restart.h"
 #include "self_update.h"
 #include "shell_desktop.h"
@@ -89,20 +91,20 @@ Application::Application(Start start)
                        if (m_auth.isConfigured())
                            co_await m_auth.ensureAuthenticated();
                    }})
-    , m_context({.store = m_store,
-                 .settings = m_settings,
-                 .windows = m_windows,
-                 .desktop = m_desktop,
-                 .bus = m_bus,
-                 .window = [this](WindowId id) { return m_windows.window(id); },
-                 .auth = &m_auth,
-                 .reassertTopmost = [this] { m_windows.reassertTopmost(); },
-                 .composited = [this] { return m_compositor.running(); },
-                 .requestWebBase = config::KVARN_WEB_BASE,
-                 .backend = &m_backend,
-                 .activator = &m_activator,
-                 .version = config::VERSION,
-                 .updates = &m_updates})
+    , m_engine({.store = m_store,
+                .settings = m_settings,
+                .windows = m_windows,
+                .desktop = m_desktop,
+                .bus = m_bus,
+                .window = [this](WindowId id) { return m_windows.window(id); },
+                .auth = &m_auth,
+                .reassertTopmost = [this] { m_windows.reassertTopmost(); },
+                .composited = [this] { return m_compositor.running(); },
+                .requestWebBase = config::KVARN_WEB_BASE,
+                .backend = &m_backend,
+                .activator = &m_activator,
+                .version = config::VERSION,
+                .updates = &m_updates})
     , m_windows(m_engine, QUrl("qrc:/qt/qml/Pendra/entry/AppWindow.qml"),
                 [this](WindowId id) {
                     qCWarning(lcApp).noquote()
@@ -110,7 +112,7 @@ Application::Application(Start start)
                 })
     , m_tray({
                  .openMain = [this] { m_windows.showRestoring(WindowId::Main); },
-                 .togglePause = [this] { m_context.tracker().togglePause(); },
+                 .togglePause = [this] { m_engine.tracker().togglePause(); },
                  .resetPositions = [this] { m_bus.post(events::RESET_POSITIONS, nullptr); },
                  .reassertTopmost = [this] { m_windows.reassertTopmost(); },
                  .openSettings = [this] { m_windows.showRestoring(WindowId::Settings); },
@@ -157,7 +159,7 @@ void Application::initServices()
 
 void Application::initViews()
 {
-    QObject::connect(&m_compositor, &CompositorWatch::changed, &m_context, &AppContext::compositedChanged);
+    QObject::connect(&m_compositor, &CompositorWatch::changed, &m_engine.windows(), &WindowActions::compositedChanged);
     if (!m_compositor.running())
         qCInfo(lcApp).noquote() << "no compositing manager: the overlays are drawn opaque";
     QStringList labels;

@@ -11,7 +11,6 @@
 
 #include "activity_monitor.h"
 #include "api_client.h"
-#include "app_context.h"
 #include "auth_service.h"
 #include "autostart.h"
 #include "backend.h"
@@ -119,7 +118,6 @@ private:
 
     // Views.
     shell::CompositorWatch m_compositor;
-    AppContext m_context;
     ViewEngine m_engine;
     shell::WindowSet m_windows;
 
@@ -129,7 +127,7 @@ private:
     shell::DisplayWatch m_displays;
     DeepLinkHandler m_deepLinks;
     LinkGate m_linkGate{[] { return QDeadlineTimer::current().deadline(); }};
-    RemoteControl m_remote{m_context};
+    RemoteControl m_remote{m_store, m_settings, m_engine.windows(), m_engine.tracker()};
     DBusService m_dbus{m_remote, m_deepLinks, m_linkGate, m_store};
 };
 

@@ -5,7 +5,10 @@
 #include <QObject>
 #include <cmath>
 
-#include "app_context.h"
+#include "settings_service.h"
+#include "store.h"
+#include "tracker_actions.h"
+#include "window_actions.h"
 #include "selectors.h"
 #include "settings_service.h"
 #include "store.h"
@@ -86,14 +89,18 @@ QJsonObject statusJson(const TrackerStatus& status)
             {"requests", requests}};
 }
 
-RemoteControl::RemoteControl(AppContext& app)
-    : m_app(app)
+RemoteControl::RemoteControl(Store& store, const SettingsService& settings, WindowActions& windows,
+                             TrackerActions& tracker)
+    : m_store(store)
+    , m_settings(settings)
+    , m_windows(windows)
+    , m_tracker(tracker)
 {
 }
 
 TrackerStatus RemoteControl::status() const
 {
-    return trackerStatus(m_app.store().state(), m_app.settings().current(), nowMs());
+    return trackerStatus(m_store.state(), m_settings.current(), nowMs());
 }
 
 QString RemoteControl::statusText(bool json) const
@@ -104,11 +111,10 @@ QString RemoteControl::statusText(bool json) const
 
 void RemoteControl::run(RemoteCommand command, bool json, const std::function<void(const RemoteAnswer&)>& reply) const
 {
-    Store& store = m_app.store();
-    if (store.loaded())
+    if (m_store.loaded())
         return reply(runLoaded(command, json));
     QObject::connect(
-        &store, &Store::stateLoaded, &store, [this, command, json, reply] { reply(runLoaded(command, json)); },
+        &m_store, &Store::stateLoaded, &m_store, [this, command, json, reply] { reply(runLoaded(command, json)); },
         Qt::SingleShotConnection);
 }
 
@@ -118,10 +124,10 @@ RemoteAnswer RemoteControl::runLoaded(RemoteCommand command, bool json) const
     case RemoteCommand::Status: return {exit_code::DONE, statusText(json)};
     case RemoteCommand::Pause: return setPaused(true);
     case RemoteCommand::Resume: return setPaused(false);
-    case RemoteCommand::TogglePause: return setPaused(!m_app.store().state().paused);
-    case RemoteCommand::Open: m_app.showWindow(WindowId::Main); return {exit_code::DONE, "Otevřeno hlavní okno."};
-    case RemoteCommand::Add: m_app.openAdd(); return {exit_code::DONE, "Otevřeno přidání požadavku."};
-    case RemoteCommand::Send: m_app.openSend(); return {exit_code::DONE, "Otevřeno odeslání času."};
+    case RemoteCommand::TogglePause: return setPaused(!m_store.state().paused);
+    case RemoteCommand::Open: m_windows.showWindow(WindowId::Main); return {exit_code::DONE, "Otevřeno hlavní okno."};
+    case RemoteCommand::Add: m_windows.openAdd(); return {exit_code::DONE, "Otevřeno přidání požadavku."};
+    case RemoteCommand::Send: m_windows.openSend(); return {exit_code::DONE, "Otevřeno odeslání času."};
     }
     return {exit_code::FAILED, {}};
 }
@@ -129,12 +135,12 @@ RemoteAnswer RemoteControl::runLoaded(RemoteCommand command, bool json) const
 // As the panel's pause button: there is nothing to pause or resume without an active request.
 RemoteAnswer RemoteControl::setPaused(bool paused) const
 {
-    const TrackerState& state = m_app.store().state();
+    const TrackerState& state = m_store.state();
     if (!hasActive(state))
         return {exit_code::NOT_DONE, "Žádný aktivní požadavek: není co pozastavit ani spustit."};
     if (state.paused == paused)
         return {exit_code::DONE, paused ? "Už je pozastaveno." : "Už se loguje."};
-    m_app.tracker().togglePause();
+    m_tracker.togglePause();
     return {exit_code::DONE, paused ? "Pozastaveno." : "Loguje se."};
 }
 

@@ -12,8 +12,11 @@
 #include "window_id.h"
 
 namespace pendra {
-class AppContext;
-}
+class SettingsService;
+class Store;
+class TrackerActions;
+class WindowActions;
+}  // namespace pendra
 
 namespace pendra::app {
 
@@ -42,7 +45,7 @@ QJsonObject statusJson(const TrackerStatus& status);
 class RemoteControl {
 public:
     // The actions go the way the panel's buttons go.
-    explicit RemoteControl(AppContext& app);
+    RemoteControl(Store& store, const SettingsService& settings, WindowActions& windows, TrackerActions& tracker);
 
     TrackerStatus status() const;
     // The status as --status prints it: one line, or the JSON object.
@@ -54,7 +57,10 @@ private:
     RemoteAnswer runLoaded(RemoteCommand command, bool json) const;
     RemoteAnswer setPaused(bool paused) const;
 
-    AppContext& m_app;
+    Store& m_store;
+    const SettingsService& m_settings;
+    WindowActions& m_windows;
+    TrackerActions& m_tracker;
 };
 
 }  // namespace pendra::app

@@ -16,7 +16,6 @@
 #include <spawn.h>
 #include <unistd.h>
 
-#include "app_context.h"
 #include "application.h"
 #include "backend.h"
 #include "build_config.h"
@@ -97,18 +96,17 @@ int runPreview(int argc, char** argv)
     std::unique_ptr<QQuickWindow> window;
     DemoBackend demo;
     RequestActivator activator({store, demo, {}});
-    AppContext context({.store = store,
-                        .settings = settings,
-                        .windows = desktop,
-                        .desktop = desktop,
-                        .bus = bus,
-                        .window = [&window](WindowId) { return window.get(); },
-                        .requestWebBase = config::KVARN_WEB_BASE,
-                        .insideShell = false,
-                        .backend = &demo,
-                        .activator = &activator});
+    ViewEngine engine({.store = store,
+                       .settings = settings,
+                       .windows = desktop,
+                       .desktop = desktop,
+                       .bus = bus,
+                       .window = [&window](WindowId) { return window.get(); },
+                       .requestWebBase = config::KVARN_WEB_BASE,
+                       .insideShell = false,
+                       .backend = &demo,
+                       .activator = &activator});
     store.start();
-    ViewEngine engine;
     QQmlComponent component(&engine, QUrl("qrc:/qt/qml/Pendra/entry/AppWindow.qml"));
     window.reset(qobject_cast<QQuickWindow*>(component.create()));
     if (!window) {

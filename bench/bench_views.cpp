@@ -7,7 +7,6 @@
 #include <QtQml/qqmlextensionplugin.h>
 #include <benchmark/benchmark.h>
 
-#include "app_context.h"
 #include "event_bus.h"
 #include "local_storage.h"
 #include "preview_desktop.h"
@@ -19,10 +18,9 @@ Q_IMPORT_QML_PLUGIN(PendraPlugin)
 
 namespace {
 
-void floatingCard(benchmark::State& bench)
+void floatingCard(benchmark::State& bench, pendra::ViewEngine& engine)
 {
     const bool shadow = bench.range(0) != 0;
-    pendra::ViewEngine engine;
     QQmlComponent component(&engine);
     component.setData(QByteArray(R"(
 import QtQuick
@@ -50,7 +48,6 @@ Window {
         benchmark::DoNotOptimize(window->grabWindow());
     }
 }
-BENCHMARK(floatingCard)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
@@ -66,8 +63,12 @@ int main(int argc, char** argv)
     pendra::app::PreviewDesktop desktop;
     pendra::SettingsService settings(storage, &bus);
     pendra::Store store({storage, nullptr, &bus});
-    pendra::AppContext context(
+    pendra::ViewEngine engine(
         {.store = store, .settings = settings, .windows = desktop, .desktop = desktop, .bus = bus});
+    benchmark::RegisterBenchmark("floatingCard", [&engine](benchmark::State& bench) { floatingCard(bench, engine); })
+        ->Arg(0)
+        ->Arg(1)
+        ->Unit(benchmark::kMillisecond);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

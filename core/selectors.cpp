@@ -4,6 +4,13 @@
 
 namespace pendra {
 
+std::optional<TrackedRequest> requestWithId(const TrackerState& state, const std::string& id)
+{
+    const auto found =
+        std::find_if(state.requests.begin(), state.requests.end(), [&](const TrackedRequest& r) { return r.id == id; });
+    return found == state.requests.end() ? std::nullopt : std::optional(*found);
+}
+
 std::vector<TrackedRequest> activeRequests(const TrackerState& state)
 {
     std::vector<TrackedRequest> active;

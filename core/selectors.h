@@ -1,6 +1,7 @@
 #pragma once
 // Read-only views of a state that the views and the rules share.
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,8 @@ struct PauseStatus {
     bool operator==(const PauseStatus&) const = default;
 };
 
+// The request of this id as it is in the state; none when there is none.
+std::optional<TrackedRequest> requestWithId(const TrackerState& state, const std::string& id);
 std::vector<TrackedRequest> activeRequests(const TrackerState& state);
 bool hasActive(const TrackerState& state);
 double totalHeld(const TrackerState& state);

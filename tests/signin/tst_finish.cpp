@@ -91,6 +91,7 @@ private slots:
         else
             f.kvarn.scripts["/api/v1/worklogs"] = {{204, {}}};
         FinishModel dialog;
+        dialog.takeParts(app.engine);
         dialog.setRequestId("a");
         QCOMPARE(dialog.keepLabel(), QString("Odeslat"));
         if (chosen >= 0)
@@ -149,6 +150,8 @@ private slots:
         f.kvarn.scripts["/api/v1/worklogs"] = {{503, R"({"title":"Služba nedostupná"})"}, {204, {}}};
 
         SplitBarModel bar;
+
+        bar.takeParts(app.engine);
         bar.beginDrag(0, 500);
         bar.drag(50);  // 10 points of the bar to the right
         const auto [heldA, heldB] = draggedPair(3600.0 / 54, 4200.0 / 54, 10, 5400);
@@ -156,6 +159,8 @@ private slots:
         QCOMPARE(app.store.state().requests[1].held, heldB);
 
         SendModel dialog;
+
+        dialog.takeParts(app.engine);
         dialog.choose("b", 30);
         dialog.setIncluded("c", false);
         QSignalSpy done(&dialog, &SendModel::done);
@@ -194,6 +199,7 @@ private slots:
         app.store.start();
         app.store.awaitLoad();
         SendModel dialog;
+        dialog.takeParts(app.engine);
         dialog.resetAll();
         QCOMPARE(dialog.toSend(), QString("0:00"));
         QSignalSpy done(&dialog, &SendModel::done);
@@ -224,6 +230,8 @@ private slots:
         f.kvarn.scripts["/api/v1/worklogs"] = {{204, {}}};
 
         PickerModel picker;
+
+        picker.takeParts(app.engine);
         picker.fetch();
         QTRY_COMPARE(picker.planCount(), 1);
         const PickerRow item = picker.plan()->rows()[0].rows[0];
@@ -237,6 +245,7 @@ private slots:
         app.store.dispatch("togglePause");  // stands still from here, so the amounts are exact
         const double heldA = app.store.state().requests[0].held;
         SendModel dialog;
+        dialog.takeParts(app.engine);
         dialog.choose(QString::fromStdString(app.store.state().requests[1].id), 1);
         QSignalSpy done(&dialog, &SendModel::done);
         dialog.sendAll(true, "");

@@ -6,7 +6,6 @@
 #include <QtQml/qqmlextensionplugin.h>
 #include <memory>
 
-#include "app_context.h"
 #include "deep_links.h"
 #include "event_bus.h"
 #include "memory_storage.h"
@@ -32,20 +31,19 @@ struct AppFixture {
     std::unique_ptr<pendra::RequestActivator> activator =
         backend ? std::make_unique<pendra::RequestActivator>(pendra::RequestActivator::Services{store, *backend, {}})
                 : nullptr;
-    pendra::AppContext context{{.store = store,
-                                .settings = settings,
-                                .windows = desktop,
-                                .desktop = desktop,
-                                .bus = bus,
-                                .window =
-                                    [this](pendra::WindowId id) {
-                                        const auto it = windows.find(id);
-                                        return it == windows.end() ? nullptr : it->second;
-                                    },
-                                .backend = backend,
-                                .activator = activator.get(),
-                                .updates = updates}};
-    pendra::ViewEngine engine;
+    pendra::ViewEngine engine{{.store = store,
+                               .settings = settings,
+                               .windows = desktop,
+                               .desktop = desktop,
+                               .bus = bus,
+                               .window =
+                                   [this](pendra::WindowId id) {
+                                       const auto it = windows.find(id);
+                                       return it == windows.end() ? nullptr : it->second;
+                                   },
+                               .backend = backend,
+                               .activator = activator.get(),
+                               .updates = updates}};
 
     // The views send through the back end given, if any, and look for updates through the flow given.
     explicit AppFixture(pendra::Backend* sendingTo = nullptr, pendra::UpdateFlow* updateFlow = nullptr)

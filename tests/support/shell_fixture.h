@@ -6,7 +6,6 @@
 #include <QtQml/qqmlextensionplugin.h>
 #include <memory>
 
-#include "app_context.h"
 #include "event_bus.h"
 #include "log.h"
 #include "memory_storage.h"
@@ -48,7 +47,7 @@ struct ShellFixture {
     pendra::shell::ShellDesktop desktop{
         {logDir, [this](const QString& url) { return open(url); }, [this] { ++quits; }, urlSchemeHome(), autostart}};
     std::unique_ptr<pendra::shell::WindowSet> windows;
-    // The views reach the windows through the context, which is there before them.
+    // The views reach the windows through the engine, which is there before them.
     struct LaterWindows : pendra::WindowControl {
         const std::unique_ptr<pendra::shell::WindowSet>& set;
         explicit LaterWindows(const std::unique_ptr<pendra::shell::WindowSet>& windows)
@@ -58,14 +57,13 @@ struct ShellFixture {
         void show(pendra::WindowId id) override { set->show(id); }
         void hide(pendra::WindowId id) override { set->hide(id); }
     } laterWindows{windows};
-    pendra::AppContext context{
+    pendra::ViewEngine engine{
         {.store = store,
          .settings = settings,
          .windows = laterWindows,
          .desktop = desktop,
          .bus = bus,
          .window = [this](pendra::WindowId id) { return windows ? windows->window(id) : nullptr; }}};
-    pendra::ViewEngine engine;
     std::vector<pendra::WindowId> refusedShows;  // windows that were to be shown without a view
 
     // The program's windows, or, with `everyViewThere`, windows that all count as having their view.

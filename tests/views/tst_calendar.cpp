@@ -137,6 +137,7 @@ private slots:
         app.store.start();
         app.store.awaitLoad();
         DayCalendarModel calendar;
+        calendar.takeParts(app.engine);
         calendar.setRequestId("a");
         QVERIFY(calendar.exists());
         QCOMPARE(calendar.dayCount(), 1);

@@ -3,6 +3,7 @@
 
 #include "accessibility.h"
 #include "app_fixture.h"
+#include "window_actions.h"
 #include "core_support.h"
 #include "send_model.h"
 #include "time_helpers.h"
@@ -49,7 +50,7 @@ private slots:
         auto window = app.window(pendra::WindowId::Finish);
         window->show();
 
-        app.context.openFinish("a");
+        app.engine.windows().openFinish("a");
         QTRY_COMPARE(commands, QStringList{"show_finish"});
         QTRY_COMPARE(window->width(), 460);
         QVERIFY(!support::findAccessible(window.get(), "Odeslat & Archivovat").empty());
@@ -63,15 +64,15 @@ private slots:
         // The same request keeps its dialog; another one gets a fresh one.
         auto* dialog = dialogOf(window.get());
         dialog->choose(600);
-        app.context.openFinish("a");
+        app.engine.windows().openFinish("a");
         QTRY_COMPARE(dialogOf(window.get())->amount(), 600.0);
-        app.context.openFinish("b");
+        app.engine.windows().openFinish("b");
         QTRY_COMPARE(dialogOf(window.get())->requestId(), QString("b"));
         QCOMPARE(dialogOf(window.get())->amount(), 60.0);
 
         QVERIFY(support::press(window.get(), "Zrušit"));
         QTRY_COMPARE(commands.last(), QString("hide_finish"));
-        app.context.openFinish("a");
+        app.engine.windows().openFinish("a");
         QTRY_COMPARE(dialogOf(window.get())->amount(), 3600.0);  // after a close, fresh
         QTest::keyClick(window.get(), Qt::Key_Escape);
         QTRY_COMPARE(commands.count("hide_finish"), 2);

@@ -78,10 +78,9 @@ private slots:
     // Leaving hides the panel after the delay; coming back in time, or a pin, keeps it open.
     void hideDelayAndPin()
     {
-        support::AppFixture app;
-        app.settings.update({{"panelHideDelayMs", 50}});
         PanelController panel;
         int hides = 0;
+        panel.hideDelaySetting = [] { return 50.0; };
         panel.hidePanel = [&] { ++hides; };
         panel.isSchemeRegistered = [] { return true; };
 

@@ -5,6 +5,7 @@
 
 #include "accessibility.h"
 #include "app_fixture.h"
+#include "window_actions.h"
 #include "model_changes.h"
 #include "backend.h"
 #include "core_support.h"
@@ -126,6 +127,7 @@ private slots:
         app.store.start();
         app.store.awaitLoad();
         PickerModel picker;
+        picker.takeParts(app.engine);
         QSignalSpy added(&picker, &PickerModel::added);
 
         picker.addByNumber("žádné číslo");
@@ -161,7 +163,7 @@ private slots:
         window->resize(900, 600);
         window->show();
 
-        app.context.openAdd();
+        app.engine.windows().openAdd();
         QTRY_COMPARE(commands, QStringList{"show_add"});
         QTRY_VERIFY(support::findAccessible(window.get(), "Aktivovat").size() > 3);  // the demo lists arrived
         // Activating changes what the rows show; the lists keep their rows (and delegates).
@@ -197,12 +199,12 @@ private slots:
         QVERIFY(support::press(window.get(), "Zavřít"));
         QTRY_COMPARE(commands.last(), QString("hide_add"));
 
-        app.context.openAdd();
+        app.engine.windows().openAdd();
         QTRY_COMPARE(commands.count("show_add"), 2);
         QTest::keyClick(window.get(), Qt::Key_Escape);
         QTRY_COMPARE(commands.count("hide_add"), 2);
 
-        app.context.openAdd();
+        app.engine.windows().openAdd();
         QTRY_COMPARE(commands.count("show_add"), 3);
         window->close();  // the system's close: refused, turned into the view's own
         QTRY_COMPARE(commands.count("hide_add"), 3);

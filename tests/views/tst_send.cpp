@@ -3,6 +3,7 @@
 
 #include "accessibility.h"
 #include "app_fixture.h"
+#include "window_actions.h"
 #include "core_support.h"
 #include "model_changes.h"
 #include "send_model.h"
@@ -101,7 +102,7 @@ private slots:
         auto window = app.window(pendra::WindowId::Send);
         window->show();
 
-        app.context.openSend();
+        app.engine.windows().openSend();
         QTRY_COMPARE(commands, QStringList{"show_send"});
         QTRY_COMPARE(window->width(), 800);
         QCOMPARE(support::findAccessible(window.get(), "Zahrnout Projekt a", QAccessible::CheckBox).size(),
@@ -114,7 +115,7 @@ private slots:
         QVERIFY(support::press(window.get(), "Zrušit"));
         QTRY_COMPARE(commands.last(), QString("hide_send"));
 
-        app.context.openSend();  // fresh: everything included again
+        app.engine.windows().openSend();  // fresh: everything included again
         QTRY_COMPARE(commands.count("show_send"), 2);
         QTRY_VERIFY(support::findAccessible(window.get(), "Zahrnout vše", QAccessible::CheckBox)[0]->state().checked);
     }
@@ -133,7 +134,7 @@ private slots:
         app.store.awaitLoad();
         auto window = app.window(pendra::WindowId::Send);
         window->show();
-        app.context.openSend();
+        app.engine.windows().openSend();
         const QString divider = "Táhni pro ruční přesun nasbíraného času mezi sousedními požadavky";
         QTRY_COMPARE(support::findAccessible(window.get(), divider, QAccessible::Slider).size(), std::size_t(1));
         const auto controls = [&] {

@@ -3,6 +3,7 @@
 
 #include "accessibility.h"
 #include "app_fixture.h"
+#include "window_actions.h"
 #include "model_changes.h"
 #include "core_support.h"
 #include "settings_model.h"
@@ -139,7 +140,7 @@ private slots:
         QTRY_COMPARE(settings.settings().panelHideDelayMs, 0.0);
 
         QVERIFY(support::press(settings.w(), "Světlý", 0, QAccessible::RadioButton));
-        QTRY_COMPARE(settings.app.context.theme(), QString("light"));
+        QTRY_COMPARE(settings.app.engine.windows().theme(), QString("light"));
         QVERIFY(support::press(settings.w(), "Jen tento", 0, QAccessible::RadioButton));
         QTRY_COMPARE(settings.settings().deepLinkMode, std::string("solo"));
         QVERIFY(support::press(settings.w(), "Jen aktivní", 0, QAccessible::RadioButton));

@@ -21,7 +21,7 @@
 #include <QNetworkAccessManager>
 #include <QStandardItemModel>
 
-#include "app_context.h"
+#include "view_engine.h"
 #include "auth_service.h"
 #include "backend.h"
 #include "preview_desktop.h"
@@ -62,7 +62,7 @@ int main(int argc, char** argv)
     QQuickWindow* shown = nullptr;
     // A label of no window shows the desktop preview, which runs outside the shell as in `pendra --preview`.
     const std::optional<pendra::WindowId> windowId = pendra::windowFromLabel(args[1]);
-    pendra::AppContext::Services services{
+    pendra::ViewParts services{
         .store = store,
         .settings = settings,
         .windows = desktop,
@@ -77,7 +77,6 @@ int main(int argc, char** argv)
     pendra::AuthService auth({"https://kvarn.invalid", "screenshot", "", "firma.example"}, desktop, network);
     if (qEnvironmentVariableIsSet("PENDRA_SCREENSHOT_SIGNED_OUT"))
         services.auth = &auth;
-    pendra::AppContext context(services);
     store.start();
     store.awaitLoad();
     // Time that the start-up clears (idle, away, pause) comes from the actions a fixture lists.
@@ -86,7 +85,7 @@ int main(int argc, char** argv)
         for (const pendra::Json& action : fixtureJson["afterStart"])
             store.dispatch(action.value("name", ""), action.value("args", pendra::Json::object()));
 
-    pendra::ViewEngine engine;
+    pendra::ViewEngine engine(services);
     const QMap<QString, QString> pieces = {{"kit", "KitGallery"},           {"calendar", "CalendarShot"},
                                            {"finish-dialog", "FinishShot"}, {"send-dialog", "SendShot"},
                                            {"picker", "PickerShot"},        {"update-dialog", "UpdateShot"}};

@@ -34,7 +34,7 @@ Item {
         // beneath it first. A platform without window opacity (Wayland) composites, but the
         // frame's colour carries the blink.
         readonly property real level: blink.value
-        readonly property bool windowBlinks: App.composited && App.windowOpacity
+        readonly property bool windowBlinks: Windows.composited && Windows.windowOpacity
         readonly property real drawnLevel: windowBlinks ? 1 : level
 
         Binding {
@@ -46,7 +46,7 @@ Item {
 
         // The inner glow: bands fading inwards from the frame, cheap for a software renderer.
         Repeater {
-            model: App.composited ? 10 : 0
+            model: Windows.composited ? 10 : 0
             Ring {
                 required property int index
                 inset: alert.frameWidth + index * alert.glowWidth / 10

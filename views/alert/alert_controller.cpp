@@ -2,10 +2,10 @@
 
 #include <QQuickWindow>
 
-#include "app_context.h"
 #include "event_bus.h"
 #include "selectors.h"
 #include "store.h"
+#include "view_engine.h"
 #include "window_placer.h"
 
 namespace pendra {
@@ -30,18 +30,22 @@ AlertController::AlertController(QObject* parent)
         if (coverAndShow)
             coverAndShow();
     });
+}
+
+void AlertController::connectParts()
+{
     // Only from the loaded state: before it, the empty state says nothing is logged, and a long
     // history would show the frame for as long as it takes to load.
-    isDue = [] {
-        const AppContext* app = AppContext::instance();
-        return app && app->store().loaded() && shouldAlert(app->store().state(), nowMs());
+    isDue = [this] {
+        const Store& store = parts().store;
+        return store.loaded() && shouldAlert(store.state(), nowMs());
     };
     coverAndShow = [this] {
         const auto edge = alertEdge(m_window);
         if (!m_area || !m_area->window() || !edge)
             return;
         const QRect area =
-            WindowPlacer::coverWorkAreaEdge(m_area->window(), *edge, ALERT_FRAME_WIDTH, ALERT_GLOW_WIDTH);
+            views().placer().coverWorkAreaEdge(m_area->window(), *edge, ALERT_FRAME_WIDTH, ALERT_GLOW_WIDTH);
         if (area != m_workArea) {
             m_workArea = area;
             emit workAreaChanged();
@@ -52,14 +56,12 @@ AlertController::AlertController(QObject* parent)
         if (m_area && m_area->window())
             m_area->window()->hide();
     };
-    if (AppContext* app = AppContext::instance()) {
-        connect(app, &AppContext::stateChanged, this, &AlertController::refresh);
-        // Displays and settings that move the overlays cover the work area again while due.
-        connect(&app->bus(), &EventBus::event, this, [this](const QString& name, const Json&) {
-            if (isPlacementEvent(name) && m_due && !m_showDelay.isActive() && coverAndShow)
-                coverAndShow();
-        });
-    }
+    connect(&parts().store, &Store::changed, this, &AlertController::refresh);
+    // Displays and settings that move the overlays cover the work area again while due.
+    connect(&parts().bus, &EventBus::event, this, [this](const QString& name, const Json&) {
+        if (isPlacementEvent(name) && m_due && !m_showDelay.isActive() && coverAndShow)
+            coverAndShow();
+    });
 }
 
 void AlertController::setArea(QQuickItem* area)

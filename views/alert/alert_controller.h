@@ -12,6 +12,7 @@
 #include <optional>
 
 #include "placement.h"
+#include "view_engine.h"
 #include "window_id.h"
 
 namespace pendra {
@@ -24,9 +25,10 @@ inline constexpr int ALERT_GLOW_WIDTH = 70;
 // The edge an alert window lies along; none for any other window.
 std::optional<placement::Edge> alertEdge(WindowId window);
 
-class AlertController : public QObject {
+class AlertController : public QObject, public ViewPart {
     Q_OBJECT
     QML_ELEMENT
+    Q_INTERFACES(QQmlParserStatus)
     Q_PROPERTY(bool due READ due NOTIFY dueChanged)
     // The view's root item, whose window is the alert window.
     Q_PROPERTY(QQuickItem* area READ area WRITE setArea NOTIFY areaChanged)
@@ -51,7 +53,7 @@ public:
     // Re-evaluates the rule with the state and the time now.
     void refresh();
 
-    // The window operations, replaceable in tests.
+    // The window operations; made by a view, it uses the real windows and state.
     std::function<void()> coverAndShow;
     std::function<void()> hide;
     std::function<bool()> isDue;
@@ -63,6 +65,7 @@ signals:
     void workAreaChanged();
 
 private:
+    void connectParts() override;
     void setDue(bool due);
 
     bool m_due = false;

@@ -5,7 +5,8 @@
 #include <cstdio>
 #include <string>
 
-#include "app_context.h"
+#include "selectors.h"
+#include "tracker_actions.h"
 #include "distribution.h"
 #include "store.h"
 #include "time_helpers.h"
@@ -83,8 +84,11 @@ DayCalendarModel::DayCalendarModel(QObject* parent)
     const std::string today = todayKey(nowMs());
     m_year = std::stoi(today.substr(0, 4));
     m_month = std::stoi(today.substr(5, 2));
-    if (AppContext* app = AppContext::instance())
-        connect(app, &AppContext::stateChanged, this, &DayCalendarModel::refresh);
+}
+
+void DayCalendarModel::connectParts()
+{
+    connect(&parts().store, &Store::changed, this, &DayCalendarModel::refresh);
     refresh();
 }
 
@@ -160,8 +164,7 @@ void DayCalendarModel::nextMonth()
 
 void DayCalendarModel::click(const QString& date)
 {
-    AppContext* app = AppContext::instance();
-    if (!m_request || !app)
+    if (!m_request)
         return;
     switch (dayClick(*m_request, date.toStdString(), todayKey(nowMs()))) {
     case DayClick::Ignored: return;
@@ -171,7 +174,7 @@ void DayCalendarModel::click(const QString& date)
         return;
     case DayClick::Toggle:
         m_warning = false;
-        app->tracker().toggleDay(m_id, date);
+        views().tracker().toggleDay(m_id, date);
         refresh();  // the warning goes even when the state does not change
         return;
     }
@@ -179,21 +182,19 @@ void DayCalendarModel::click(const QString& date)
 
 void DayCalendarModel::wheel(const QString& date, bool up)
 {
-    AppContext* app = AppContext::instance();
-    if (m_request && app && isChosen(*m_request, date.toStdString()))
-        app->tracker().adjustDayWeight(m_id, date, up ? 0.25 : -0.25);
+    if (m_request && isChosen(*m_request, date.toStdString()))
+        views().tracker().adjustDayWeight(m_id, date, up ? 0.25 : -0.25);
 }
 
 void DayCalendarModel::equalize()
 {
-    if (AppContext* app = AppContext::instance(); app && m_request)
-        app->tracker().equalizeDays(m_id);
+    if (m_request)
+        views().tracker().equalizeDays(m_id);
 }
 
 void DayCalendarModel::refresh()
 {
-    const AppContext* app = AppContext::instance();
-    m_request = app ? app->liveRequest(m_id.toStdString()) : std::nullopt;
+    m_request = requestWithId(parts().store.state(), m_id.toStdString());
     const std::string today = todayKey(nowMs());
     m_cells.setRows(m_request ? calendarCells(m_year, m_month, *m_request, today) : std::vector<CalendarCell>{});
     m_status = m_request ? calendarStatus(*m_request, m_warning) : CalendarStatus{};

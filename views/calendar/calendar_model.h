@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "row_list.h"
+#include "view_engine.h"
 #include "state.h"
 
 namespace pendra {
@@ -54,9 +55,10 @@ protected:
     QString key(const CalendarCell& cell) const override { return QString::fromStdString(cell.date); }
 };
 
-class DayCalendarModel : public QObject {
+class DayCalendarModel : public QObject, public ViewPart {
     Q_OBJECT
     QML_ELEMENT
+    Q_INTERFACES(QQmlParserStatus)
     Q_PROPERTY(QString requestId READ requestId WRITE setRequestId NOTIFY requestIdChanged)
     Q_PROPERTY(bool exists READ exists NOTIFY contentChanged)
     Q_PROPERTY(QString project READ project NOTIFY contentChanged)
@@ -97,6 +99,7 @@ signals:
     void contentChanged();
 
 private:
+    void connectParts() override;
     void refresh();
 
     QString m_id;

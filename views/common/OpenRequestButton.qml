@@ -11,7 +11,7 @@ KitButton {
     implicitHeight: 20
     radius: 6
     tooltip: "Otevřít požadavek v Kvarnu (prostřední tlačítko: zkopírovat odkaz)"
-    onClicked: App.openRequest(root.tno)
+    onClicked: Desktop.openRequest(root.tno)
 
     LineIcon {
         anchors.centerIn: parent
@@ -22,6 +22,6 @@ KitButton {
     }
     TapHandler {
         acceptedButtons: Qt.MiddleButton
-        onTapped: App.copyText(App.requestLinkText(root.tno))
+        onTapped: Desktop.copyText(Desktop.requestLinkText(root.tno))
     }
 }

@@ -6,7 +6,7 @@ import Pendra
 QtObject {
     id: root
 
-    readonly property bool light: App.theme === "light"
+    readonly property bool light: Windows.theme === "light"
 
     readonly property color surface: light ? Qt.rgba(1, 1, 1, .62) : Qt.rgba(22 / 255, 26 / 255, 32 / 255, .6)
     readonly property color surface2: light ? Qt.rgba(1, 1, 1, .5) : Qt.rgba(32 / 255, 37 / 255, 45 / 255, .55)

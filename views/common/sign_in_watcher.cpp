@@ -1,19 +1,28 @@
 #include "sign_in_watcher.h"
 
-#include "app_context.h"
 #include "auth_service.h"
 
 namespace pendra {
 
 SignInWatcher::SignInWatcher(QObject* parent)
-    : SignInWatcher(AppContext::instance() ? AppContext::instance()->auth() : nullptr, parent)
+    : QObject(parent)
 {
 }
 
 SignInWatcher::SignInWatcher(AuthService* auth, QObject* parent)
     : QObject(parent)
-    , m_auth(auth)
 {
+    watch(auth);
+}
+
+void SignInWatcher::connectParts()
+{
+    watch(parts().auth);
+}
+
+void SignInWatcher::watch(AuthService* auth)
+{
+    m_auth = auth;
     // A sign-in that another part of the program started (a request that needed the server)
     // signs this view in too, and a sign-out signs it out.
     if (m_auth)

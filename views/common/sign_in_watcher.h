@@ -7,13 +7,16 @@
 
 #include <QCoro/QCoroTask>
 
+#include "view_engine.h"
+
 namespace pendra {
 
 class AuthService;
 
-class SignInWatcher : public QObject {
+class SignInWatcher : public QObject, public ViewPart {
     Q_OBJECT
     QML_ELEMENT
+    Q_INTERFACES(QQmlParserStatus)
     // Unknown (undefined) until the first check has ended, then true or false.
     Q_PROPERTY(QVariant loggedIn READ loggedIn NOTIFY changed)
     Q_PROPERTY(bool busy READ busy NOTIFY changed)
@@ -43,9 +46,12 @@ signals:
     void changed();
 
 private:
+    void connectParts() override;
+    // Watches the sign-in of this service (none: sign-in is not part of this program) and checks it.
+    void watch(AuthService* auth);
     void setLoggedIn(bool value);
 
-    AuthService* m_auth;
+    AuthService* m_auth = nullptr;
     std::optional<bool> m_loggedIn;
     bool m_busy = false;
     QString m_error;

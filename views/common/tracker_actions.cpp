@@ -1,7 +1,8 @@
 #include "tracker_actions.h"
 
-#include "app_context.h"
 #include "store.h"
+#include "time_helpers.h"
+#include "view_engine.h"
 
 namespace pendra {
 
@@ -11,9 +12,9 @@ TrackerActions::TrackerActions(Store& store, QObject* parent)
 {
 }
 
-TrackerActions* TrackerActions::create(QQmlEngine*, QJSEngine*)
+TrackerActions* TrackerActions::create(QQmlEngine* engine, QJSEngine*)
 {
-    TrackerActions* actions = &AppContext::instance()->tracker();
+    TrackerActions* actions = &ViewEngine::of(engine).tracker();
     QJSEngine::setObjectOwnership(actions, QJSEngine::CppOwnership);
     return actions;
 }
@@ -168,6 +169,11 @@ void TrackerActions::redistributePair(const QString& idA, const QString& idB, do
     run([idA = idA.toStdString(), idB = idB.toStdString(), heldA, heldB](auto& state, auto& context) {
         return pendra::redistributePair(state, context, idA, idB, heldA, heldB);
     });
+}
+
+QString TrackerActions::clock(double seconds) const
+{
+    return QString::fromStdString(formatClock(seconds));
 }
 
 }  // namespace pendra

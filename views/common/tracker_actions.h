@@ -40,6 +40,8 @@ public:
     Q_INVOKABLE void activate(const QString& tno);
     Q_INVOKABLE void soloActivate(const QString& tno);
     Q_INVOKABLE void removeByTno(const QString& tno);
+    // Seconds as the views show a time ("1:05:09").
+    Q_INVOKABLE QString clock(double seconds) const;
 
     void activateAssignable(const AssignableRequest& request, bool solo);
     void commitIdleDays(DaySeconds days);

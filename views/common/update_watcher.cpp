@@ -1,23 +1,32 @@
 #include "update_watcher.h"
 
-#include "app_context.h"
 #include "updater.h"
 
 namespace pendra {
 
 UpdateWatcher::UpdateWatcher(QObject* parent)
-    : UpdateWatcher(AppContext::instance() ? AppContext::instance()->updates() : nullptr, parent)
-{
-}
-
-UpdateWatcher::UpdateWatcher(UpdateFlow* flow, QObject* parent)
     : QObject(parent)
-    , m_flow(flow)
 {
     connect(&m_recheck, &QTimer::timeout, this, [this] {
         if (m_flow)
             m_flow->check(true);
     });
+}
+
+UpdateWatcher::UpdateWatcher(UpdateFlow* flow, QObject* parent)
+    : UpdateWatcher(parent)
+{
+    watch(flow);
+}
+
+void UpdateWatcher::connectParts()
+{
+    watch(parts().updates);
+}
+
+void UpdateWatcher::watch(UpdateFlow* flow)
+{
+    m_flow = flow;
     if (!m_flow)
         return;
     m_shownVersion = version();

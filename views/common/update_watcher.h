@@ -8,13 +8,16 @@
 
 #include <QCoro/QCoroTask>
 
+#include "view_engine.h"
+
 namespace pendra {
 
 class UpdateFlow;
 
-class UpdateWatcher : public QObject {
+class UpdateWatcher : public QObject, public ViewPart {
     Q_OBJECT
     QML_ELEMENT
+    Q_INTERFACES(QQmlParserStatus)
     // The offered version; empty while there is no offer.
     Q_PROPERTY(QString version READ version NOTIFY versionChanged)
     Q_PROPERTY(bool busy READ busy NOTIFY changed)
@@ -47,7 +50,10 @@ signals:
     void periodChanged();
 
 private:
-    UpdateFlow* m_flow;
+    void connectParts() override;
+    void watch(UpdateFlow* flow);
+
+    UpdateFlow* m_flow = nullptr;
     QString m_shownVersion;
     int m_period = 0;
     QTimer m_recheck;

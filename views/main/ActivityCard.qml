@@ -101,7 +101,7 @@ Rectangle {
             Text {
                 Layout.preferredWidth: 60
                 horizontalAlignment: Text.AlignRight
-                text: root.sign + App.clock(root.amount)
+                text: root.sign + Tracker.clock(root.amount)
                 color: root.tint
                 font.family: Theme.mono
                 font.pointSize: Theme.pt(11)

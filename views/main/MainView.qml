@@ -276,7 +276,7 @@ Rectangle {
                         padY: 8
                         color: Theme.surface2
                         textColor: Theme.text
-                        onClicked: App.openAdd()
+                        onClicked: Windows.openAdd()
                     }
                     KitButton {
                         text: panel.paused ? "Pokračovat" : "Pauza"
@@ -437,7 +437,7 @@ Rectangle {
                             text: "↻"
                             tooltip: "Obnoví informace o požadavcích z Kvarnu (projekt, požadavek, úkol). Automaticky probíhá každých 5 minut."
                             Accessible.name: "Aktualizovat názvy z Kvarnu"
-                            onClicked: App.requestNameRefresh("manual")
+                            onClicked: main.refreshNames()
                         }
                     }
                     Item { width: 1; height: 4 }
@@ -547,26 +547,26 @@ Rectangle {
                 label: "Aktualizovat názvy z Kvarnu"
                 icon: "up"
                 tooltip: "Obnoví informace o požadavcích z Kvarnu (projekt, požadavek, úkol). Automaticky probíhá každých 5 minut."
-                onTriggered: root.fromMenu(() => App.requestNameRefresh("manual"))
+                onTriggered: root.fromMenu(() => main.refreshNames())
             }
             MenuEntry {
                 label: "Nastavení"
                 icon: "menu"
                 tooltip: "Otevřít nastavení (displej, motiv, spouštění…)"
-                onTriggered: root.fromMenu(() => App.showWindow(WindowId.Settings))
+                onTriggered: root.fromMenu(() => Windows.showWindow(WindowId.Settings))
             }
             MenuLine {}
             MenuEntry {
                 label: "Zaregistrovat pendra://"
                 icon: "check"
                 tooltip: "Nasměrovat odkazy pendra:// na tuto aplikaci (přepíše stávající registraci — dev i produkční)"
-                onTriggered: root.fromMenu(() => App.registerUrlScheme((ok, text) => root.showToast(text !== "" ? text : "Registrace se nezdařila.")))
+                onTriggered: root.fromMenu(() => Desktop.registerUrlScheme((ok, text) => root.showToast(text !== "" ? text : "Registrace se nezdařila.")))
             }
             MenuEntry {
                 label: "Otevřít log"
                 icon: "open"
                 tooltip: "Otevřít soubor s logem aplikace (Pendra.log)"
-                onTriggered: root.fromMenu(() => App.openLog((ok, text) => { if (!ok) root.showToast(text !== "" ? text : "Log se nepodařilo otevřít.") }))
+                onTriggered: root.fromMenu(() => Desktop.openLog((ok, text) => { if (!ok) root.showToast(text !== "" ? text : "Log se nepodařilo otevřít.") }))
             }
             MenuLine {}
             MenuEntry {
@@ -579,7 +579,7 @@ Rectangle {
                 label: "Ukončit aplikaci"
                 icon: "warning"
                 danger: true
-                onTriggered: root.fromMenu(() => App.quit())
+                onTriggered: root.fromMenu(() => Desktop.quit())
             }
         }
     }

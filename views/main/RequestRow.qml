@@ -229,7 +229,7 @@ Rectangle {
                     Text {
                         Layout.preferredWidth: 80
                         horizontalAlignment: Text.AlignRight
-                        text: App.clock(total.value)
+                        text: Tracker.clock(total.value)
                         color: Theme.accent
                         font.family: Theme.mono
                         font.pointSize: Theme.pt(14)

@@ -108,12 +108,12 @@ Item {
                     wrapMode: Text.Wrap
                     lineHeight: 1.45
                     textFormat: Text.StyledText
-                    text: "Zahodí se naložený čas <b><font color=\"" + Theme.danger + "\" face=\"" + Theme.mono + "\">" + App.clock(root.held) +
+                    text: "Zahodí se naložený čas <b><font color=\"" + Theme.danger + "\" face=\"" + Theme.mono + "\">" + Tracker.clock(root.held) +
                           "</font></b>, který ještě není odeslán do Kvarnu. Opravdu odstranit?"
                     color: Theme.text2
                     font.pointSize: Theme.pt(11)
                     Accessible.role: Accessible.StaticText
-                    Accessible.name: "Zahodí se naložený čas " + App.clock(root.held) + ", který ještě není odeslán do Kvarnu. Opravdu odstranit?"
+                    Accessible.name: "Zahodí se naložený čas " + Tracker.clock(root.held) + ", který ještě není odeslán do Kvarnu. Opravdu odstranit?"
                 }
                 Row {
                     spacing: 6

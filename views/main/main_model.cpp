@@ -5,7 +5,9 @@
 #include <map>
 
 #include "accounting.h"
-#include "app_context.h"
+#include "event_bus.h"
+#include "events.h"
+#include "tracker_actions.h"
 #include "numbers.h"
 #include "selectors.h"
 #include "settings_service.h"
@@ -96,17 +98,23 @@ QString ActivityCard::totalText() const
 MainModel::MainModel(QObject* parent)
     : QObject(parent)
 {
-    if (AppContext* app = AppContext::instance()) {
-        connect(app, &AppContext::stateChanged, this, &MainModel::refresh);
-        connect(app, &AppContext::settingsChanged, this, &MainModel::refresh);
-    }
+}
+
+void MainModel::connectParts()
+{
+    connect(&parts().store, &Store::changed, this, &MainModel::refresh);
+    connect(&parts().settings, &SettingsService::changed, this, &MainModel::refresh);
     refresh();
 }
 
 QString MainModel::version() const
 {
-    const AppContext* app = AppContext::instance();
-    return app ? app->version() : QString();
+    return parts().version;
+}
+
+void MainModel::refreshNames()
+{
+    parts().bus.post(events::REFRESH_NAMES, Json{{"scope", "manual"}});
 }
 
 void MainModel::showMoreHistory()
@@ -122,10 +130,7 @@ QPointF MainModel::rowMenuAt(qreal x, qreal y, qreal windowWidth, qreal windowHe
 
 void MainModel::refresh()
 {
-    const AppContext* app = AppContext::instance();
-    if (!app)
-        return;
-    const TrackerState& state = app->store().state();
+    const TrackerState& state = parts().store.state();
     int active = 0, paused = 0;
     for (const TrackedRequest& r : state.requests) {
         active += r.isActive() ? 1 : 0;
@@ -149,7 +154,7 @@ void MainModel::refresh()
         emit cardsChanged();
 
     // The history is shared between states until it changes, so this is cheap on a tick.
-    const std::vector<FieldPref>& fields = app->settings().current().appFields;
+    const std::vector<FieldPref>& fields = parts().settings.current().appFields;
     if (!(state.history == m_history) || today != m_historyDay || fields != m_historyFields) {
         m_history = state.history;
         m_historyDay = today;
@@ -236,16 +241,18 @@ QVariant DayAmountRows::value(const ShownDayAmount& day, int role) const
 DayAmountsModel::DayAmountsModel(QObject* parent)
     : QObject(parent)
 {
+}
+
+void DayAmountsModel::connectParts()
+{
     // The limits follow the live tally while the editor is open.
-    if (AppContext* app = AppContext::instance())
-        connect(app, &AppContext::stateChanged, this, &DayAmountsModel::showRows);
+    connect(&parts().store, &Store::changed, this, &DayAmountsModel::showRows);
 }
 
 void DayAmountsModel::setKind(ActivityKind kind)
 {
-    const AppContext* app = AppContext::instance();
     m_kind = kind;
-    m_copy = app ? activityDays(app->store().state(), kind, todayKey()) : DaySeconds{};
+    m_copy = activityDays(parts().store.state(), kind, todayKey());
     copyEdited();
 }
 
@@ -276,13 +283,11 @@ void DayAmountsModel::remove(const QString& date)
 
 void DayAmountsModel::confirm()
 {
-    AppContext* app = AppContext::instance();
-    if (!app)
-        return;
+    TrackerActions& tracker = views().tracker();
     switch (m_kind) {
-    case ActivityKind::Idle: app->tracker().commitIdleDays(m_copy); break;
-    case ActivityKind::Away: app->tracker().commitAwayDays(m_copy); break;
-    case ActivityKind::Pause: app->tracker().commitPauseDays(m_copy); break;
+    case ActivityKind::Idle: tracker.commitIdleDays(m_copy); break;
+    case ActivityKind::Away: tracker.commitAwayDays(m_copy); break;
+    case ActivityKind::Pause: tracker.commitPauseDays(m_copy); break;
     }
 }
 
@@ -294,8 +299,7 @@ void DayAmountsModel::copyEdited()
 
 void DayAmountsModel::showRows()
 {
-    const AppContext* app = AppContext::instance();
-    const DaySeconds current = app ? activityDays(app->store().state(), m_kind, todayKey()) : DaySeconds{};
+    const DaySeconds current = activityDays(parts().store.state(), m_kind, todayKey());
     const std::string today = todayKey();
     std::vector<ShownDayAmount> shown;
     for (const DayAmountRow& row : dayAmountRows(m_copy, current))

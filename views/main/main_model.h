@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "row_list.h"
+#include "view_engine.h"
 #include "settings.h"
 #include "state.h"
 
@@ -114,9 +115,10 @@ protected:
     QString key(const HistoryListRow& row) const override;
 };
 
-class MainModel : public QObject {
+class MainModel : public QObject, public ViewPart {
     Q_OBJECT
     QML_ELEMENT
+    Q_INTERFACES(QQmlParserStatus)
     Q_PROPERTY(int activeCount READ activeCount NOTIFY countsChanged)
     Q_PROPERTY(int pausedCount READ pausedCount NOTIFY countsChanged)
     Q_PROPERTY(pendra::HistoryRows* history READ history CONSTANT)
@@ -145,6 +147,8 @@ public:
     Q_INVOKABLE void showMoreHistory();
     Q_INVOKABLE QPointF rowMenuAt(qreal x, qreal y, qreal windowWidth, qreal windowHeight) const;
     Q_INVOKABLE double amount(double percent, double total) const { return cardAmount(percent, total); }
+    // Asks the program to look the request names up again.
+    Q_INVOKABLE void refreshNames();
 
 signals:
     void countsChanged();
@@ -152,6 +156,7 @@ signals:
     void cardsChanged();
 
 private:
+    void connectParts() override;
     void refresh();
     void rebuildHistory();
 
@@ -190,9 +195,10 @@ protected:
 };
 
 // The per-day editor of idle, away or pause time: a copy of the days, edited, then committed.
-class DayAmountsModel : public QObject {
+class DayAmountsModel : public QObject, public ViewPart {
     Q_OBJECT
     QML_ELEMENT
+    Q_INTERFACES(QQmlParserStatus)
     Q_PROPERTY(pendra::activity::ActivityKind kind READ kind WRITE setKind NOTIFY copyChanged)
     Q_PROPERTY(pendra::DayAmountRows* rows READ rows CONSTANT)
     Q_PROPERTY(QString sum READ sum NOTIFY copyChanged)
@@ -214,6 +220,7 @@ signals:
     void copyChanged();
 
 private:
+    void connectParts() override;
     void copyEdited();
     // The rows from the copy, each limited by the live tally.
     void showRows();

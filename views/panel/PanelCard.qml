@@ -32,7 +32,7 @@ Item {
         anchors.fill: parent
         anchors.topMargin: -Theme.radius
         // Without a compositor the corners outside the curve would be black.
-        radius: App.composited ? Theme.radius : 0
+        radius: Windows.composited ? Theme.radius : 0
         color: Theme.surfaceSolid
         border.color: Theme.border2
         border.width: Theme.bw
@@ -329,7 +329,7 @@ Item {
                             tooltip: "Hotovo — odeslat a uzavřít"
                             fontPx: 10
                             onClicked: {
-                                App.openFinish(row.requestId)
+                                Windows.openFinish(row.requestId)
                                 root.controller.hide()
                             }
                         }

@@ -15,15 +15,15 @@ Item {
 
         controller: controller
         onOpenApp: {
-            App.showWindow(WindowId.Main)
+            Windows.showWindow(WindowId.Main)
             controller.close()
         }
         onOpenSend: {
-            App.openSend()
+            Windows.openSend()
             controller.close()
         }
         onOpenAdd: {
-            App.openAdd()
+            Windows.openAdd()
             controller.close()
         }
         onTogglePin: controller.togglePin()

@@ -5,8 +5,8 @@
 #include <cmath>
 
 #include "accounting.h"
-#include "app_context.h"
 #include "desktop.h"
+#include "window_actions.h"
 #include "numbers.h"
 #include "selectors.h"
 #include "settings_service.h"
@@ -55,12 +55,14 @@ PanelContent panelContent(const TrackerState& state, const Settings& settings, E
 PanelModel::PanelModel(QObject* parent)
     : QObject(parent)
 {
-    if (AppContext* app = AppContext::instance()) {
-        connect(app, &AppContext::stateChanged, this, &PanelModel::refresh);
-        connect(app, &AppContext::settingsChanged, this, &PanelModel::refresh);
-    }
     m_countdown.setInterval(1000);
     connect(&m_countdown, &QTimer::timeout, this, &PanelModel::refresh);
+}
+
+void PanelModel::connectParts()
+{
+    connect(&parts().store, &Store::changed, this, &PanelModel::refresh);
+    connect(&parts().settings, &SettingsService::changed, this, &PanelModel::refresh);
     refresh();
 }
 
@@ -120,10 +122,7 @@ QList<int> PanelModel::snoozeChoices() const
 
 void PanelModel::refresh()
 {
-    const AppContext* app = AppContext::instance();
-    if (!app)
-        return;
-    m_content = panelContent(app->store().state(), app->settings().current(), nowMs());
+    m_content = panelContent(parts().store.state(), parts().settings.current(), nowMs());
     std::vector<ShownRequest> shown;
     for (std::size_t i = 0; i < m_content.rows.size(); ++i)
         shown.push_back({m_content.rows[i], m_content.times[i]});
@@ -143,21 +142,19 @@ PanelController::PanelController(QObject* parent)
         if (hidePanel)
             hidePanel();
     });
-    hidePanel = [] {
-        if (AppContext* app = AppContext::instance())
-            app->hideWindow(WindowId::Panel);
-    };
-    isSchemeRegistered = []() -> std::optional<bool> {
-        const AppContext* app = AppContext::instance();
-        if (!app || !app->insideShell())
+}
+
+void PanelController::connectParts()
+{
+    hidePanel = [this] { views().windows().hideWindow(WindowId::Panel); };
+    hideDelaySetting = [this] { return parts().settings.current().panelHideDelayMs; };
+    isSchemeRegistered = [this]() -> std::optional<bool> {
+        if (!parts().insideShell)
             return true;  // outside the program the scheme counts as registered
-        return app->desktop().urlSchemeRegistered();
+        return parts().desktop.urlSchemeRegistered();
     };
     registerSchemeCommand = [this](std::function<void(const Result<>&)> done) {
-        const AppContext* app = AppContext::instance();
-        if (!app)
-            return done({});
-        app->desktop().registerUrlScheme([self = QPointer(this), done](const Result<QString>& result) {
+        parts().desktop.registerUrlScheme([self = QPointer(this), done](const Result<QString>& result) {
             if (!self)
                 return;
             if (result)
@@ -169,9 +166,7 @@ PanelController::PanelController(QObject* parent)
 
 int PanelController::hideDelayMs() const
 {
-    const AppContext* app = AppContext::instance();
-    const double delay = app ? app->settings().current().panelHideDelayMs : 50;
-    return std::clamp(saturatingCast<int>(delay), 0, 10'000);
+    return std::clamp(saturatingCast<int>(hideDelaySetting()), 0, 10'000);
 }
 
 void PanelController::pointerEntered()

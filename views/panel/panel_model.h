@@ -12,6 +12,7 @@
 
 #include "result.h"
 #include "row_list.h"
+#include "view_engine.h"
 #include "settings.h"
 #include "state.h"
 #include "time_helpers.h"
@@ -108,9 +109,10 @@ private:
     bool m_active;
 };
 
-class PanelModel : public QObject {
+class PanelModel : public QObject, public ViewPart {
     Q_OBJECT
     QML_ELEMENT
+    Q_INTERFACES(QQmlParserStatus)
     Q_PROPERTY(QString total READ total NOTIFY contentChanged)
     Q_PROPERTY(QString activeTotal READ activeTotal NOTIFY contentChanged)
     Q_PROPERTY(bool paused READ paused NOTIFY contentChanged)
@@ -142,6 +144,7 @@ signals:
     void contentChanged();
 
 private:
+    void connectParts() override;
     void refresh();
 
     PanelContent m_content;
@@ -152,9 +155,10 @@ private:
 };
 
 // The panel window's own state: pinned or not, the pending hide, and the link-scheme banner.
-class PanelController : public QObject {
+class PanelController : public QObject, public ViewPart {
     Q_OBJECT
     QML_ELEMENT
+    Q_INTERFACES(QQmlParserStatus)
     Q_PROPERTY(bool pinned READ pinned NOTIFY pinnedChanged)
     // Unknown (undefined) until first asked, then true or false.
     Q_PROPERTY(QVariant schemeRegistered READ schemeRegistered NOTIFY schemeChanged)
@@ -179,8 +183,9 @@ public:
     Q_INVOKABLE void checkScheme();
     Q_INVOKABLE void registerScheme();
 
-    // The native commands, replaceable in tests.
+    // What the panel does and asks; made by a view, it uses the real window, settings and desktop.
     std::function<void()> hidePanel;
+    std::function<double()> hideDelaySetting;
     std::function<std::optional<bool>()> isSchemeRegistered;  // none: the question failed
     std::function<void(std::function<void(const Result<>&)>)> registerSchemeCommand;
 
@@ -189,6 +194,7 @@ signals:
     void schemeChanged();
 
 private:
+    void connectParts() override;
     int hideDelayMs() const;
 
     bool m_pinned = false;

@@ -12,7 +12,7 @@ FocusScope {
 
         windowId: WindowId.Add
         onChanged: if (shown) {
-            App.showWindow(WindowId.Add)
+            Windows.showWindow(WindowId.Add)
             root.forceActiveFocus()
         }
     }
@@ -28,7 +28,7 @@ FocusScope {
     }
 
     function close(): void {
-        App.cancelSignIn()
+        Desktop.cancelSignIn()
         add.close()
     }
 

@@ -168,7 +168,7 @@ ModalFrame {
                     // A pasted text with a ticket number in it becomes that number alone.
                     Keys.onPressed: (event) => {
                         if (event.matches(StandardKey.Paste)) {
-                            const number = picker.numberIn(App.clipboardText())
+                            const number = picker.numberIn(Desktop.clipboardText())
                             if (number !== "") {
                                 text = number
                                 event.accepted = true

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <map>
 
-#include "app_context.h"
+#include "tracker_actions.h"
 #include "deep_links.h"
 #include "settings_service.h"
 #include "store.h"
@@ -112,10 +112,12 @@ std::optional<std::string> focusDate(const std::vector<PlanItem>& plan, const st
 PickerModel::PickerModel(QObject* parent)
     : QObject(parent)
 {
-    if (AppContext* app = AppContext::instance()) {
-        connect(app, &AppContext::stateChanged, this, &PickerModel::refresh);
-        connect(app, &AppContext::settingsChanged, this, &PickerModel::refresh);
-    }
+}
+
+void PickerModel::connectParts()
+{
+    connect(&parts().store, &Store::changed, this, &PickerModel::refresh);
+    connect(&parts().settings, &SettingsService::changed, this, &PickerModel::refresh);
     refresh();
 }
 
@@ -130,10 +132,7 @@ void PickerModel::setSearch(const QString& search)
 
 void PickerModel::refresh()
 {
-    const AppContext* app = AppContext::instance();
-    if (!app)
-        return;
-    m_content = pickerContent(m_lists, app->store().state(), app->settings().current(), m_search, todayKey(nowMs()));
+    m_content = pickerContent(m_lists, parts().store.state(), parts().settings.current(), m_search, todayKey(nowMs()));
     m_plan.setDays(m_content.plan);
     m_helpdesk.setRows(m_content.helpdesk);
     emit contentChanged();
@@ -218,11 +217,11 @@ void PickerModel::fetch()
 
 QCoro::Task<> PickerModel::fetchLists()
 {
-    AppContext* app = AppContext::instance();
-    if (!app || !app->backend())
+    Backend* backend = parts().backend;
+    if (!backend)
         co_return;
     try {
-        AssignableLists lists = co_await app->backend()->fetchAssignable();
+        AssignableLists lists = co_await backend->fetchAssignable();
         m_lists = std::move(lists);
     } catch (const std::exception&) {
         co_return;  // the lists stay empty; the number entry still works
@@ -239,15 +238,15 @@ void PickerModel::addByNumber(const QString& entry)
 
 QCoro::Task<bool> PickerModel::add(QString entry)
 {
-    AppContext* app = AppContext::instance();
-    if (entry.trimmed().isEmpty() || m_loading || !app || !app->activator())
+    RequestActivator* activator = parts().activator;
+    if (entry.trimmed().isEmpty() || m_loading || !activator)
         co_return false;
     m_error.clear();
     m_loading = true;
     emit entryChanged();
     QString failure;
     try {
-        co_await app->activator()->activateByNumber(entry);
+        co_await activator->activateByNumber(entry);
     } catch (const std::exception& e) {
         failure = QString::fromUtf8(e.what());
         if (failure.isEmpty())
@@ -268,20 +267,18 @@ QString PickerModel::numberIn(const QString& pasted) const
 
 void PickerModel::activate(const QString& tno, const QString& project, const QString& desc, bool solo)
 {
-    if (AppContext* app = AppContext::instance())
-        app->tracker().activateAssignable({tno.toStdString(), project.toStdString(), desc.toStdString(), {}}, solo);
+    views().tracker().activateAssignable({tno.toStdString(), project.toStdString(), desc.toStdString(), {}}, solo);
 }
 
 void PickerModel::pause(const QString& id)
 {
-    if (AppContext* app = AppContext::instance())
-        app->tracker().pauseRow(id);
+    views().tracker().pauseRow(id);
 }
 
 void PickerModel::resume(const QString& id, bool solo)
 {
-    if (AppContext* app = AppContext::instance())
-        solo ? app->tracker().soloRow(id) : app->tracker().resumeRow(id);
+    TrackerActions& tracker = views().tracker();
+    solo ? tracker.soloRow(id) : tracker.resumeRow(id);
 }
 
 }  // namespace pendra

@@ -14,6 +14,7 @@
 
 #include "backend.h"
 #include "row_list.h"
+#include "view_engine.h"
 #include "settings.h"
 #include "state.h"
 
@@ -113,9 +114,10 @@ private:
     mutable std::map<QString, PickerRows*> m_rowsOf;  // children of this
 };
 
-class PickerModel : public QObject {
+class PickerModel : public QObject, public ViewPart {
     Q_OBJECT
     QML_ELEMENT
+    Q_INTERFACES(QQmlParserStatus)
     Q_PROPERTY(QString search READ search WRITE setSearch NOTIFY searchChanged)
     Q_PROPERTY(pendra::PlanDays* plan READ plan CONSTANT)
     Q_PROPERTY(pendra::PickerRows* helpdesk READ helpdesk CONSTANT)
@@ -157,6 +159,7 @@ signals:
     void added();
 
 private:
+    void connectParts() override;
     void refresh();
 
     AssignableLists m_lists;

@@ -4,7 +4,7 @@
 #include <QQuickWindow>
 #include <QScreen>
 
-#include "app_context.h"
+#include "window_actions.h"
 #include "event_bus.h"
 #include "persistence.h"
 #include "placement.h"
@@ -16,12 +16,6 @@ namespace pendra {
 namespace {
 
 const std::string geometryKey = "cs:winstate:main";
-
-KeyValueStorage* storage()
-{
-    const AppContext* app = AppContext::instance();
-    return app ? &app->store().storage() : nullptr;
-}
 
 }  // namespace
 
@@ -38,12 +32,10 @@ void MainGeometry::attach(QQuickItem* item)
     m_window = item ? item->window() : nullptr;
     if (!m_window)
         return;
-    if (KeyValueStorage* s = storage()) {
-        const StorageRead stored = s->read(geometryKey);
-        if (stored.status == StorageRead::Status::Ok) {
-            if (const auto g = placement::restoredMainGeometry(stored.text))
-                m_window->setGeometry(QRect(g->position, g->size));
-        }
+    const StorageRead stored = parts().store.storage().read(geometryKey);
+    if (stored.status == StorageRead::Status::Ok) {
+        if (const auto g = placement::restoredMainGeometry(stored.text))
+            m_window->setGeometry(QRect(g->position, g->size));
     }
     for (auto changed : {&QWindow::xChanged, &QWindow::yChanged, &QWindow::widthChanged, &QWindow::heightChanged})
         connect(m_window, changed, &m_save, qOverload<>(&QTimer::start));
@@ -53,11 +45,10 @@ void MainGeometry::attach(QQuickItem* item)
             keepOnScreen();
     });
     keepOnScreen();
-    if (const AppContext* app = AppContext::instance())
-        connect(&app->bus(), &EventBus::event, this, [this](const QString& name, const Json&) {
-            if (name == events::RESET_POSITIONS)
-                reset();
-        });
+    connect(&parts().bus, &EventBus::event, this, [this](const QString& name, const Json&) {
+        if (name == events::RESET_POSITIONS)
+            reset();
+    });
 }
 
 void MainGeometry::reset()
@@ -65,15 +56,13 @@ void MainGeometry::reset()
     if (!m_window)
         return;
     m_save.stop();
-    if (KeyValueStorage* s = storage())
-        s->remove(geometryKey);
+    parts().store.storage().remove(geometryKey);
     if (const QScreen* screen = m_window->screen() ? m_window->screen() : QGuiApplication::primaryScreen()) {
         const placement::LogicalGeometry g = placement::resetMainGeometry(screen->availableGeometry());
         m_window->setMinimumSize(m_window->minimumSize().boundedTo(g.size));
         m_window->setGeometry(QRect(g.position, g.size));
     }
-    if (AppContext* app = AppContext::instance())
-        app->showWindow(WindowId::Main);
+    views().windows().showWindow(WindowId::Main);
     m_window->requestActivate();
 }
 
@@ -95,8 +84,7 @@ void MainGeometry::save()
 {
     if (!m_window)
         return;
-    if (KeyValueStorage* s = storage())
-        s->write(geometryKey, placement::mainGeometryText({m_window->position(), m_window->size()}));
+    parts().store.storage().write(geometryKey, placement::mainGeometryText({m_window->position(), m_window->size()}));
 }
 
 }  // namespace pendra

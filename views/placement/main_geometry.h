@@ -8,11 +8,14 @@
 #include <QQuickItem>
 #include <QTimer>
 
+#include "view_engine.h"
+
 namespace pendra {
 
-class MainGeometry : public QObject {
+class MainGeometry : public QObject, public ViewPart {
     Q_OBJECT
     QML_ELEMENT
+    Q_INTERFACES(QQmlParserStatus)
 
 public:
     explicit MainGeometry(QObject* parent = nullptr);

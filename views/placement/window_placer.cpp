@@ -7,7 +7,6 @@
 #include <QWindow>
 #include <cmath>
 
-#include "app_context.h"
 #include "laid_out.h"
 #include "numbers.h"
 #include "pixels.h"
@@ -15,20 +14,13 @@
 #include "event_bus.h"
 #include "settings_service.h"
 #include "events.h"
+#include "view_engine.h"
+#include "window_actions.h"
 
 namespace pendra {
 namespace {
 
 using placement::Display;
-
-QRect reportedWorkArea(const Display& display)
-{
-    const AppContext* app = AppContext::instance();
-    if (!app)
-        return {};
-    const WorkArea area = app->desktop().workAreaAt(placement::workAreaProbe(display));
-    return {area[0], area[1], area[2], area[3]};
-}
 
 const QScreen* screenOf(const Display& display)
 {
@@ -57,41 +49,44 @@ void apply(QWindow* window, const Display& display, const placement::Geometry& g
     window->setPosition(r.topLeft());
 }
 
-// Placement moves the program's own windows; in the preview, nothing is placed.
-bool placing()
-{
-    const AppContext* app = AppContext::instance();
-    return app && app->insideShell();
-}
-
-const Settings* settings()
-{
-    const AppContext* app = AppContext::instance();
-    return app ? &app->settings().current() : nullptr;
-}
-
-bool anchoredBottom(const Display& display)
-{
-    const Settings* s = settings();
-    return s && anchorFor(*s, display.name.toStdString()) == "bottom";
-}
-
 }  // namespace
 
-WindowPlacer::WindowPlacer(QObject* parent)
+WindowPlacer::WindowPlacer(const ViewParts& parts, QObject* parent)
     : QObject(parent)
+    , m_parts(parts)
 {
     m_keepOnTop.setInterval(10'000);
-    connect(&m_keepOnTop, &QTimer::timeout, this, [] {
-        if (const AppContext* app = AppContext::instance())
-            app->reassertTopmost();
+    connect(&m_keepOnTop, &QTimer::timeout, this, [this] {
+        if (m_parts.reassertTopmost)
+            m_parts.reassertTopmost();
     });
-    if (const AppContext* app = AppContext::instance()) {
-        connect(&app->bus(), &EventBus::event, this, [this](const QString& name, const Json&) {
-            if (isPlacementEvent(name))
-                emit overlaysMoved();
-        });
-    }
+    connect(&m_parts.bus, &EventBus::event, this, [this](const QString& name, const Json&) {
+        if (isPlacementEvent(name))
+            emit overlaysMoved();
+    });
+}
+
+WindowPlacer* WindowPlacer::create(QQmlEngine* engine, QJSEngine*)
+{
+    WindowPlacer* placer = &ViewEngine::of(engine).placer();
+    QJSEngine::setObjectOwnership(placer, QJSEngine::CppOwnership);
+    return placer;
+}
+
+QRect WindowPlacer::reportedWorkArea(const Display& display) const
+{
+    const WorkArea area = m_parts.desktop.workAreaAt(placement::workAreaProbe(display));
+    return {area[0], area[1], area[2], area[3]};
+}
+
+bool WindowPlacer::placing() const
+{
+    return m_parts.insideShell;
+}
+
+bool WindowPlacer::anchoredBottom(const Display& display) const
+{
+    return anchorFor(m_parts.settings.current(), display.name.toStdString()) == "bottom";
 }
 
 std::vector<Display> WindowPlacer::displays(int* primaryIndex)
@@ -107,20 +102,18 @@ std::vector<Display> WindowPlacer::displays(int* primaryIndex)
     return list;
 }
 
-std::optional<Display> WindowPlacer::chosenDisplay()
+std::optional<Display> WindowPlacer::chosenDisplay() const
 {
     int primary = -1;
     const auto list = displays(&primary);
-    const Settings* s = settings();
+    const Settings& s = m_parts.settings.current();
     const auto preferred =
-        s && s->preferredDisplay ? std::optional(QString::fromStdString(*s->preferredDisplay)) : std::nullopt;
+        s.preferredDisplay ? std::optional(QString::fromStdString(*s.preferredDisplay)) : std::nullopt;
     return placement::chosenDisplay(list, primary, preferred);
 }
 
-// Sizes the content's window to it and places it on the chosen display; with no display known,
-// only the logical size is set.
 template <typename Place>
-void placeOnChosenDisplay(QQuickItem* content, Place place)
+void WindowPlacer::placeOnChosenDisplay(QQuickItem* content, Place place) const
 {
     if (!content || !content->window() || !placing())
         return;
@@ -130,7 +123,7 @@ void placeOnChosenDisplay(QQuickItem* content, Place place)
     // never made empty.
     if (size.width() < 1 || size.height() < 1)
         return;
-    const auto display = WindowPlacer::chosenDisplay();
+    const auto display = chosenDisplay();
     if (!display) {
         content->window()->resize(ceiledInt(size.width()), ceiledInt(size.height()));
         return;
@@ -140,7 +133,7 @@ void placeOnChosenDisplay(QQuickItem* content, Place place)
 
 void WindowPlacer::placeAtEdge(QQuickItem* content)
 {
-    placeOnChosenDisplay(content, [](const QSizeF& size, const Display& display) {
+    placeOnChosenDisplay(content, [this](const QSizeF& size, const Display& display) {
         const QRect area = placement::effectiveWorkArea(display, reportedWorkArea(display));
         return placement::edgePlacement(size, display, area, anchoredBottom(display));
     });
@@ -148,8 +141,7 @@ void WindowPlacer::placeAtEdge(QQuickItem* content)
 
 void WindowPlacer::placeHotspot(QQuickItem* strip, QQuickItem* timeGroup)
 {
-    const AppContext* app = AppContext::instance();
-    QQuickWindow* hotspot = app && placing() ? app->window(WindowId::Hotspot) : nullptr;
+    QQuickWindow* hotspot = placing() && m_parts.window ? m_parts.window(WindowId::Hotspot) : nullptr;
     if (!strip || !timeGroup || !strip->window() || !hotspot)
         return;
     const auto display = chosenDisplay();
@@ -159,9 +151,8 @@ void WindowPlacer::placeHotspot(QQuickItem* strip, QQuickItem* timeGroup)
     const qreal scale = strip->window()->devicePixelRatio();
     const QRect stripRect = pixels::physicalRect(strip->window()->geometry(), screen->geometry(), scale);
     const QPointF timeLeft = timeGroup->mapToItem(strip->window()->contentItem(), QPointF(0, 0));
-    const Settings* s = settings();
     const auto g = placement::hotspotPlacement(scale, stripRect, timeLeft.x(), timeGroup->width(),
-                                               s && s->hotspotFullWidth, anchoredBottom(*display));
+                                               m_parts.settings.current().hotspotFullWidth, anchoredBottom(*display));
     apply(hotspot, {screen->name(), scale, {}}, g);
 }
 
@@ -175,7 +166,7 @@ bool isPlacementEvent(const QString& name)
     return name == events::RESET_POSITIONS || name == events::OVERLAY_REAPPLY || name == events::DISPLAYS_CHANGED;
 }
 
-QRect WindowPlacer::coverWorkAreaEdge(QWindow* window, placement::Edge edge, int frameWidth, int glowWidth)
+QRect WindowPlacer::coverWorkAreaEdge(QWindow* window, placement::Edge edge, int frameWidth, int glowWidth) const
 {
     if (!window || !placing())
         return {};
@@ -186,8 +177,7 @@ QRect WindowPlacer::coverWorkAreaEdge(QWindow* window, placement::Edge edge, int
         return {};
     const QRect area = placement::effectiveWorkArea(*display, reportedWorkArea(*display));
     const QRect r = pixels::logicalRect(area, screen->geometry(), display->scale);
-    const AppContext* app = AppContext::instance();
-    const bool composited = !app || app->composited();
+    const bool composited = !m_parts.composited || m_parts.composited();
     // Each edge is a window of its own: the middle of the screen is no window's at all, so it can
     // never take a click there, and a compositing manager repaints only the edges when the frame's
     // opacity steps (it repaints a window's whole rectangle, whatever its shape).

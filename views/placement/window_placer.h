@@ -7,6 +7,7 @@
 #include <QTimer>
 
 #include "placement.h"
+#include "view_parts.h"
 
 namespace pendra {
 
@@ -23,11 +24,11 @@ class WindowPlacer : public QObject {
     QML_SINGLETON
 
 public:
-    explicit WindowPlacer(QObject* parent = nullptr);
-    static WindowPlacer* create(QQmlEngine*, QJSEngine*) { return new WindowPlacer; }
+    WindowPlacer(const ViewParts& parts, QObject* parent);
+    static WindowPlacer* create(QQmlEngine* engine, QJSEngine*);
 
     static std::vector<placement::Display> displays(int* primaryIndex);
-    static std::optional<placement::Display> chosenDisplay();
+    std::optional<placement::Display> chosenDisplay() const;
 
     // Strip and panel along the chosen edge; then, for the strip, the hotspot over its time.
     Q_INVOKABLE void placeAtEdge(QQuickItem* content);
@@ -37,7 +38,7 @@ public:
     // area, as wide as the frame and its glow where a compositing manager blends it. Answers the
     // work area in the window's own coordinates (logical), where the frame is drawn; empty when
     // there is no display.
-    static QRect coverWorkAreaEdge(QWindow* window, placement::Edge edge, int frameWidth, int glowWidth);
+    QRect coverWorkAreaEdge(QWindow* window, placement::Edge edge, int frameWidth, int glowWidth) const;
     // The chosen display's work area in logical pixels; empty when unknown.
     QSize workAreaSize() const;
     // The widest an edge window may be: the work area's width; 0 when unknown.
@@ -54,6 +55,16 @@ signals:
     void overlaysMoved();
 
 private:
+    // Placement moves the program's own windows; in the preview, nothing is placed.
+    bool placing() const;
+    QRect reportedWorkArea(const placement::Display& display) const;
+    bool anchoredBottom(const placement::Display& display) const;
+    // Sizes the content's window to it and places it on the chosen display; with no display
+    // known, only the logical size is set.
+    template <typename Place>
+    void placeOnChosenDisplay(QQuickItem* content, Place place) const;
+
+    const ViewParts& m_parts;
     QTimer m_keepOnTop;
 };
 

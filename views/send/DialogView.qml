@@ -69,7 +69,7 @@ FocusScope {
         if (!window.shown)
             return
         Placement.placeCentered(content)
-        App.showWindow(root.windowId)
+        Windows.showWindow(root.windowId)
         root.forceActiveFocus()
     }
 }

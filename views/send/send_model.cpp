@@ -4,7 +4,9 @@
 #include <cmath>
 #include <QPointer>
 
-#include "app_context.h"
+#include "selectors.h"
+#include "tracker_actions.h"
+#include "window_actions.h"
 #include "distribution.h"
 #include "event_bus.h"
 #include "store.h"
@@ -25,17 +27,11 @@ std::optional<WorklogEntry> worklogEntry(const TrackedRequest& request, double a
 }
 
 SendRunner::SendRunner(QObject* parent)
-    : SendRunner(AppContext::instance() ? AppContext::instance()->backend() : nullptr, parent)
-{
-}
-
-SendRunner::SendRunner(Backend* backend, QObject* parent)
     : QObject(parent)
-    , m_backend(backend)
 {
 }
 
-QCoro::Task<bool> SendRunner::run(std::vector<WorklogEntry> entries, std::function<void()> onSent,
+QCoro::Task<bool> SendRunner::run(Backend* backend, std::vector<WorklogEntry> entries, std::function<void()> onSent,
                                   std::function<void()> onDone)
 {
     if (m_sending)
@@ -46,9 +42,9 @@ QCoro::Task<bool> SendRunner::run(std::vector<WorklogEntry> entries, std::functi
     QString failure;
     if (!entries.empty()) {
         try {
-            if (!m_backend)
+            if (!backend)
                 throw std::runtime_error("");
-            co_await m_backend->submit(std::move(entries));
+            co_await backend->submit(std::move(entries));
         } catch (const std::exception& e) {
             failure = QString::fromUtf8(e.what());
             if (failure.isEmpty())
@@ -82,8 +78,11 @@ FinishFigures finishFigures(double held, bool touched, double chosen)
 FinishModel::FinishModel(QObject* parent)
     : QObject(parent)
 {
-    if (AppContext* app = AppContext::instance())
-        connect(app, &AppContext::stateChanged, this, &FinishModel::refresh);
+}
+
+void FinishModel::connectParts()
+{
+    connect(&parts().store, &Store::changed, this, &FinishModel::refresh);
 }
 
 // Opening takes a snapshot of the names; the live request may change or vanish afterwards.
@@ -104,8 +103,7 @@ void FinishModel::setRequestId(const QString& id)
 
 std::optional<TrackedRequest> FinishModel::liveRequest() const
 {
-    const AppContext* app = AppContext::instance();
-    return app && !m_id.isEmpty() ? app->liveRequest(m_id.toStdString()) : std::nullopt;
+    return m_id.isEmpty() ? std::nullopt : requestWithId(parts().store.state(), m_id.toStdString());
 }
 
 void FinishModel::refresh()
@@ -169,9 +167,8 @@ void FinishModel::sendAndFinish(const QString& note)
 
 void FinishModel::send(bool finish, const QString& note)
 {
-    AppContext* app = AppContext::instance();
     const auto request = liveRequest();
-    if (!app || !request) {
+    if (!request) {
         if (finish)
             emit done();  // the request is gone: the dialog only closes
         return;
@@ -185,7 +182,8 @@ void FinishModel::send(bool finish, const QString& note)
     const QString mode = !finish ? "continue" : amount > 0 ? "finish" : "finishNoTime";
     const QString id = m_id;
     m_runner.run(
-        std::move(entries), [app, id, amount, mode] { app->tracker().commitSingle(id, amount, mode); },
+        parts().backend, std::move(entries),
+        [tracker = &views().tracker(), id, amount, mode] { tracker->commitSingle(id, amount, mode); },
         [self = QPointer(this)] {
             if (self)
                 emit self->done();
@@ -231,26 +229,25 @@ std::pair<double, double> draggedPair(double share, double pairShare, double mov
 SendModel::SendModel(QObject* parent)
     : QObject(parent)
 {
-    if (AppContext* app = AppContext::instance())
-        connect(app, &AppContext::stateChanged, this, &SendModel::refresh);
+}
+
+void SendModel::connectParts()
+{
+    connect(&parts().store, &Store::changed, this, &SendModel::refresh);
     refresh();
 }
 
 void SendModel::refresh()
 {
-    const AppContext* app = AppContext::instance();
-    m_figures = app ? sendFigures(app->store().state().requests, m_choices) : SendFigures{};
+    m_figures = sendFigures(parts().store.state().requests, m_choices);
     m_rows.setRows(shownRows());
     emit changed();
 }
 
 std::vector<ShownSendRow> SendModel::shownRows() const
 {
-    const AppContext* app = AppContext::instance();
     std::vector<ShownSendRow> list;
-    if (!app)
-        return list;
-    const auto& requests = app->store().state().requests;
+    const auto& requests = parts().store.state().requests;
     for (const SendRow& row : m_figures.rows) {
         const auto at =
             std::find_if(requests.begin(), requests.end(), [&](const TrackedRequest& r) { return r.id == row.id; });
@@ -360,19 +357,17 @@ void SendModel::sendRow(const QString& id, bool finish, const QString& note)
 // The entries of the requests that still exist; the commit names every selection.
 void SendModel::send(std::vector<SendRow> rows, bool finish, const QString& note, bool closeAfter)
 {
-    AppContext* app = AppContext::instance();
-    if (!app)
-        return;
     std::vector<WorklogEntry> entries;
     std::vector<Selection> selections;
     for (const SendRow& row : rows) {
-        if (const auto request = app->liveRequest(row.id))
+        if (const auto request = requestWithId(parts().store.state(), row.id))
             if (auto entry = worklogEntry(*request, row.amount, false, note.toStdString()))
                 entries.push_back(std::move(*entry));
         selections.push_back({row.id, row.amount});
     }
     m_runner.run(
-        std::move(entries), [app, selections, finish] { app->tracker().commitBulk(selections, finish); },
+        parts().backend, std::move(entries),
+        [tracker = &views().tracker(), selections, finish] { tracker->commitBulk(selections, finish); },
         [self = QPointer(this), closeAfter] {
             if (self && closeAfter)
                 emit self->done();
@@ -382,8 +377,11 @@ void SendModel::send(std::vector<SendRow> rows, bool finish, const QString& note
 SplitBarModel::SplitBarModel(QObject* parent)
     : QObject(parent)
 {
-    if (AppContext* app = AppContext::instance())
-        connect(app, &AppContext::stateChanged, this, &SplitBarModel::refresh);
+}
+
+void SplitBarModel::connectParts()
+{
+    connect(&parts().store, &Store::changed, this, &SplitBarModel::refresh);
     refresh();
 }
 
@@ -391,25 +389,21 @@ SplitBarModel::SplitBarModel(QObject* parent)
 // there is nothing to share.
 void SplitBarModel::refresh()
 {
-    const AppContext* app = AppContext::instance();
     std::vector<SplitSegment> segments;
     m_total = 0;
-    if (app) {
-        const auto& requests = app->store().state().requests;
-        for (const TrackedRequest& r : requests)
-            if (!r.isHistorical())
-                m_total += r.held;
-        double start = 0;
-        for (std::size_t i = 0; i < requests.size() && m_total > 0; ++i) {
-            const TrackedRequest& r = requests[i];
-            if (r.isHistorical())
-                continue;
-            const double share = r.held / m_total * 100;
-            segments.push_back({QString::fromStdString(r.id), start, share,
-                                QString::fromUtf8(requestColor(int(i)).data()), r.isActive(),
-                                QString::fromStdString(r.project + " - " + r.tno + " - " + r.desc)});
-            start += share;
-        }
+    const auto& requests = parts().store.state().requests;
+    for (const TrackedRequest& r : requests)
+        if (!r.isHistorical())
+            m_total += r.held;
+    double start = 0;
+    for (std::size_t i = 0; i < requests.size() && m_total > 0; ++i) {
+        const TrackedRequest& r = requests[i];
+        if (r.isHistorical())
+            continue;
+        const double share = r.held / m_total * 100;
+        segments.push_back({QString::fromStdString(r.id), start, share, QString::fromUtf8(requestColor(int(i)).data()),
+                            r.isActive(), QString::fromStdString(r.project + " - " + r.tno + " - " + r.desc)});
+        start += share;
     }
     if (!segments.empty())
         segments.back().last = true;
@@ -449,24 +443,26 @@ void SplitBarModel::beginDrag(int index, double width)
 
 void SplitBarModel::drag(double dx)
 {
-    AppContext* app = AppContext::instance();
-    if (!m_drag || !app)
+    if (!m_drag)
         return;
     const auto [heldA, heldB] = draggedPair(m_drag->share, m_drag->pairShare, dx / m_drag->width * 100, m_drag->total);
-    app->tracker().redistributePair(QString::fromStdString(m_drag->idA), QString::fromStdString(m_drag->idB), heldA,
-                                    heldB);
+    views().tracker().redistributePair(QString::fromStdString(m_drag->idA), QString::fromStdString(m_drag->idB), heldA,
+                                       heldB);
 }
 
 DialogWindow::DialogWindow(QObject* parent)
     : QObject(parent)
 {
-    if (AppContext* app = AppContext::instance())
-        connect(&app->bus(), &EventBus::event, this, [this](const QString& name, const Json& payload) {
-            if (name != events::openWindow(m_windowId))
-                return;
-            const Json* id = payload.is_object() && payload.contains("id") ? &payload["id"] : nullptr;
-            open(id && id->is_string() ? QString::fromStdString(id->get<std::string>()) : QString());
-        });
+}
+
+void DialogWindow::connectParts()
+{
+    connect(&parts().bus, &EventBus::event, this, [this](const QString& name, const Json& payload) {
+        if (name != events::openWindow(m_windowId))
+            return;
+        const Json* id = payload.is_object() && payload.contains("id") ? &payload["id"] : nullptr;
+        open(id && id->is_string() ? QString::fromStdString(id->get<std::string>()) : QString());
+    });
 }
 
 void DialogWindow::setWindowId(WindowId id)
@@ -508,8 +504,7 @@ void DialogWindow::close()
     m_requestId.clear();
     m_calendarId.clear();
     emit changed();
-    if (AppContext* app = AppContext::instance())
-        app->hideWindow(m_windowId);
+    views().windows().hideWindow(m_windowId);
 }
 
 }  // namespace pendra

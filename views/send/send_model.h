@@ -16,6 +16,7 @@
 #include "backend.h"
 #include "window_id.h"
 #include "row_list.h"
+#include "view_engine.h"
 #include "state.h"
 
 namespace pendra {
@@ -32,22 +33,20 @@ class SendRunner : public QObject {
 
 public:
     explicit SendRunner(QObject* parent = nullptr);
-    // For tests and views outside QML.
-    explicit SendRunner(Backend* backend, QObject* parent = nullptr);
 
     bool sending() const { return m_sending; }
     QString error() const { return m_error; }
 
-    // Submits the entries (none: nothing is sent), then calls onSent and onDone. On a failure the
-    // error shows the server's message and neither is called: the tracker state stays as it was.
-    QCoro::Task<bool> run(std::vector<WorklogEntry> entries, std::function<void()> onSent,
+    // Submits the entries (none: nothing is sent) to the back end, then calls onSent and onDone. On
+    // a failure (no back end is one) the error shows the server's message and neither is called:
+    // the tracker state stays as it was.
+    QCoro::Task<bool> run(Backend* backend, std::vector<WorklogEntry> entries, std::function<void()> onSent,
                           std::function<void()> onDone);
 
 signals:
     void changed();
 
 private:
-    Backend* m_backend;
     bool m_sending = false;
     QString m_error;
 };
@@ -65,9 +64,10 @@ FinishFigures finishFigures(double held, bool touched, double chosen);
 
 // The finish dialog of one request: a snapshot of its names from the moment it opened, the amount
 // chosen on the slider, and the three ways out.
-class FinishModel : public QObject {
+class FinishModel : public QObject, public ViewPart {
     Q_OBJECT
     QML_ELEMENT
+    Q_INTERFACES(QQmlParserStatus)
     Q_PROPERTY(QString requestId READ requestId WRITE setRequestId NOTIFY requestIdChanged)
     Q_PROPERTY(bool exists READ exists NOTIFY requestIdChanged)
     Q_PROPERTY(QString project READ project NOTIFY requestIdChanged)
@@ -116,6 +116,7 @@ signals:
     void done();
 
 private:
+    void connectParts() override;
     std::optional<TrackedRequest> liveRequest() const;
     void refresh();
     void send(bool finish, const QString& note);
@@ -198,9 +199,10 @@ protected:
     QString key(const ShownSendRow& shown) const override { return QString::fromStdString(shown.row.id); }
 };
 
-class SendModel : public QObject {
+class SendModel : public QObject, public ViewPart {
     Q_OBJECT
     QML_ELEMENT
+    Q_INTERFACES(QQmlParserStatus)
     Q_PROPERTY(pendra::SendRows* rows READ rows CONSTANT)
     Q_PROPERTY(QString toSend READ toSend NOTIFY changed)
     Q_PROPERTY(QString discarded READ discarded NOTIFY changed)
@@ -234,6 +236,7 @@ signals:
     void done();
 
 private:
+    void connectParts() override;
     void refresh();
     void send(std::vector<SendRow> rows, bool finish, const QString& note, bool closeAfter);
     std::vector<ShownSendRow> shownRows() const;
@@ -281,9 +284,10 @@ protected:
 };
 
 // The share bar of the open requests, with a divider between neighbours to move collected time.
-class SplitBarModel : public QObject {
+class SplitBarModel : public QObject, public ViewPart {
     Q_OBJECT
     QML_ELEMENT
+    Q_INTERFACES(QQmlParserStatus)
     Q_PROPERTY(pendra::SplitSegments* segments READ segments CONSTANT)
 
 public:
@@ -297,6 +301,7 @@ public:
     Q_INVOKABLE void drag(double dx);
 
 private:
+    void connectParts() override;
     void refresh();
 
     struct Drag {
@@ -314,9 +319,10 @@ private:
 
 // The window that holds a dialog: opened by its event, re-opened fresh or kept as it is, and the
 // calendar shown in the dialog's place.
-class DialogWindow : public QObject {
+class DialogWindow : public QObject, public ViewPart {
     Q_OBJECT
     QML_ELEMENT
+    Q_INTERFACES(QQmlParserStatus)
     Q_PROPERTY(pendra::windows::WindowId windowId READ windowId WRITE setWindowId NOTIFY windowIdChanged)
     Q_PROPERTY(bool shown READ shown NOTIFY changed)
     Q_PROPERTY(QString requestId READ requestId NOTIFY changed)
@@ -345,6 +351,7 @@ signals:
     void changed();
 
 private:
+    void connectParts() override;
     WindowId m_windowId = WindowId::Send;
     bool m_shown = false;
     QString m_requestId;

@@ -13,7 +13,7 @@ Item {
     SettingsModel { id: settings }
 
     function close(): void {
-        App.hideWindow(WindowId.Settings)
+        Windows.hideWindow(WindowId.Settings)
     }
     function place(): void {
         Qt.callLater(() => Placement.placeCentered(card)) // qmllint disable type

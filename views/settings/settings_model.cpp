@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app_context.h"
 #include "desktop.h"
 #include "event_bus.h"
 #include "numbers.h"
@@ -77,13 +76,15 @@ SettingsModel::SettingsModel(QObject* parent)
         update({{"appFields", fieldsJson(fields)}});
     })
 {
-    if (AppContext* app = AppContext::instance()) {
-        connect(app, &AppContext::settingsChanged, this, &SettingsModel::showSettings);
-        connect(&app->bus(), &EventBus::event, this, [this](const QString& name, const Json&) {
-            if (name == events::OVERLAY_REAPPLY || name == events::DISPLAYS_CHANGED)
-                readDisplays();
-        });
-    }
+}
+
+void SettingsModel::connectParts()
+{
+    connect(&parts().settings, &SettingsService::changed, this, &SettingsModel::showSettings);
+    connect(&parts().bus, &EventBus::event, this, [this](const QString& name, const Json&) {
+        if (name == events::OVERLAY_REAPPLY || name == events::DISPLAYS_CHANGED)
+            readDisplays();
+    });
     readDisplays();
     showSettings();
     readAutostart();
@@ -99,9 +100,7 @@ void SettingsModel::showSettings()
 
 const Settings& SettingsModel::current() const
 {
-    static const Settings defaults = defaultSettings();
-    const AppContext* app = AppContext::instance();
-    return app ? app->settings().current() : defaults;
+    return parts().settings.current();
 }
 
 void SettingsModel::showDisplays()
@@ -158,8 +157,7 @@ void SettingsModel::setAnchor(const QString& name, const QString& anchor)
 void SettingsModel::repairPlacement()
 {
     readDisplays();
-    if (AppContext* app = AppContext::instance())
-        app->settings().requestOverlayReapply();
+    parts().settings.requestOverlayReapply();
 }
 
 void SettingsModel::setNumber(const QString& key, const QString& text)
@@ -225,29 +223,26 @@ void FieldRows::toggle(int index)
 
 void SettingsModel::update(const Json& patch)
 {
-    if (AppContext* app = AppContext::instance())
-        app->settings().update(patch);
+    parts().settings.update(patch);
 }
 
 void SettingsModel::readAutostart()
 {
-    AppContext* app = AppContext::instance();
-    if (!app || !app->insideShell())
+    if (!parts().insideShell)
         return;
-    m_autostart = app->desktop().autostartEnabled();
+    m_autostart = parts().desktop.autostartEnabled();
     emit autostartChanged();
 }
 
 void SettingsModel::setAutostart(bool on)
 {
     m_autostartError.clear();
-    AppContext* app = AppContext::instance();
-    if (!app || !app->insideShell()) {
+    if (!parts().insideShell) {
         m_autostart = on;  // outside the shell only the switch moves
         emit autostartChanged();
         return;
     }
-    if (const Result<> changed = app->desktop().setAutostart(on); !changed)
+    if (const Result<> changed = parts().desktop.setAutostart(on); !changed)
         m_autostartError = changed.why();
     readAutostart();
 }

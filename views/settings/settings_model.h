@@ -11,6 +11,7 @@
 
 #include "placement.h"
 #include "row_list.h"
+#include "view_engine.h"
 #include "settings.h"
 
 namespace pendra {
@@ -87,9 +88,10 @@ private:
     std::vector<FieldPref> m_fields;
 };
 
-class SettingsModel : public QObject {
+class SettingsModel : public QObject, public ViewPart {
     Q_OBJECT
     QML_ELEMENT
+    Q_INTERFACES(QQmlParserStatus)
     Q_PROPERTY(pendra::DisplayRows* displays READ displays CONSTANT)
     Q_PROPERTY(bool automaticDisplay READ automaticDisplay NOTIFY settingsChanged)
     Q_PROPERTY(double idleThresholdMin READ idleThresholdMin NOTIFY settingsChanged)
@@ -138,6 +140,7 @@ signals:
     void autostartChanged();
 
 private:
+    void connectParts() override;
     const Settings& current() const;
     void update(const Json& patch);
     void showSettings();

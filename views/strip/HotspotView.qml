@@ -7,13 +7,13 @@ Rectangle {
 
     // Nearly transparent, so that it still takes the pointer; without a compositor it takes the
     // strip's own solid colour and so lies unseen along the strip's edge.
-    color: App.composited ? Qt.rgba(0, 0, 0, 0.004) : Theme.surfaceSolid
+    color: Windows.composited ? Qt.rgba(0, 0, 0, 0.004) : Theme.surfaceSolid
 
     HotspotController {
         id: controller
 
         area: root
-        delayMs: App.hotspotShowDelayMs
+        delayMs: Windows.hotspotShowDelayMs
     }
 
     MouseArea {

@@ -26,7 +26,7 @@ Item {
 
     Rectangle {
         anchors.fill: row
-        color: App.composited ? Theme.surface : Theme.surfaceSolid
+        color: Windows.composited ? Theme.surface : Theme.surfaceSolid
     }
 
     Row {

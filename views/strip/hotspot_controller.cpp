@@ -1,6 +1,6 @@
 #include "hotspot_controller.h"
 
-#include "app_context.h"
+#include "window_actions.h"
 #include "window_placer.h"
 
 namespace pendra {
@@ -12,16 +12,17 @@ HotspotController::HotspotController(QObject* parent)
     if (!monotonic.isValid())
         monotonic.start();
     clockMs = [] { return monotonic.elapsed(); };
-    showPanel = [] {
-        if (AppContext* app = AppContext::instance())
-            app->showWindow(WindowId::Panel);
-    };
-    pointerInside = [this] { return cursorInWindow(m_area); };
     m_timer.setSingleShot(true);
     connect(&m_timer, &QTimer::timeout, this, [this] {
         if (pointerInside())
             showPanel();
     });
+}
+
+void HotspotController::connectParts()
+{
+    showPanel = [this] { views().windows().showWindow(WindowId::Panel); };
+    pointerInside = [this] { return cursorInWindow(m_area); };
 }
 
 void HotspotController::setDelayMs(int delayMs)

@@ -10,11 +10,14 @@
 #include <QTimer>
 #include <functional>
 
+#include "view_engine.h"
+
 namespace pendra {
 
-class HotspotController : public QObject {
+class HotspotController : public QObject, public ViewPart {
     Q_OBJECT
     QML_ELEMENT
+    Q_INTERFACES(QQmlParserStatus)
     Q_PROPERTY(int delayMs READ delayMs WRITE setDelayMs NOTIFY delayMsChanged)
     Q_PROPERTY(QQuickItem* area MEMBER m_area)
 
@@ -28,7 +31,7 @@ public:
     Q_INVOKABLE void pointerMoved();
     Q_INVOKABLE void pointerLeft();
 
-    // What the controller does and sees; the defaults use the real panel and pointer.
+    // What the controller does and sees; made by a view, it uses the real panel and pointer.
     std::function<void()> showPanel;
     std::function<bool()> pointerInside;
     std::function<qint64()> clockMs;
@@ -37,6 +40,8 @@ signals:
     void delayMsChanged();
 
 private:
+    void connectParts() override;
+
     QPointer<QQuickItem> m_area;
     int m_delayMs = 0;
     qint64 m_lastShowMs = -1;

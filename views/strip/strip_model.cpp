@@ -1,6 +1,5 @@
 #include "strip_model.h"
 
-#include "app_context.h"
 #include "selectors.h"
 #include "settings_service.h"
 #include "shown_text.h"
@@ -35,10 +34,12 @@ StripContent stripContent(const TrackerState& state, const Settings& settings)
 StripModel::StripModel(QObject* parent)
     : QObject(parent)
 {
-    if (AppContext* app = AppContext::instance()) {
-        connect(app, &AppContext::stateChanged, this, &StripModel::refresh);
-        connect(app, &AppContext::settingsChanged, this, &StripModel::refresh);
-    }
+}
+
+void StripModel::connectParts()
+{
+    connect(&parts().store, &Store::changed, this, &StripModel::refresh);
+    connect(&parts().settings, &SettingsService::changed, this, &StripModel::refresh);
     refresh();
 }
 
@@ -53,10 +54,7 @@ QVariant StripRows::value(const StripRow& row, int role) const
 
 void StripModel::refresh()
 {
-    const AppContext* app = AppContext::instance();
-    if (!app)
-        return;
-    m_content = stripContent(app->store().state(), app->settings().current());
+    m_content = stripContent(parts().store.state(), parts().settings.current());
     m_rows.setRows(m_content.rows);
     emit contentChanged();
 }

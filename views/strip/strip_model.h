@@ -5,6 +5,7 @@
 #include <QQmlEngine>
 
 #include "row_list.h"
+#include "view_engine.h"
 #include "settings.h"
 #include "state.h"
 
@@ -43,9 +44,10 @@ protected:
     QString key(const StripRow& row) const override { return row.id; }
 };
 
-class StripModel : public QObject {
+class StripModel : public QObject, public ViewPart {
     Q_OBJECT
     QML_ELEMENT
+    Q_INTERFACES(QQmlParserStatus)
     Q_PROPERTY(QString time READ time NOTIFY contentChanged)
     Q_PROPERTY(QString timeTooltip READ timeTooltip NOTIFY contentChanged)
     Q_PROPERTY(bool stopped READ stopped NOTIFY contentChanged)
@@ -65,6 +67,7 @@ signals:
     void contentChanged();
 
 private:
+    void connectParts() override;
     void refresh();
 
     StripContent m_content;

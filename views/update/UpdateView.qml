@@ -20,14 +20,14 @@ Item {
 
     function offerArrived(): void {
         Placement.placeCentered(content)
-        App.showWindow(WindowId.Update)
+        Windows.showWindow(WindowId.Update)
         root.forceActiveFocus()
     }
     function recentre(): void {
         Placement.placeCentered(content)
     }
     function close(): void {
-        App.hideWindow(WindowId.Update)
+        Windows.hideWindow(WindowId.Update)
         watcher.dismiss()
     }
 

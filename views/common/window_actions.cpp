@@ -1,0 +1,80 @@
+#include "window_actions.h"
+
+#include <QGuiApplication>
+
+#include "desktop.h"
+#include "event_bus.h"
+#include "events.h"
+#include "numbers.h"
+#include "settings_service.h"
+#include "view_engine.h"
+
+namespace pendra {
+
+WindowActions::WindowActions(const ViewParts& parts, QObject* parent)
+    : QObject(parent)
+    , m_parts(parts)
+    , m_windowOpacity(QGuiApplication::platformName() == QLatin1String("xcb"))
+{
+    connect(&m_parts.settings, &SettingsService::changed, this, &WindowActions::settingsChanged);
+}
+
+WindowActions* WindowActions::create(QQmlEngine* engine, QJSEngine*)
+{
+    WindowActions* windows = &ViewEngine::of(engine).windows();
+    QJSEngine::setObjectOwnership(windows, QJSEngine::CppOwnership);
+    return windows;
+}
+
+void WindowActions::showWindow(WindowId id)
+{
+    m_parts.windows.show(id);
+}
+
+void WindowActions::hideWindow(WindowId id)
+{
+    m_parts.windows.hide(id);
+}
+
+void WindowActions::openAdd()
+{
+    m_parts.bus.post(events::openWindow(WindowId::Add), nullptr);
+}
+
+void WindowActions::openSend()
+{
+    m_parts.bus.post(events::openWindow(WindowId::Send), nullptr);
+}
+
+void WindowActions::openFinish(const QString& id)
+{
+    m_parts.bus.post(events::openWindow(WindowId::Finish), Json{{"id", id.toStdString()}});
+}
+
+QQuickWindow* WindowActions::window(WindowId id) const
+{
+    return m_parts.window ? m_parts.window(id) : nullptr;
+}
+
+void WindowActions::reassertTopmost() const
+{
+    if (m_parts.reassertTopmost)
+        m_parts.reassertTopmost();
+}
+
+QString WindowActions::theme() const
+{
+    return QString::fromStdString(m_parts.settings.current().theme);
+}
+
+int WindowActions::hotspotShowDelayMs() const
+{
+    return saturatingCast<int>(m_parts.settings.current().hotspotShowDelayMs);
+}
+
+bool WindowActions::composited() const
+{
+    return !m_parts.composited || m_parts.composited();
+}
+
+}  // namespace pendra
