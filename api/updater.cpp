@@ -35,11 +35,11 @@ Updater::Updater(QNetworkAccessManager& network, Settings settings, Install inst
 {
 }
 
-QCoro::Task<std::optional<UpdateInfo>> Updater::check(Headers headers, int timeoutMs)
+QCoro::Task<Result<std::optional<UpdateInfo>>> Updater::check(Headers headers, int timeoutMs)
 {
     const QUrl endpoint(filledEndpoint(m_settings.endpoint, m_settings.target), QUrl::StrictMode);
     if (!secure(endpoint))
-        throw UpdateError("the update endpoint is not an HTTPS address");
+        co_return Failure{QStringLiteral("the update endpoint is not an HTTPS address")};
     QNetworkRequest request(endpoint);
     for (const auto& [name, value] : headers)
         request.setRawHeader(name, value);
@@ -50,28 +50,28 @@ QCoro::Task<std::optional<UpdateInfo>> Updater::check(Headers headers, int timeo
     QTimer::singleShot(timeoutMs, reply.get(), [r = reply.get()] { r->abort(); });
     co_await endOf{*reply};
     if (const QString failure = noAnswer(*reply); !failure.isEmpty())
-        throw UpdateError(("the update endpoint could not be reached: " + failure).toStdString());
+        co_return Failure{"the update endpoint could not be reached: " + failure};
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     const UpdateAnswer answer = readUpdateAnswer(status, reply->readAll(), m_settings.target);
     if (status == 204 && m_note)
         m_note(QStringLiteral("update endpoint returned 204 No Content"));
     if (const auto* failure = std::get_if<UpdateFailure>(&answer))
-        throw UpdateError(failure->message.toStdString());
+        co_return Failure{failure->message};
     if (const auto* update = std::get_if<UpdateInfo>(&answer))
-        co_return *update;
-    co_return std::nullopt;
+        co_return std::optional(*update);
+    co_return std::optional<UpdateInfo>();
 }
 
-QCoro::Task<> Updater::downloadAndInstall(UpdateInfo update)
+QCoro::Task<Result<>> Updater::downloadAndInstall(UpdateInfo update)
 {
     const QUrl url(update.url, QUrl::StrictMode);
     if (!secure(url))
-        throw UpdateError("the package's address is not an HTTPS address");
+        co_return Failure{QStringLiteral("the package's address is not an HTTPS address")};
     if (m_settings.downloads.isEmpty())
-        throw UpdateError("this copy of the program is not installed in a way that can be updated");
+        co_return Failure{QStringLiteral("this copy of the program is not installed in a way that can be updated")};
     QTemporaryFile file(m_settings.downloads + "/.download-XXXXXX");
     if (!file.open())
-        throw UpdateError(("the package cannot be stored: " + file.errorString()).toStdString());
+        co_return Failure{"the package cannot be stored: " + file.errorString()};
     // While it is held, the removal of what cut-off downloads left behind leaves it alone.
     ::flock(file.handle(), LOCK_SH);
     QNetworkRequest request(url);
@@ -93,63 +93,62 @@ QCoro::Task<> Updater::downloadAndInstall(UpdateInfo update)
     if (stored.isEmpty() && reply->error() == QNetworkReply::NoError)
         store();  // what came with the end
     if (!stored.isEmpty())
-        throw UpdateError(("the package could not be downloaded: " + stored).toStdString());
+        co_return Failure{"the package could not be downloaded: " + stored};
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     if (reply->error() != QNetworkReply::NoError)
-        throw UpdateError(("the package could not be downloaded: " + reply->errorString()).toStdString());
+        co_return Failure{"the package could not be downloaded: " + reply->errorString()};
     if (status < 200 || status > 299)
-        throw UpdateError(
-            QStringLiteral("the package could not be downloaded: HTTP status %1").arg(status).toStdString());
+        co_return Failure{QStringLiteral("the package could not be downloaded: HTTP status %1").arg(status)};
     if (!file.flush())
-        throw UpdateError(("the package cannot be stored: " + file.errorString()).toStdString());
+        co_return Failure{"the package cannot be stored: " + file.errorString()};
     QFuture<Result<>> installing =
         QtConcurrent::run([install = m_install, path = file.fileName(), update] { return install(path, update); });
     const Result<> installed = co_await installing;
     if (!installed)
-        throw UpdateError(installed.why().toStdString());
+        co_return Failure{installed.why()};
+    co_return {};
 }
 
-QCoro::Task<std::optional<UpdateInfo>> UpdateFlow::query()
+QCoro::Task<Result<std::optional<UpdateInfo>>> UpdateFlow::query()
 {
     if (!m_services.auth || !m_services.updater) {
         qCDebug(lcApi) << "no update check: this program does not update itself";
-        co_return std::nullopt;
+        co_return std::optional<UpdateInfo>();
     }
     const std::optional<QString> token = co_await m_services.auth->trySilent();
     if (!token)
-        co_return std::nullopt;  // a check never opens the browser
+        co_return std::optional<UpdateInfo>();  // a check never opens the browser
     const Updater::Headers headers = {{QByteArray("Authorization"), "Bearer " + token->toUtf8()}};
     co_return co_await m_services.updater->check(headers, CHECK_TIME_LIMIT_MS);
 }
 
 QCoro::Task<std::optional<UpdateInfo>> UpdateFlow::checkForUpdate()
 {
-    try {
-        co_return co_await query();
-    } catch (const std::exception& e) {
-        qCWarning(lcApi).noquote() << QStringLiteral("Kontrola aktualizací selhala: ") + QString::fromUtf8(e.what());
+    Result<std::optional<UpdateInfo>> found = co_await query();
+    if (!found) {
+        qCWarning(lcApi).noquote() << QStringLiteral("Kontrola aktualizací selhala: ") + found.why();
+        co_return std::nullopt;
     }
-    co_return std::nullopt;
+    co_return std::move(found).value();
 }
 
-QCoro::Task<> UpdateFlow::applyUpdate(UpdateInfo found)
+QCoro::Task<Result<>> UpdateFlow::applyUpdate(UpdateInfo found)
 {
-    std::optional<UpdateInfo> fresh;
-    try {
-        fresh = co_await query();
-    } catch (const std::exception& e) {
+    const Result<std::optional<UpdateInfo>> fresh = co_await query();
+    if (!fresh)
         qCWarning(lcApi).noquote() << QStringLiteral("Opětovná kontrola aktualizace před stažením selhala: ") +
-                                          QString::fromUtf8(e.what());
-    }
+                                          fresh.why();
     if (!m_services.updater)
-        throw UpdateError("this build does not update itself");
-    co_await m_services.updater->downloadAndInstall(fresh.value_or(found));
+        co_return Failure{QStringLiteral("this build does not update itself")};
+    const Result<> installed = co_await m_services.updater->downloadAndInstall(fresh && *fresh ? **fresh : found);
+    if (!installed)
+        co_return installed;
     // On success the program is ending: this returns to an event loop that is about to stop.
     const Result<> restarted =
         m_services.restart ? m_services.restart() : Result<>(Failure{"the program cannot restart itself"});
     if (!restarted)
-        throw UpdateError(
-            ("the update is installed, but the program could not be restarted: " + restarted.why()).toStdString());
+        co_return Failure{"the update is installed, but the program could not be restarted: " + restarted.why()};
+    co_return {};
 }
 
 QCoro::Task<> UpdateFlow::check(bool keepOffer)
@@ -175,19 +174,11 @@ QCoro::Task<> UpdateFlow::apply()
     m_busy = true;
     emit changed();
     QPointer<UpdateFlow> self(this);
-    QString failure;
-    try {
-        co_await applyUpdate(*m_offer);
+    const Result<> applied = co_await applyUpdate(*m_offer);
+    if (applied || !self)
         co_return;  // the program is restarting: busy stays
-    } catch (const std::exception& e) {
-        failure = QString::fromUtf8(e.what());
-    } catch (...) {
-        failure = QStringLiteral("neznámá chyba");
-    }
-    if (!self)
-        co_return;
-    qCCritical(lcApi).noquote() << QStringLiteral("Aktualizace selhala: ") + failure;
-    m_error = failure;
+    qCCritical(lcApi).noquote() << QStringLiteral("Aktualizace selhala: ") + applied.why();
+    m_error = applied.why();
     m_busy = false;
     emit changed();
 }

@@ -8,7 +8,6 @@
 #include <functional>
 
 #include "result.h"
-#include <stdexcept>
 
 #include <QCoro/QCoroTask>
 
@@ -17,11 +16,6 @@
 namespace pendra {
 
 class AuthService;
-
-// A failed check, download or installation, with the updater's text.
-struct UpdateError : std::runtime_error {
-    using std::runtime_error::runtime_error;
-};
 
 class Updater {
 public:
@@ -40,11 +34,11 @@ public:
     Updater(QNetworkAccessManager& network, Settings settings, Install install, Note note = {});
 
     using Headers = QList<std::pair<QByteArray, QByteArray>>;
-    // The update the server offers, or none; throws UpdateError.
-    QCoro::Task<std::optional<UpdateInfo>> check(Headers headers, int timeoutMs);
+    // The update the server offers, or none; or why the check failed.
+    QCoro::Task<Result<std::optional<UpdateInfo>>> check(Headers headers, int timeoutMs);
     // Downloads the package into a file of its own beside the installation, never holding it in
-    // memory, and installs it. Throws UpdateError; the installation is unchanged then.
-    QCoro::Task<> downloadAndInstall(UpdateInfo update);
+    // memory, and installs it; or says why not, and the installation is unchanged then.
+    QCoro::Task<Result<>> downloadAndInstall(UpdateInfo update);
 
 private:
     QNetworkAccessManager& m_network;
@@ -88,15 +82,15 @@ public:
 
     // The offer, or none: a failure is logged as a warning, never passed on.
     QCoro::Task<std::optional<UpdateInfo>> checkForUpdate();
-    // Installs the update found earlier (or the one a fresh check finds) and restarts the program.
-    // Throws UpdateError when installing or restarting failed.
-    QCoro::Task<> applyUpdate(UpdateInfo found);
+    // Installs the update found earlier (or the one a fresh check finds) and restarts the program;
+    // or says why installing or restarting failed.
+    QCoro::Task<Result<>> applyUpdate(UpdateInfo found);
 
 signals:
     void changed();
 
 private:
-    QCoro::Task<std::optional<UpdateInfo>> query();
+    QCoro::Task<Result<std::optional<UpdateInfo>>> query();
 
     Services m_services;
     std::optional<UpdateInfo> m_offer;

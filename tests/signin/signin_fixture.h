@@ -95,4 +95,11 @@ QString failureOf(QCoro::Task<T> task)
     return {};
 }
 
+// Why a task that answers with a Result failed, or "" when it succeeded.
+template <typename T>
+QString failureOf(QCoro::Task<pendra::Result<T>> task)
+{
+    return SigninFixture::run(std::move(task)).why();
+}
+
 }  // namespace support

@@ -85,7 +85,8 @@ private slots:
 
         f.kvarn.scripts["/api/pendra/update/linux"] = {redirectTo(status, f.kvarn.origin() + "/u")};
         f.kvarn.scripts["/u"] = {{204, {}}};
-        QVERIFY(!f.run(updater.check(token, 5000)));
+        const auto found = f.run(updater.check(token, 5000));
+        QVERIFY(found && !*found);
         QCOMPARE(f.kvarn.requests.back().authorization, "Bearer secret-session");
     }
 
