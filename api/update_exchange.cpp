@@ -6,6 +6,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include "json_text.h"
+#include "result.h"
+
 namespace pendra {
 
 std::optional<SemVer> parseSemVer(const QString& text)
@@ -99,18 +102,19 @@ QString text(const json& value)
     return QString::fromStdString(value.get<std::string>());
 }
 
-// The answer's reading failed for this reason.
-struct Unreadable {
-    QString reason;
-};
+UpdateFailure unreadable(const QString& reason)
+{
+    return UpdateFailure{QStringLiteral("failed to deserialize update response: ") + reason};
+}
 
-std::optional<QString> optionalText(const json& object, const char* name)
+// A text field, or none when it is absent or null; another type makes the answer unreadable.
+Result<std::optional<QString>> optionalText(const json& object, const char* name)
 {
     if (!object.contains(name) || object[name].is_null())
-        return std::nullopt;
+        return std::optional<QString>();
     if (!object[name].is_string())
-        throw Unreadable{QStringLiteral("invalid type for `%1`, expected a string").arg(QLatin1String(name))};
-    return text(object[name]);
+        return Failure{QStringLiteral("invalid type for `%1`, expected a string").arg(QLatin1String(name))};
+    return std::optional(text(object[name]));
 }
 
 }  // namespace
@@ -121,56 +125,61 @@ UpdateAnswer readUpdateAnswer(int status, const QByteArray& body, const UpdateTa
         return NoUpdate{};
     if (status < 200 || status > 299)
         return UpdateFailure{QStringLiteral("update endpoint did not respond with a successful status code")};
+    const json answer = parseJsonText<json>(body.toStdString());
+    if (answer.is_discarded())
+        return unreadable(QStringLiteral("not JSON, or nested too deep"));
+    if (!answer.is_object())
+        return unreadable(QStringLiteral("expected an object"));
+    const Result<std::optional<QString>> version = optionalText(answer, "version");
+    if (!version)
+        return unreadable(version.why());
+    if (!*version)
+        return unreadable(QStringLiteral("missing field `version`"));
+    if (!parseSemVer(**version))
+        return unreadable(QStringLiteral("`%1` is not a semantic version").arg(**version));
     UpdateInfo info;
-    std::optional<QString> url, signature;
-    try {
-        const json answer = json::parse(body.toStdString());
-        if (!answer.is_object())
-            throw Unreadable{QStringLiteral("expected an object")};
-        const std::optional<QString> version = optionalText(answer, "version");
-        if (!version)
-            throw Unreadable{QStringLiteral("missing field `version`")};
-        if (!parseSemVer(*version))
-            throw Unreadable{QStringLiteral("`%1` is not a semantic version").arg(*version)};
-        info.version = *version;
-        info.notes = optionalText(answer, "notes").value_or(QString());
-        if (const std::optional<QString> published = optionalText(answer, "pub_date")) {
-            if (!QDateTime::fromString(*published, Qt::ISODateWithMs).isValid())
-                return UpdateFailure{QStringLiteral("invalid value for `pub_date`: ") + *published};
-        }
-        if (answer.contains("platforms")) {
-            const json& platforms = answer["platforms"];
-            if (!platforms.is_object())
-                throw Unreadable{QStringLiteral("invalid type for `platforms`, expected an object")};
-            const QString withKind = target.target + '-' + target.arch + '-' + target.bundleType;
-            const QString plain = target.target + '-' + target.arch;
-            const json* platform = nullptr;
-            for (const QString& key : {withKind, plain})
-                if (!platform && platforms.contains(key.toStdString()))
-                    platform = &platforms[key.toStdString()];
-            if (!platform)
-                return UpdateFailure{
-                    QStringLiteral("the platform `%1` or `%2` was not found on the response `platforms` object")
-                        .arg(withKind, plain)};
-            if (!platform->is_object())
-                throw Unreadable{QStringLiteral("invalid type for a platform, expected an object")};
-            url = optionalText(*platform, "url");
-            signature = optionalText(*platform, "signature");
-        } else {
-            url = optionalText(answer, "url");
-            signature = optionalText(answer, "signature");
-        }
-    } catch (const json::exception& e) {
-        return UpdateFailure{QStringLiteral("failed to deserialize update response: ") + QString::fromUtf8(e.what())};
-    } catch (const Unreadable& e) {
-        return UpdateFailure{QStringLiteral("failed to deserialize update response: ") + e.reason};
+    info.version = **version;
+    const Result<std::optional<QString>> notes = optionalText(answer, "notes");
+    if (!notes)
+        return unreadable(notes.why());
+    info.notes = notes->value_or(QString());
+    const Result<std::optional<QString>> published = optionalText(answer, "pub_date");
+    if (!published)
+        return unreadable(published.why());
+    if (*published && !QDateTime::fromString(**published, Qt::ISODateWithMs).isValid())
+        return UpdateFailure{QStringLiteral("invalid value for `pub_date`: ") + **published};
+    // The package's address and signature: in the entry of this platform, or in the answer itself.
+    const json* offer = &answer;
+    if (answer.contains("platforms")) {
+        const json& platforms = answer["platforms"];
+        if (!platforms.is_object())
+            return unreadable(QStringLiteral("invalid type for `platforms`, expected an object"));
+        const QString withKind = target.target + '-' + target.arch + '-' + target.bundleType;
+        const QString plain = target.target + '-' + target.arch;
+        const json* platform = nullptr;
+        for (const QString& key : {withKind, plain})
+            if (!platform && platforms.contains(key.toStdString()))
+                platform = &platforms[key.toStdString()];
+        if (!platform)
+            return UpdateFailure{
+                QStringLiteral("the platform `%1` or `%2` was not found on the response `platforms` object")
+                    .arg(withKind, plain)};
+        if (!platform->is_object())
+            return unreadable(QStringLiteral("invalid type for a platform, expected an object"));
+        offer = platform;
     }
+    const Result<std::optional<QString>> url = optionalText(*offer, "url");
     if (!url)
-        return UpdateFailure{QStringLiteral("the `url` field was not set on the updater response")};
+        return unreadable(url.why());
+    const Result<std::optional<QString>> signature = optionalText(*offer, "signature");
     if (!signature)
+        return unreadable(signature.why());
+    if (!*url)
+        return UpdateFailure{QStringLiteral("the `url` field was not set on the updater response")};
+    if (!*signature)
         return UpdateFailure{QStringLiteral("the `signature` field was not set on the updater response")};
-    info.url = *url;
-    info.signature = *signature;
+    info.url = **url;
+    info.signature = **signature;
     const std::optional<SemVer> running = parseSemVer(target.currentVersion);
     if (running && compareSemVer(*parseSemVer(info.version), *running) <= 0)
         return NoUpdate{};

@@ -140,6 +140,11 @@ private slots:
                              << "update endpoint did not respond with a successful status code";
         QTest::newRow("not JSON") << 200 << QByteArray("<html>") << ""
                                   << "failed to deserialize update response: ";
+        QTest::newRow("nested past the depth limit")
+            << 200
+            << QByteArray(R"({"version":"9.0.0","notes":)") + QByteArray(100'000, '[') + QByteArray(100'000, ']') + "}"
+            << ""
+            << "failed to deserialize update response: not JSON, or nested too deep";
         QTest::newRow("no version") << 200 << QByteArray(R"({"url":"https:\/\/x\/p"})") << ""
                                     << "failed to deserialize update response: missing field `version`";
         QTest::newRow("bad version") << 200 << QByteArray(R"({"version":"latest"})") << ""
