@@ -26,16 +26,17 @@ struct ViewParts {
     WindowControl& windows;
     Desktop& desktop;
     EventBus& bus;
-    std::function<QQuickWindow*(WindowId)> window;
-    AuthService* auth = nullptr;                 // none: sign-in is not part of this program
-    std::function<void()> reassertTopmost = {};  // puts the overlays back above every window
-    std::function<bool()> composited = {};       // whether transparent pixels show what is beneath
-    QString requestWebBase = {};                 // a request's web address, before its number
-    bool insideShell = true;                     // false: the developer's preview, whose windows nothing places
-    Backend* backend = nullptr;                  // the work-log server or the demo; none: sending is not possible
-    RequestActivator* activator = nullptr;       // activates a request named by number
-    QString version = {};                        // the program's version; empty when unknown
-    UpdateFlow* updates = nullptr;               // none: this program never offers an update
+    // The program's window of this id; none before it is made.
+    std::function<QQuickWindow*(WindowId)> window = [](WindowId) -> QQuickWindow* { return nullptr; };
+    AuthService* auth = nullptr;                             // none: sign-in is not part of this program
+    std::function<void()> reassertTopmost = [] {};           // puts the overlays back above every window
+    std::function<bool()> composited = [] { return true; };  // whether transparent pixels show what is beneath
+    QString requestWebBase = {};                             // a request's web address, before its number
+    bool insideShell = true;                // false: the developer's preview, whose windows nothing places
+    Backend* backend = nullptr;             // the work-log server or the demo; none: sending is not possible
+    RequestActivator* activator = nullptr;  // activates a request named by number
+    QString version = {};                   // the program's version; empty when unknown
+    UpdateFlow* updates = nullptr;          // none: this program never offers an update
 };
 
 }  // namespace pendra

@@ -51,17 +51,6 @@ void WindowActions::openFinish(const QString& id)
     m_parts.bus.post(events::openWindow(WindowId::Finish), Json{{"id", id.toStdString()}});
 }
 
-QQuickWindow* WindowActions::window(WindowId id) const
-{
-    return m_parts.window ? m_parts.window(id) : nullptr;
-}
-
-void WindowActions::reassertTopmost() const
-{
-    if (m_parts.reassertTopmost)
-        m_parts.reassertTopmost();
-}
-
 QString WindowActions::theme() const
 {
     return QString::fromStdString(m_parts.settings.current().theme);
@@ -74,7 +63,7 @@ int WindowActions::hotspotShowDelayMs() const
 
 bool WindowActions::composited() const
 {
-    return !m_parts.composited || m_parts.composited();
+    return m_parts.composited();
 }
 
 }  // namespace pendra

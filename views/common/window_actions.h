@@ -33,13 +33,6 @@ public:
     Q_INVOKABLE void openSend();
     Q_INVOKABLE void openFinish(const QString& id);
 
-    // The program's window of this id; none before it is made.
-    QQuickWindow* window(WindowId id) const;
-    // Puts the overlays back above every window.
-    void reassertTopmost() const;
-    // False in the developer's preview, whose windows nothing places.
-    bool insideShell() const { return m_parts.insideShell; }
-
     QString theme() const;
     int hotspotShowDelayMs() const;
     bool composited() const;

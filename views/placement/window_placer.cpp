@@ -15,7 +15,6 @@
 #include "settings_service.h"
 #include "events.h"
 #include "view_engine.h"
-#include "window_actions.h"
 
 namespace pendra {
 namespace {
@@ -56,10 +55,7 @@ WindowPlacer::WindowPlacer(const ViewParts& parts, QObject* parent)
     , m_parts(parts)
 {
     m_keepOnTop.setInterval(10'000);
-    connect(&m_keepOnTop, &QTimer::timeout, this, [this] {
-        if (m_parts.reassertTopmost)
-            m_parts.reassertTopmost();
-    });
+    connect(&m_keepOnTop, &QTimer::timeout, this, [this] { m_parts.reassertTopmost(); });
     connect(&m_parts.bus, &EventBus::event, this, [this](const QString& name, const Json&) {
         if (isPlacementEvent(name))
             emit overlaysMoved();
@@ -141,7 +137,7 @@ void WindowPlacer::placeAtEdge(QQuickItem* content)
 
 void WindowPlacer::placeHotspot(QQuickItem* strip, QQuickItem* timeGroup)
 {
-    QQuickWindow* hotspot = placing() && m_parts.window ? m_parts.window(WindowId::Hotspot) : nullptr;
+    QQuickWindow* hotspot = placing() ? m_parts.window(WindowId::Hotspot) : nullptr;
     if (!strip || !timeGroup || !strip->window() || !hotspot)
         return;
     const auto display = chosenDisplay();
@@ -177,7 +173,7 @@ QRect WindowPlacer::coverWorkAreaEdge(QWindow* window, placement::Edge edge, int
         return {};
     const QRect area = placement::effectiveWorkArea(*display, reportedWorkArea(*display));
     const QRect r = pixels::logicalRect(area, screen->geometry(), display->scale);
-    const bool composited = !m_parts.composited || m_parts.composited();
+    const bool composited = m_parts.composited();
     // Each edge is a window of its own: the middle of the screen is no window's at all, so it can
     // never take a click there, and a compositing manager repaints only the edges when the frame's
     // opacity steps (it repaints a window's whole rectangle, whatever its shape).

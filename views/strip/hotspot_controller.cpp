@@ -12,6 +12,7 @@ HotspotController::HotspotController(QObject* parent)
     if (!monotonic.isValid())
         monotonic.start();
     clockMs = [] { return monotonic.elapsed(); };
+    pointerInside = [this] { return cursorInWindow(m_area); };
     m_timer.setSingleShot(true);
     connect(&m_timer, &QTimer::timeout, this, [this] {
         if (pointerInside())
@@ -22,7 +23,6 @@ HotspotController::HotspotController(QObject* parent)
 void HotspotController::connectParts()
 {
     showPanel = [this] { views().windows().showWindow(WindowId::Panel); };
-    pointerInside = [this] { return cursorInWindow(m_area); };
 }
 
 void HotspotController::setDelayMs(int delayMs)
