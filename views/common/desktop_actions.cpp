@@ -18,9 +18,7 @@ DesktopActions::DesktopActions(const ViewParts& parts, QObject* parent)
 
 DesktopActions* DesktopActions::create(QQmlEngine* engine, QJSEngine*)
 {
-    DesktopActions* desktop = &ViewEngine::of(engine).desktop();
-    QJSEngine::setObjectOwnership(desktop, QJSEngine::CppOwnership);
-    return desktop;
+    return ViewEngine::handedToQml(ViewEngine::of(engine).desktop());
 }
 
 void DesktopActions::openRequest(const QString& tno)

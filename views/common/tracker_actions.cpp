@@ -14,9 +14,7 @@ TrackerActions::TrackerActions(Store& store, QObject* parent)
 
 TrackerActions* TrackerActions::create(QQmlEngine* engine, QJSEngine*)
 {
-    TrackerActions* actions = &ViewEngine::of(engine).tracker();
-    QJSEngine::setObjectOwnership(actions, QJSEngine::CppOwnership);
-    return actions;
+    return ViewEngine::handedToQml(ViewEngine::of(engine).tracker());
 }
 
 void TrackerActions::run(const Action& action, bool saveSoon)

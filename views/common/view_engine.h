@@ -31,6 +31,13 @@ public:
     // The engine that made `made` (an object a view made), or that runs a singleton's creation.
     static ViewEngine& of(const QObject* made);
     static ViewEngine& of(QJSEngine* engine);
+    // One of the engine's singletons, handed to QML, which must not delete it.
+    template <typename Singleton>
+    static Singleton* handedToQml(Singleton& singleton)
+    {
+        QJSEngine::setObjectOwnership(&singleton, QJSEngine::CppOwnership);
+        return &singleton;
+    }
 
 private:
     ViewParts m_parts;

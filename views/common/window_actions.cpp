@@ -21,9 +21,7 @@ WindowActions::WindowActions(const ViewParts& parts, QObject* parent)
 
 WindowActions* WindowActions::create(QQmlEngine* engine, QJSEngine*)
 {
-    WindowActions* windows = &ViewEngine::of(engine).windows();
-    QJSEngine::setObjectOwnership(windows, QJSEngine::CppOwnership);
-    return windows;
+    return ViewEngine::handedToQml(ViewEngine::of(engine).windows());
 }
 
 void WindowActions::showWindow(WindowId id)

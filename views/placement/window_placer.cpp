@@ -64,9 +64,7 @@ WindowPlacer::WindowPlacer(const ViewParts& parts, QObject* parent)
 
 WindowPlacer* WindowPlacer::create(QQmlEngine* engine, QJSEngine*)
 {
-    WindowPlacer* placer = &ViewEngine::of(engine).placer();
-    QJSEngine::setObjectOwnership(placer, QJSEngine::CppOwnership);
-    return placer;
+    return ViewEngine::handedToQml(ViewEngine::of(engine).placer());
 }
 
 QRect WindowPlacer::reportedWorkArea(const Display& display) const
