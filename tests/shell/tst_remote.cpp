@@ -365,10 +365,13 @@ private slots:
         const QStringList sockets = QDir(runtime).entryList({"cz.pendra.desktop.*.sock"}, QDir::System);
         QCOMPARE(sockets.size(), qsizetype(1));
         const QString name = runtime + "/" + sockets[0];
+        // Sockets only: the threads that the start sets going open their own files meanwhile.
         const auto openFiles = [&running] {
-            return QDir(QStringLiteral("/proc/%1/fd").arg(running.processId()))
-                .entryList(QDir::NoDotAndDotDot | QDir::System)
-                .size();
+            const QString folder = QStringLiteral("/proc/%1/fd/").arg(running.processId());
+            const QStringList files = QDir(folder).entryList(QDir::NoDotAndDotDot | QDir::System);
+            return std::count_if(files.begin(), files.end(), [&folder](const QString& file) {
+                return QFile::symLinkTarget(folder + file).contains("socket:[");
+            });
         };
         const qsizetype before = openFiles();
         std::vector<std::unique_ptr<QLocalSocket>> silent;
@@ -382,7 +385,7 @@ private slots:
         QTest::qWait(500);  // what the program takes, it takes at once
         // Those being served and as many accepted and waiting; the rest wait in the kernel's queue.
         QVERIFY2(openFiles() <= before + 2 * pendra::shell::MAX_CONNECTIONS + 8,
-                 qPrintable(QStringLiteral("%1 open files, %2 before").arg(openFiles()).arg(before)));
+                 qPrintable(QStringLiteral("%1 open sockets, %2 before").arg(openFiles()).arg(before)));
         silent.clear();
         // Those that have gone are dropped as they come up, not held to their deadline.
         QCOMPARE(laterStart(home, {"--status"}).code, 0);
