@@ -1,15 +1,20 @@
 // The floor that Pendra's memory and CPU are measured against: a bare Qt Quick program of the same
 // kind (one engine, the software scene graph, ten windows of Pendra's sizes, two of them shown with
-// a line of text), which does nothing else. Measured by scripts/measure.sh --floor.
+// a line of text), which does nothing else. Measured by scripts/measure.sh --floor, which reads
+// the first frame of the first window from its output, counted from main as Pendra counts its own.
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickWindow>
+#include <cstdio>
 #include <memory>
 #include <vector>
 
 int main(int argc, char** argv)
 {
+    QElapsedTimer sinceStart;
+    sinceStart.start();
     QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
     QGuiApplication app(argc, argv);
     QQmlEngine engine;
@@ -35,5 +40,12 @@ int main(int argc, char** argv)
         if (w.shown)
             made.back()->show();
     }
+    QObject::connect(
+        made.front().get(), &QQuickWindow::frameSwapped, &app,
+        [&sinceStart] {
+            std::printf("first frame %lld ms after the start\n", static_cast<long long>(sinceStart.elapsed()));
+            std::fflush(stdout);
+        },
+        Qt::SingleShotConnection);
     return app.exec();
 }

@@ -5,7 +5,9 @@
 # CPU, wakeups (context switches of all its threads), memory and the bytes written; it also reports
 # the time from the second start to the first frame of the strip.
 #
-#   scripts/measure.sh [--x11[=WIDTHxHEIGHT]] [--compositor] [--view VIEW] [--floor] [history sizes …]
+#   scripts/measure.sh [--x11[=WIDTHxHEIGHT]] [--compositor] [--view VIEW] [--floor] [--seconds S]
+#                      [history sizes …]
+#   scripts/measure.sh --table [--runs N] [--seconds S]
 #
 # --x11      runs the program on a private X server (Xvfb, 1920x1080 unless given) instead of
 #            offscreen; the activity monitor then asks the server every second.
@@ -25,11 +27,104 @@
 # --compositor  runs a compositing manager (xcompmgr) on that X server, as on most desktops; the
 #            X server's and the compositor's CPU are then reported too ("X cpu %").
 # --floor    measures a bare Qt Quick program with ten windows (bench/quick_floor) instead.
+# --seconds  the length of the measured window (default 60).
+# --table    every cost that a user keeps running, each beside its floor, in one run: the views
+#            above on a private X server (1920x1080, and the alert at 3840x2160 under a compositor),
+#            the panel bar's status calls (scripts/measure-status.sh), and the parse and the load
+#            (build/bench/pendra_bench). Each row is measured N times (default 3) and the table
+#            gives the medians and their ratios.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+
+if [ "${1:-}" = --table ]; then
+  shift
+  runs=3
+  seconds=60
+  while [ $# -gt 0 ]; do
+    case "$1" in
+      --runs) runs="$2"; shift ;;
+      --seconds) seconds="$2"; shift ;;
+      *) echo "measure.sh --table: unknown option $1" >&2; exit 2 ;;
+    esac
+    shift
+  done
+  cmake --build --preset default --target pendra_bench >/dev/null
+  results=$(mktemp -d)
+  trap 'rm -rf "$results"' EXIT
+  row() {
+    local name="$1"
+    shift
+    for _ in $(seq "$runs"); do "$0" --seconds "$seconds" "$@" | sed -n 2p >>"$results/$name"; done
+  }
+  row floor --x11 --floor 0
+  row strip --x11 0
+  row panel --view panel 0
+  row all --view all 0
+  row main --x11 --view main 0
+  row main10000 --x11 --view main 10000
+  row scroll10000 --view scroll 10000
+  row strip4k --x11=3840x2160 --compositor 0
+  row alert4k --x11=3840x2160 --compositor --view alert 0
+  row alerted4k --x11=3840x2160 --compositor --view alerted 0
+  for _ in $(seq "$runs"); do scripts/measure-status.sh >>"$results/status"; done
+  build/bench/pendra_bench --benchmark_filter='^(parseWith10000History|referenceParseWith10000History|load/100000)$' \
+    --benchmark_repetitions="$runs" --benchmark_report_aggregates_only=true --benchmark_format=csv \
+    >"$results/bench.csv" 2>/dev/null
+  python3 - "$results" "$runs" <<'PY'
+import csv, os, re, statistics, sys
+folder, runs = sys.argv[1], sys.argv[2]
+columns = {"cpu": 2, "rss": 4, "pss": 5, "frame": 7, "x": 9}
+def median(name, what):
+    values = [float(line.split()[columns[what]]) for line in open(os.path.join(folder, name)) if line.strip()]
+    return statistics.median(values)
+status = open(os.path.join(folder, "status")).read()
+def status_median(pattern):
+    return statistics.median(float(v) for v in re.findall(pattern, status))
+bench = {r["name"]: float(r["cpu_time"]) for r in csv.DictReader(
+    line for line in open(os.path.join(folder, "bench.csv")) if "," in line) if r["name"].endswith("_median")}
+def row(item, value, floor, aim, unit="", difference=False):
+    if floor is None:
+        against = "–"
+    elif difference:
+        against = f"{value - floor:+.1f}{unit}"
+    else:
+        against = f"{value / floor:.2f}×"
+    shown_floor = "–" if floor is None else f"{floor:g}"
+    print(f"| {item} | {value:g} | {shown_floor} | {against} | {aim} |")
+print(f"Medians of {runs} runs; the views on a private X server at 1920x1080 unless named.\n")
+print("| what | Pendra | floor or reference | against it | aim |")
+print("|---|---|---|---|---|")
+row("1. one-shot `--status --json`, CPU ms per call (floor: a Qt program that connects and ends)",
+    status_median(r"one-shot --status --json: ([0-9.]+) ms"), status_median(r"; floor ([0-9.]+) ms"), "≤ 2×")
+row("1. `--follow`, the follower's CPU ms per second", status_median(r"--follow: ([0-9.]+) ms"), None, "")
+row("1. Pendra while followed, CPU ms per second (against Pendra alone)",
+    status_median(r"while followed: ([0-9.]+) ms"), status_median(r"Pendra alone: ([0-9.]+) ms"), "")
+row("the strip alone, CPU % (floor: Qt Quick, ten windows)", median("strip", "cpu"), median("floor", "cpu"), "")
+row("the strip alone, RSS MB", median("strip", "rss"), median("floor", "rss"), "")
+row("the panel down, CPU % (against the strip alone)", median("panel", "cpu"), median("strip", "cpu"), "")
+row("2. every view opened and closed, RSS MB (against the strip alone)", median("all", "rss"), median("strip", "rss"), "≤ 1.3×")
+row("3. the alert shown at 3840x2160 with xcompmgr: X server and compositor CPU % (against the strip there)",
+    median("alert4k", "x"), median("strip4k", "x"), "the edges only")
+row("3. the same: Pendra's CPU %", median("alert4k", "cpu"), median("strip4k", "cpu"), "")
+row("3. after the alert came and went there, RSS MB (against the strip there)",
+    median("alerted4k", "rss"), median("strip4k", "rss"), "")
+row("4. parse of 10,000 entries, ms (reference: the parser's own use)", bench["parseWith10000History_median"],
+    bench["referenceParseWith10000History_median"], "≤ 2×")
+row("4. load of 100,000 entries on fresh pages, ms", bench["load/100000_median"], None, "≤ 150 ms")
+row("5. scrolling 10,000 entries, a wheel step each 50 ms, CPU %", median("scroll10000", "cpu"), None, "≤ 5 %")
+row("5. the main window idle, CPU % (against the strip alone)", median("main", "cpu"), median("strip", "cpu"), "≤ 1.5×")
+row("5. the main window with 10,000 entries, RSS MB (against an empty history)", median("main10000", "rss"),
+    median("main", "rss"), "≤ +5 MB", " MB", difference=True)
+row("5. the same after a minute of scrolling, RSS MB", median("scroll10000", "rss"), median("main", "rss"),
+    "≤ +5 MB", " MB", difference=True)
+row("6. first strip frame, ms from main (floor: its first window)", median("strip", "frame"), median("floor", "frame"), "≤ 1.3×")
+PY
+  exit 0
+fi
 [ -f build/build.ninja ] || cmake --preset default >/dev/null
 cmake --build --preset default --target pendra pendra_quick_floor pendra_atspi_press >/dev/null
 screen=""
+seconds=60
 view="strip"
 floor=""
 compositor=""
@@ -41,6 +136,7 @@ while [ $# -gt 0 ]; do
     --view) view="$2"; shift ;;
     --floor) floor=1 ;;
     --compositor) compositor=1 ;;
+    --seconds) seconds="$2"; shift ;;
     --main) view="main" ;;  # as before
     *) sizes+=("$1") ;;
   esac
@@ -130,7 +226,7 @@ PY
   program=(build/app/pendra)
   [ -n "$floor" ] && program=(build/bench/pendra_quick_floor)
   start() {
-    "${environment[@]}" "${program[@]}" >/dev/null 2>&1 &
+    "${environment[@]}" "${program[@]}" >"$home/out" 2>&1 &
     pid=$!
   }
   if [ -z "$floor" ]; then
@@ -163,21 +259,22 @@ PY
   fi
   cpu0=$(cpu); io0=$(written); sw0=$(switches); x0=$(xcpu)
   if [ "$view" = scroll ]; then
-    DISPLAY="$display" xdotool click --repeat 1200 --delay 50 5 &
+    DISPLAY="$display" xdotool click --repeat $((seconds * 20)) --delay 50 5 &
     wheel=$!
   fi
-  sleep 60
+  sleep "$seconds"
   [ -z "$wheel" ] || { kill "$wheel" 2>/dev/null || true; wheel=""; }
   cpu1=$(cpu); io1=$(written); sw1=$(switches); x1=$(xcpu)
   rss_kb=$(awk '/^VmRSS:/ {print $2}' "/proc/$pid/status")
   pss_kb=$(awk '/^Pss:/ {print $2}' "/proc/$pid/smaps_rollup")
-  frame=$(grep -o 'first strip frame [0-9]* ms' "$home/state/cz.pendra.desktop/Pendra.log" 2>/dev/null | awk '{print $4}' || true)
+  frame=$(grep -ho 'first \(strip \)\?frame [0-9]* ms' "$home/state/cz.pendra.desktop/Pendra.log" "$home/out" 2>/dev/null |
+          awk '{print $(NF - 1)}' | tail -1 || true)
   kill "$pid"; wait "$pid" 2>/dev/null || true; pid=""
   [ -n "$bus" ] && { kill "$bus" 2>/dev/null || true; bus=""; }
   rm -rf "$home"; home=""
   awk -v n="$size" -v v="$([ -n "$floor" ] && echo floor || echo "$view")" -v c=$((cpu1 - cpu0)) -v t="$ticks" \
       -v s=$((sw1 - sw0)) -v rss="$rss_kb" -v pss="$pss_kb" -v w=$((io1 - io0)) -v f="${frame:-?}" \
-      -v x=$((x1 - x0)) -v shown="$screen" \
-      'BEGIN { printf "%-9d %-7s %9.2f %11.1f %8.1f %8.1f %14.1f %9s ms %9s\n", n, v, 100 * c / t / 60, s / 60, rss / 1024,
-               pss / 1024, w / 1048576, f, shown == "" ? "-" : sprintf("%.2f", 100 * x / t / 60) }'
+      -v x=$((x1 - x0)) -v shown="$screen" -v d="$seconds" \
+      'BEGIN { printf "%-9d %-7s %9.2f %11.1f %8.1f %8.1f %14.1f %9s ms %9s\n", n, v, 100 * c / t / d, s / d, rss / 1024,
+               pss / 1024, w / 1048576 * 60 / d, f, shown == "" ? "-" : sprintf("%.2f", 100 * x / t / d) }'
 done
