@@ -11,7 +11,7 @@
 
 namespace pendra {
 
-ApiError apiErrorOf(int status, const QByteArray& body)
+Failure answerFailure(int status, const QByteArray& body)
 {
     const Json parsed = parseJsonText<Json>(body.toStdString());
     const auto member = [&](const char* name) -> std::optional<QString> {
@@ -19,15 +19,17 @@ ApiError apiErrorOf(int status, const QByteArray& body)
             return std::nullopt;
         return QString::fromStdString(parsed[name].get<std::string>());
     };
-    const QString message = member("detail").value_or(member("title").value_or(QStringLiteral("HTTP %1").arg(status)));
-    return ApiError(status, message, member("code"));
+    return Failure{.why = member("detail").value_or(member("title").value_or(QStringLiteral("HTTP %1").arg(status))),
+                   .code = member("code").value_or(QString()),
+                   .status = status};
 }
 
-OutcomeUnknown::OutcomeUnknown()
-    : std::runtime_error(
-          "Nevíme, jestli server čas přijal: spojení se přerušilo, až když byl odeslán. Čas zůstává "
-          "v Pendře; než ho pošleš znovu, zkontroluj v Kvarnu, zda se nezapsal.")
+Failure outcomeUnknown()
 {
+    return Failure{.why = QStringLiteral("Nevíme, jestli server čas přijal: spojení se přerušilo, až když byl "
+                                         "odeslán. Čas zůstává v Pendře; než ho pošleš znovu, zkontroluj v Kvarnu, "
+                                         "zda se nezapsal."),
+                   .kind = Failure::Kind::OutcomeUnknown};
 }
 
 namespace {
@@ -71,8 +73,8 @@ ApiClient::ApiClient(AuthService& auth, QNetworkAccessManager& network, QString 
 {
 }
 
-QCoro::Task<std::pair<int, QByteArray>> ApiClient::send(const QString& path, const QByteArray& method,
-                                                        const std::optional<Json>& body, const QString& token)
+QCoro::Task<Result<ApiClient::Answer>> ApiClient::send(const QString& path, const QByteArray& method,
+                                                       const std::optional<Json>& body, const QString& token)
 {
     QNetworkRequest request(QUrl(m_baseUrl + path));
     if (body)
@@ -81,21 +83,21 @@ QCoro::Task<std::pair<int, QByteArray>> ApiClient::send(const QString& path, con
     const QByteArray payload = body ? QByteArray::fromStdString(body->dump()) : QByteArray();
     std::unique_ptr<QNetworkReply> reply(sendWithCredential(m_network, request, method, payload));
     co_await endOf{*reply};
-    if (const QString failure = noAnswer(*reply); !failure.isEmpty()) {
-        qCDebug(lcApi) << method << path << "no answer:" << failure;
-        throw NetworkError(failure.toStdString());
+    if (const Result<> answered = answerOf(*reply); !answered) {
+        qCDebug(lcApi) << method << path << "no answer:" << answered.why();
+        co_return answered.failure();
     }
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     qCDebug(lcApi) << method << path << status;
-    co_return std::pair{status, reply->readAll()};
+    co_return Answer{status, reply->readAll()};
 }
 
 // A connection of its own for the one request: never a kept-alive one that the server may be
 // closing just then (the network layer would send the request again on a new one). HTTP/1.1,
 // whose breaks the network layer reports as they happen, and no redirect followed: a redirect's
 // answer is the answer.
-QCoro::Task<std::pair<int, QByteArray>> ApiClient::sendOnce(const QString& path, const QByteArray& method,
-                                                            const std::optional<Json>& body, const QString& token)
+QCoro::Task<Result<ApiClient::Answer>> ApiClient::sendOnce(const QString& path, const QByteArray& method,
+                                                           const std::optional<Json>& body, const QString& token)
 {
     QNetworkAccessManager network;
     network.setTransferTimeout(m_network.transferTimeout());
@@ -118,41 +120,47 @@ QCoro::Task<std::pair<int, QByteArray>> ApiClient::sendOnce(const QString& path,
     // The server took the request and began to answer, but what it said is not all here.
     if (answerTooLarge(*reply)) {
         qCWarning(lcApi) << method << path << "answer larger than" << LARGEST_ANSWER << "bytes, cut off";
-        throw OutcomeUnknown();
+        co_return outcomeUnknown();
     }
     if (!reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid()) {
         qCWarning(lcApi) << method << path << "no answer after" << (sentWhole ? "the request went out:" : "")
                          << reply->errorString();
         if (sentWhole)
-            throw OutcomeUnknown();
-        throw NetworkError(reply->errorString().toStdString());
+            co_return outcomeUnknown();
+        co_return Failure{reply->errorString()};
     }
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     qCDebug(lcApi) << method << path << status;
-    co_return std::pair{status, reply->readAll()};
+    co_return Answer{status, reply->readAll()};
 }
 
-QCoro::Task<std::optional<Json>> ApiClient::request(QString path, QByteArray method, std::optional<Json> body,
-                                                    Delivery delivery)
+QCoro::Task<Result<std::optional<Json>>> ApiClient::request(QString path, QByteArray method, std::optional<Json> body,
+                                                            Delivery delivery)
 {
     const auto sendNow = [&](const QString& token) {
         return delivery == Delivery::AtMostOnce ? sendOnce(path, method, body, token) : send(path, method, body, token);
     };
-    QString token = co_await m_auth.ensureToken();
-    auto [status, answer] = co_await sendNow(token);
+    const Result<QString> token = co_await m_auth.ensureToken();
+    if (!token)
+        co_return token.failure();
+    Result<Answer> answer = co_await sendNow(*token);
     // A 401 is an answer: the request was not taken, and goes once more with a new token.
-    if (status == 401) {
-        token = co_await m_auth.forceRefresh();
-        std::tie(status, answer) = co_await sendNow(token);
+    if (answer && answer->status == 401) {
+        const Result<QString> renewed = co_await m_auth.forceRefresh();
+        if (!renewed)
+            co_return renewed.failure();
+        answer = co_await sendNow(*renewed);
     }
-    if (status < 200 || status > 299)
-        throw apiErrorOf(status, answer);
-    if (status == 204)
-        co_return std::nullopt;
-    Json parsed = parseJsonText<Json>(answer.toStdString());
+    if (!answer)
+        co_return answer.failure();
+    if (answer->status < 200 || answer->status > 299)
+        co_return answerFailure(answer->status, answer->body);
+    if (answer->status == 204)
+        co_return std::optional<Json>();
+    Json parsed = parseJsonText<Json>(answer->body.toStdString());
     if (parsed.is_discarded())
-        throw std::runtime_error("the server's answer is not JSON");
-    co_return parsed;
+        co_return Failure{"the server's answer is not JSON"};
+    co_return std::optional<Json>(std::move(parsed));
 }
 
 }  // namespace pendra

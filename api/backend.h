@@ -10,6 +10,7 @@
 
 #include <QCoro/QCoroTask>
 
+#include "result.h"
 #include "state.h"
 
 namespace pendra {
@@ -59,16 +60,17 @@ struct WorklogEntry {
 class Backend {
 public:
     virtual ~Backend() = default;
-    virtual QCoro::Task<AssignableLists> fetchAssignable() = 0;
-    virtual QCoro::Task<> submit(std::vector<WorklogEntry> entries) = 0;
-    virtual QCoro::Task<SubRequirement> lookupSubRequirement(QString tno) = 0;
+    // A failure's words are for the user.
+    virtual QCoro::Task<Result<AssignableLists>> fetchAssignable() = 0;
+    virtual QCoro::Task<Result<>> submit(std::vector<WorklogEntry> entries) = 0;
+    virtual QCoro::Task<Result<SubRequirement>> lookupSubRequirement(QString tno) = 0;
 };
 
 class DemoBackend : public Backend {
 public:
-    QCoro::Task<AssignableLists> fetchAssignable() override;
-    QCoro::Task<> submit(std::vector<WorklogEntry> entries) override;
-    QCoro::Task<SubRequirement> lookupSubRequirement(QString tno) override;
+    QCoro::Task<Result<AssignableLists>> fetchAssignable() override;
+    QCoro::Task<Result<>> submit(std::vector<WorklogEntry> entries) override;
+    QCoro::Task<Result<SubRequirement>> lookupSubRequirement(QString tno) override;
 
     // The sample lists with plan dates relative to `today`.
     static AssignableLists sampleLists(const std::string& today);

@@ -62,21 +62,21 @@ SubRequirement DemoBackend::sampleLookup(const QString& tno)
     return answer;
 }
 
-QCoro::Task<AssignableLists> DemoBackend::fetchAssignable()
+QCoro::Task<Result<AssignableLists>> DemoBackend::fetchAssignable()
 {
     co_return sampleLists(todayKey());
 }
 
-QCoro::Task<> DemoBackend::submit(std::vector<WorklogEntry> entries)
+QCoro::Task<Result<>> DemoBackend::submit(std::vector<WorklogEntry> entries)
 {
     Json list = Json::array();
     for (const WorklogEntry& entry : entries)
         list.push_back(toJson(entry));
     qCInfo(lcApi).noquote() << "[stub submit]" << QString::fromStdString(list.dump());
-    co_return;
+    co_return {};
 }
 
-QCoro::Task<SubRequirement> DemoBackend::lookupSubRequirement(QString tno)
+QCoro::Task<Result<SubRequirement>> DemoBackend::lookupSubRequirement(QString tno)
 {
     co_return sampleLookup(tno);
 }

@@ -76,26 +76,34 @@ SubRequirement LiveBackend::subRequirementFromJson(const Json& value)
     return s;
 }
 
-QCoro::Task<AssignableLists> LiveBackend::fetchAssignable()
+QCoro::Task<Result<AssignableLists>> LiveBackend::fetchAssignable()
 {
-    const auto body = co_await m_api.request("/api/v1/assignable");
-    co_return assignableFromJson(body.value_or(Json()));
+    const Result<std::optional<Json>> body = co_await m_api.request("/api/v1/assignable");
+    if (!body)
+        co_return body.failure();
+    co_return assignableFromJson(body->value_or(Json()));
 }
 
-QCoro::Task<> LiveBackend::submit(std::vector<WorklogEntry> entries)
+QCoro::Task<Result<>> LiveBackend::submit(std::vector<WorklogEntry> entries)
 {
     if (entries.empty())
-        co_return;
+        co_return {};
     std::optional<Json> body = worklogBody(entries);
     // Sent once: the server cannot tell a second copy of a worklog from new time.
-    co_await m_api.request("/api/v1/worklogs", "POST", std::move(body), ApiClient::Delivery::AtMostOnce);
+    const Result<std::optional<Json>> sent =
+        co_await m_api.request("/api/v1/worklogs", "POST", std::move(body), ApiClient::Delivery::AtMostOnce);
+    if (!sent)
+        co_return sent.failure();
+    co_return {};
 }
 
-QCoro::Task<SubRequirement> LiveBackend::lookupSubRequirement(QString tno)
+QCoro::Task<Result<SubRequirement>> LiveBackend::lookupSubRequirement(QString tno)
 {
     const QString path = "/api/v1/subrequirements/" + QString::fromLatin1(QUrl::toPercentEncoding(tno));
-    const auto body = co_await m_api.request(path);
-    co_return subRequirementFromJson(body.value_or(Json()));
+    const Result<std::optional<Json>> body = co_await m_api.request(path);
+    if (!body)
+        co_return body.failure();
+    co_return subRequirementFromJson(body->value_or(Json()));
 }
 
 }  // namespace pendra

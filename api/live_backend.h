@@ -13,9 +13,9 @@ public:
     {
     }
 
-    QCoro::Task<AssignableLists> fetchAssignable() override;
-    QCoro::Task<> submit(std::vector<WorklogEntry> entries) override;
-    QCoro::Task<SubRequirement> lookupSubRequirement(QString tno) override;
+    QCoro::Task<Result<AssignableLists>> fetchAssignable() override;
+    QCoro::Task<Result<>> submit(std::vector<WorklogEntry> entries) override;
+    QCoro::Task<Result<SubRequirement>> lookupSubRequirement(QString tno) override;
 
     // The body of POST /api/v1/worklogs: entries in order; a note only when it is not blank, trimmed.
     static Json worklogBody(const std::vector<WorklogEntry>& entries);

@@ -38,21 +38,19 @@ QCoro::Task<> NameRefresher::refreshNames(QString scope)
         co_return;
 
     // All lookups run at once; a failed one is skipped.
-    std::vector<std::pair<std::string, QCoro::Task<SubRequirement>>> lookups;
+    std::vector<std::pair<std::string, QCoro::Task<Result<SubRequirement>>>> lookups;
     for (const std::string& tno : numbers)
         lookups.emplace_back(tno, m_backend.lookupSubRequirement(QString::fromStdString(tno)));
     std::vector<NameUpdate> updates;
     for (auto& [tno, lookup] : lookups) {
-        try {
-            const SubRequirement found = co_await std::move(lookup);
-            if (found.projectName.empty() && found.requirementName.empty() && found.subRequirementName.empty())
-                continue;
-            updates.push_back({.tno = tno,
-                               .project = found.projectName,
-                               .desc = found.requirementName,
-                               .task = found.subRequirementName});
-        } catch (...) {
-        }
+        const Result<SubRequirement> found = co_await std::move(lookup);
+        if (!found ||
+            (found->projectName.empty() && found->requirementName.empty() && found->subRequirementName.empty()))
+            continue;
+        updates.push_back({.tno = tno,
+                           .project = found->projectName,
+                           .desc = found->requirementName,
+                           .task = found->subRequirementName});
     }
     if (!updates.empty())
         m_store.perform([updates](const TrackerState& state,

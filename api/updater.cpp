@@ -49,8 +49,8 @@ QCoro::Task<Result<std::optional<UpdateInfo>>> Updater::check(Headers headers, i
     // The limit is for the whole exchange, not only for a silence in it.
     QTimer::singleShot(timeoutMs, reply.get(), [r = reply.get()] { r->abort(); });
     co_await endOf{*reply};
-    if (const QString failure = noAnswer(*reply); !failure.isEmpty())
-        co_return Failure{"the update endpoint could not be reached: " + failure};
+    if (const Result<> answered = answerOf(*reply); !answered)
+        co_return Failure{"the update endpoint could not be reached: " + answered.why()};
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     const UpdateAnswer answer = readUpdateAnswer(status, reply->readAll(), m_settings.target);
     if (status == 204 && m_note)

@@ -87,9 +87,12 @@ Application::Application(Start start)
       })
     , m_activator({.store = m_store,
                    .backend = m_backend,
-                   .ensureAuthenticated = [this]() -> QCoro::Task<> {
-                       if (m_auth.isConfigured())
-                           co_await m_auth.ensureAuthenticated();
+                   .ensureAuthenticated = [this]() -> QCoro::Task<Result<>> {
+                       if (!m_auth.isConfigured())
+                           co_return {};
+                       if (const auto user = co_await m_auth.ensureAuthenticated(); !user)
+                           co_return user.failure();
+                       co_return {};
                    }})
     , m_engine({.store = m_store,
                 .settings = m_settings,

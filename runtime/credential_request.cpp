@@ -54,15 +54,15 @@ QNetworkReply* sendWithCredential(QNetworkAccessManager& network, QNetworkReques
     return reply;
 }
 
-QString noAnswer(const QNetworkReply& reply)
+Result<> answerOf(const QNetworkReply& reply)
 {
     const QVariant refused = reply.property(REFUSED_REDIRECT);
     if (refused.isValid())
-        return QStringLiteral("the server redirected to another host (%1)").arg(refused.toUrl().toString());
+        return Failure{QStringLiteral("the server redirected to another host (%1)").arg(refused.toUrl().toString())};
     if (answerTooLarge(reply))
-        return QStringLiteral("the server's answer is larger than %1 MB").arg(LARGEST_ANSWER / (1024 * 1024));
+        return Failure{QStringLiteral("the server's answer is larger than %1 MB").arg(LARGEST_ANSWER / (1024 * 1024))};
     if (!reply.attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid())
-        return reply.errorString();
+        return Failure{reply.errorString()};
     return {};
 }
 

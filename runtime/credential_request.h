@@ -9,6 +9,8 @@
 #include <QUrl>
 #include <coroutine>
 
+#include "result.h"
+
 namespace pendra {
 
 // How long a server call may go without any data moving before it ends without an answer: the
@@ -17,7 +19,7 @@ inline constexpr int SERVER_CALL_LIMIT_MS = 30'000;
 
 // The most a server's answer may hold: the largest the work-log server sends (the assignable
 // requests, a month of worklogs) is a few hundred kilobytes. A reply whose answer grows past it
-// ends, and `noAnswer` says why.
+// ends, and `answerOf` says why.
 inline constexpr qint64 LARGEST_ANSWER = 16 * 1024 * 1024;
 
 // Ends the reply once its answer, announced or received, holds more than LARGEST_ANSWER.
@@ -46,14 +48,14 @@ struct endOf {
 bool sameOrigin(const QUrl& a, const QUrl& b);
 
 // Sends the request, its answer limited (see `limitAnswer`). It follows a redirect within its origin, with the
-// credential; a redirect to another origin is refused: the reply ends without an answer (see `noAnswer`), and nothing
+// credential; a redirect to another origin is refused: the reply ends without an answer (see `answerOf`), and nothing
 // is sent there.
 QNetworkReply* sendWithCredential(QNetworkAccessManager& network, QNetworkRequest request, const QByteArray& method,
                                   const QByteArray& body = {});
 
-// Why a finished reply has no answer to read: "the server redirected to another host (…)" for a
-// refused redirect, "the server's answer is larger than 16 MB" for one cut off, the network's text when no answer came;
-// empty when there is an answer (of any status).
-QString noAnswer(const QNetworkReply& reply);
+// Whether a finished reply has an answer to read (of any status), or why not: "the server redirected to
+// another host (…)" for a refused redirect, "the server's answer is larger than 16 MB" for one cut off,
+// the network's text when no answer came.
+Result<> answerOf(const QNetworkReply& reply);
 
 }  // namespace pendra

@@ -7,7 +7,7 @@
 //         log(name.why());
 //
 // A function returns `Failure{"why"}` for any Result, and its value (or `{}` for Result<>) when
-// it succeeded.
+// it succeeded; a failure passes on as it is (`return result.failure();`).
 
 #include <QString>
 #include <optional>
@@ -16,7 +16,16 @@
 namespace pendra {
 
 struct Failure {
+    // Where a caller tells failures apart; most are only their words.
+    enum class Kind {
+        Other,
+        Desktop,         // the desktop's own words (a socket, a wait), not meant for the user
+        OutcomeUnknown,  // a request that must not go twice went out, and no answer came back
+    };
     QString why;
+    Kind kind = Kind::Other;
+    QString code = {};  // the error code that a peer named (the server's, the sign-in's)
+    int status = 0;     // the HTTP status of a server's error answer
 };
 
 template <class T = void>
@@ -28,7 +37,7 @@ public:
     {
     }
     Result(Failure failure)
-        : m_why(std::move(failure.why))
+        : m_failure(std::move(failure))
     {
     }
 
@@ -37,13 +46,15 @@ public:
     const T& value() const& { return *m_value; }
     T&& value() && { return std::move(*m_value); }
     const T& operator*() const& { return *m_value; }
+    T& operator*() & { return *m_value; }
     const T* operator->() const { return &*m_value; }
     // Empty when it succeeded.
-    const QString& why() const { return m_why; }
+    const QString& why() const { return m_failure.why; }
+    const Failure& failure() const { return m_failure; }
 
 private:
     std::optional<T> m_value;
-    QString m_why;
+    Failure m_failure;
 };
 
 template <>
@@ -52,17 +63,18 @@ public:
     Result() = default;
     Result(Failure failure)
         : m_failed(true)
-        , m_why(std::move(failure.why))
+        , m_failure(std::move(failure))
     {
     }
 
     bool ok() const { return !m_failed; }
     explicit operator bool() const { return ok(); }
-    const QString& why() const { return m_why; }
+    const QString& why() const { return m_failure.why; }
+    const Failure& failure() const { return m_failure; }
 
 private:
     bool m_failed = false;
-    QString m_why;
+    Failure m_failure;
 };
 
 }  // namespace pendra

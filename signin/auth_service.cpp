@@ -21,11 +21,17 @@ namespace {
 constexpr qint64 EXPIRY_MARGIN_MS = 30'000;
 const char* REFRESH_TOKEN_KEY = "google_refresh_token";
 
-QByteArray randomBytes(int count)
+// A failure of the desktop's part of the sign-in (the receiver, the relay), its words unchanged.
+Failure desktopFailure(const QString& why)
+{
+    return Failure{.why = why, .kind = Failure::Kind::Desktop};
+}
+
+Result<QByteArray> randomBytes(int count)
 {
     QByteArray bytes(count, Qt::Uninitialized);
     if (getrandom(bytes.data(), size_t(count), 0) != count)
-        throw std::runtime_error("no random source");
+        return desktopFailure(QStringLiteral("no random source"));
     return bytes;
 }
 
@@ -111,46 +117,46 @@ bool AuthService::tokenValid() const
     return m_token && m_clockMs() < m_expiryMs - EXPIRY_MARGIN_MS;
 }
 
-QCoro::Task<QString> AuthService::ensureToken()
+QCoro::Task<Result<QString>> AuthService::ensureToken()
 {
     if (tokenValid())
         co_return QString(*m_token);  // a copy: the task takes what it is given by moving
     co_return co_await acquisition();
 }
 
-QCoro::Task<QString> AuthService::forceRefresh()
+QCoro::Task<Result<QString>> AuthService::forceRefresh()
 {
     co_return co_await acquisition();
 }
 
-QCoro::Task<std::optional<SessionUser>> AuthService::ensureAuthenticated()
+QCoro::Task<Result<std::optional<SessionUser>>> AuthService::ensureAuthenticated()
 {
-    co_await ensureToken();
+    if (const Result<QString> token = co_await ensureToken(); !token)
+        co_return token.failure();
     co_return std::optional<SessionUser>(m_user);
 }
 
-QFuture<QString> AuthService::acquisition()
+QFuture<AuthService::Acquired> AuthService::acquisition()
 {
     // Held here as well: an acquisition that ends at once has already let go of it.
     auto promise = m_acquisition;
     if (!promise) {
-        promise = m_acquisition = std::make_shared<QPromise<QString>>();
+        promise = m_acquisition = std::make_shared<QPromise<Acquired>>();
         promise->start();
         runAcquisition(promise);
     }
     return promise->future();
 }
 
-QCoro::Task<> AuthService::runAcquisition(std::shared_ptr<QPromise<QString>> promise)
+QCoro::Task<> AuthService::runAcquisition(std::shared_ptr<QPromise<Acquired>> promise)
 {
-    try {
-        std::optional<QString> token = co_await refreshing();
-        if (!token)
-            token = co_await interactiveSignIn();
-        promise->addResult(*token);
-    } catch (...) {
-        promise->setException(std::current_exception());
-    }
+    const Refreshed refreshed = co_await refreshing();
+    if (!refreshed)
+        promise->addResult(Acquired(refreshed.failure()));
+    else if (*refreshed)
+        promise->addResult(Acquired(**refreshed));
+    else
+        promise->addResult(co_await interactiveSignIn());
     promise->finish();
     // Forget it unless a cancel already did and a newer one runs.
     if (m_acquisition == promise)
@@ -172,36 +178,27 @@ QCoro::Task<std::optional<QString>> AuthService::trySilent()
 
 QCoro::Task<> AuthService::runSilent(std::shared_ptr<QPromise<std::optional<QString>>> promise)
 {
-    std::optional<QString> token;
-    try {
-        token = co_await refreshing();
-    } catch (...) {
-        token.reset();
-    }
-    promise->addResult(token);
+    const Refreshed refreshed = co_await refreshing();
+    promise->addResult(refreshed ? *refreshed : std::nullopt);
     promise->finish();
     if (m_silent == promise)
         m_silent.reset();
 }
 
-QFuture<std::optional<QString>> AuthService::refreshing()
+QFuture<AuthService::Refreshed> AuthService::refreshing()
 {
     auto promise = m_refreshing;
     if (!promise) {
-        promise = m_refreshing = std::make_shared<QPromise<std::optional<QString>>>();
+        promise = m_refreshing = std::make_shared<QPromise<Refreshed>>();
         promise->start();
         runRefresh(promise);
     }
     return promise->future();
 }
 
-QCoro::Task<> AuthService::runRefresh(std::shared_ptr<QPromise<std::optional<QString>>> promise)
+QCoro::Task<> AuthService::runRefresh(std::shared_ptr<QPromise<Refreshed>> promise)
 {
-    try {
-        promise->addResult(co_await refresh());
-    } catch (...) {
-        promise->setException(std::current_exception());
-    }
+    promise->addResult(co_await refresh());
     promise->finish();
     if (m_refreshing == promise)
         m_refreshing.reset();
@@ -229,50 +226,60 @@ QCoro::Task<> AuthService::keepRefreshToken(QString token)
         qCDebug(lcSignin).noquote() << "the refresh token is not kept:" << kept.why();
 }
 
-QCoro::Task<Json> AuthService::tokenRelay(std::map<QString, QString> form)
+QCoro::Task<Result<Json>> AuthService::tokenRelay(std::map<QString, QString> form)
 {
     const Result<QString> body = co_await m_desktop.tokenRequest(QUrl(m_config.tokenEndpoint, QUrl::StrictMode), form);
     if (!body)
-        throw NativeError(body.why().toStdString());
-    const Json parsed = parseJsonText<Json>(body->toStdString());
+        co_return desktopFailure(body.why());
+    Json parsed = parseJsonText<Json>(body->toStdString());
     if (!parsed.is_object())
-        throw std::runtime_error("the token endpoint did not answer JSON");
+        co_return Failure{"the token endpoint did not answer JSON"};
     co_return parsed;
 }
 
-QCoro::Task<std::optional<QString>> AuthService::refresh()
+QCoro::Task<AuthService::Refreshed> AuthService::refresh()
 {
     const Result<std::optional<QString>> stored = co_await m_desktop.secret(REFRESH_TOKEN_KEY);
     const QString refreshToken = stored ? stored->value_or(QString()) : QString();
     if (refreshToken.isEmpty()) {
         qCDebug(lcSignin) << "no stored refresh token";
-        co_return std::nullopt;
+        co_return std::optional<QString>();
     }
     qCDebug(lcSignin) << "refreshing with the stored token";
     std::map<QString, QString> form = {{"client_id", m_config.clientId},
                                        {"client_secret", m_config.clientSecret},
                                        {"refresh_token", refreshToken},
                                        {"grant_type", "refresh_token"}};
-    const Json answer = co_await tokenRelay(std::move(form));
-    if (has(answer, "error") || !has(answer, "id_token")) {
+    const Result<Json> answer = co_await tokenRelay(std::move(form));
+    if (!answer)
+        co_return answer.failure();
+    if (has(*answer, "error") || !has(*answer, "id_token")) {
         qCDebug(lcSignin) << "the refresh was refused: the stored token is forgotten";
-        co_await m_desktop.forgetSecret(REFRESH_TOKEN_KEY);
-        co_return std::nullopt;
+        if (const Result<> forgotten = co_await m_desktop.forgetSecret(REFRESH_TOKEN_KEY); !forgotten)
+            qCWarning(lcSignin).noquote() << "the refused token was not forgotten:" << forgotten.why();
+        co_return std::optional<QString>();
     }
-    if (has(answer, "refresh_token"))
-        co_await keepRefreshToken(QString::fromStdString(text(answer, "refresh_token")));
-    co_return co_await exchange(QString::fromStdString(text(answer, "id_token")));
+    if (has(*answer, "refresh_token"))
+        co_await keepRefreshToken(QString::fromStdString(text(*answer, "refresh_token")));
+    const Result<QString> token = co_await exchange(QString::fromStdString(text(*answer, "id_token")));
+    if (!token)
+        co_return token.failure();
+    co_return std::optional<QString>(*token);
 }
 
-QCoro::Task<QString> AuthService::interactiveSignIn()
+QCoro::Task<Result<QString>> AuthService::interactiveSignIn()
 {
-    const QString verifier = base64Url(randomBytes(48));
+    const Result<QByteArray> verifierBytes = randomBytes(48);
+    const Result<QByteArray> stateBytes = randomBytes(16);
+    if (!verifierBytes || !stateBytes)
+        co_return (verifierBytes ? stateBytes : verifierBytes).failure();
+    const QString verifier = base64Url(*verifierBytes);
     const QString challenge = base64Url(QCryptographicHash::hash(verifier.toUtf8(), QCryptographicHash::Sha256));
-    const QString state = base64Url(randomBytes(16));
+    const QString state = base64Url(*stateBytes);
 
     const Result<quint16> port = m_desktop.listen();
     if (!port)
-        throw NativeError(port.why().toStdString());
+        co_return desktopFailure(port.why());
     m_lastPort = *port;
     qCDebug(lcSignin) << "signing in through the browser, answer on port" << *m_lastPort;
     const QString redirectUri = QStringLiteral("http://127.0.0.1:%1/callback").arg(*m_lastPort);
@@ -291,7 +298,7 @@ QCoro::Task<QString> AuthService::interactiveSignIn()
     m_desktop.openExternal(m_config.authorizationEndpoint + "?" + query);
     const Result<QString> redirected = co_await redirect;
     if (!redirected)
-        throw NativeError(redirected.why().toStdString());
+        co_return desktopFailure(redirected.why());
 
     const auto parameters = redirectParameters(*redirected);
     const auto parameter = [&](const char* name) -> std::optional<QString> {
@@ -299,30 +306,32 @@ QCoro::Task<QString> AuthService::interactiveSignIn()
         return it == parameters.end() ? std::nullopt : std::optional(it->second);
     };
     if (const auto error = parameter("error"))
-        throw AuthError("Google odmítl přihlášení: " + *error);
+        co_return Failure{"Google odmítl přihlášení: " + *error};
     if (parameter("state") != state)
-        throw AuthError("Neplatný state v OAuth odpovědi.");
+        co_return Failure{"Neplatný state v OAuth odpovědi."};
     const QString code = parameter("code").value_or("");
     if (code.isEmpty())
-        throw AuthError("Google nevrátil autorizační kód.");
+        co_return Failure{"Google nevrátil autorizační kód."};
 
     std::map<QString, QString> form = {
         {"client_id", m_config.clientId}, {"client_secret", m_config.clientSecret}, {"code", code},
         {"code_verifier", verifier},      {"grant_type", "authorization_code"},     {"redirect_uri", redirectUri}};
-    const Json answer = co_await tokenRelay(std::move(form));
-    if (has(answer, "error")) {
-        const std::string description = text(answer, "error_description");
-        throw AuthError("Google token: " +
-                        QString::fromStdString(description.empty() ? text(answer, "error") : description));
+    const Result<Json> answer = co_await tokenRelay(std::move(form));
+    if (!answer)
+        co_return answer.failure();
+    if (has(*answer, "error")) {
+        const std::string description = text(*answer, "error_description");
+        co_return Failure{"Google token: " +
+                          QString::fromStdString(description.empty() ? text(*answer, "error") : description)};
     }
-    if (has(answer, "refresh_token"))
-        co_await keepRefreshToken(QString::fromStdString(text(answer, "refresh_token")));
-    if (!has(answer, "id_token"))
-        throw AuthError("Google nevrátil id_token.");
-    co_return co_await exchange(QString::fromStdString(text(answer, "id_token")));
+    if (has(*answer, "refresh_token"))
+        co_await keepRefreshToken(QString::fromStdString(text(*answer, "refresh_token")));
+    if (!has(*answer, "id_token"))
+        co_return Failure{"Google nevrátil id_token."};
+    co_return co_await exchange(QString::fromStdString(text(*answer, "id_token")));
 }
 
-QCoro::Task<QString> AuthService::exchange(QString idToken)
+QCoro::Task<Result<QString>> AuthService::exchange(QString idToken)
 {
     QNetworkRequest request(QUrl(m_config.serverBaseUrl + "/api/v1/auth/google"));
     request.setHeader(QNetworkRequest::ContentTypeHeader, "application/json");
@@ -330,20 +339,20 @@ QCoro::Task<QString> AuthService::exchange(QString idToken)
     std::unique_ptr<QNetworkReply> reply(
         sendWithCredential(m_network, request, "POST", QByteArray::fromStdString(payload.dump())));
     co_await endOf{*reply};
-    if (const QString failure = noAnswer(*reply); !failure.isEmpty())
-        throw NetworkError(failure.toStdString());
+    if (const Result<> answered = answerOf(*reply); !answered)
+        co_return answered.failure();
     const Json body = parseJsonText<Json>(reply->readAll().toStdString());
     const int code = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     if (code == 403) {
         const std::string detail = text(body, "detail");
-        throw AuthError(detail.empty() ? QStringLiteral("Tento účet nemá přístup (není v kvarnu).")
-                                       : QString::fromStdString(detail),
-                        QStringLiteral("not_in_kvarn"));
+        co_return Failure{.why = detail.empty() ? QStringLiteral("Tento účet nemá přístup (není v kvarnu).")
+                                                : QString::fromStdString(detail),
+                          .code = NOT_IN_KVARN};
     }
     if (code < 200 || code > 299)
-        throw AuthError(QStringLiteral("Přihlášení selhalo (HTTP %1).").arg(code));
+        co_return Failure{QStringLiteral("Přihlášení selhalo (HTTP %1).").arg(code)};
     if (!body.is_object() || !body.contains("token") || !body["token"].is_string())
-        throw std::runtime_error("the server's sign-in answer is not usable");
+        co_return Failure{"the server's sign-in answer is not usable"};
     const QDateTime expires = QDateTime::fromString(QString::fromStdString(text(body, "expiresAt")), Qt::ISODateWithMs);
     m_token = QString::fromStdString(body["token"].get<std::string>());
     m_expiryMs = expires.isValid() ? expires.toMSecsSinceEpoch() : 0;

@@ -10,35 +10,18 @@
 #include <QString>
 #include <functional>
 #include <optional>
-#include <stdexcept>
 
 #include <QCoro/QCoroTask>
 
+#include "result.h"
 #include "state.h"
 
 namespace pendra {
 
 class SigninDesktop;
 
-// A failure with a Czech message for the user.
-struct AuthError : std::runtime_error {
-    std::optional<QString> code;
-    AuthError(const QString& message, std::optional<QString> errorCode = std::nullopt)
-        : std::runtime_error(message.toStdString())
-        , code(std::move(errorCode))
-    {
-    }
-};
-
-// A failure of the desktop's part of the sign-in (the receiver, the relay), its text unchanged.
-struct NativeError : std::runtime_error {
-    using std::runtime_error::runtime_error;
-};
-
-// No answer from the network: the platform's text.
-struct NetworkError : std::runtime_error {
-    using std::runtime_error::runtime_error;
-};
+// A sign-in that the server refused because the account is not one of its users.
+inline const QString NOT_IN_KVARN = QStringLiteral("not_in_kvarn");
 
 struct AuthConfig {
     QString serverBaseUrl;  // trailing "/" removed
@@ -62,10 +45,14 @@ public:
     AuthService(AuthConfig config, SigninDesktop& desktop, QNetworkAccessManager& network,
                 std::function<qint64()> clockMs = {});
 
-    QCoro::Task<QString> ensureToken();
+    // The session token, signing in when there is none (silently with the kept refresh token,
+    // else in the browser). A failure's words are for the user, but those of the desktop's own
+    // part (`Failure::Kind::Desktop`).
+    QCoro::Task<Result<QString>> ensureToken();
+    // The session token without the browser, or nothing.
     QCoro::Task<std::optional<QString>> trySilent();
-    QCoro::Task<QString> forceRefresh();
-    QCoro::Task<std::optional<SessionUser>> ensureAuthenticated();
+    QCoro::Task<Result<QString>> forceRefresh();
+    QCoro::Task<Result<std::optional<SessionUser>>> ensureAuthenticated();
     std::optional<SessionUser> currentUser() const { return m_user; }
     bool isConfigured() const;
     void cancel();
@@ -80,17 +67,20 @@ signals:
 private:
     void setUser(std::optional<SessionUser> user);
     bool tokenValid() const;
-    QFuture<QString> acquisition();
-    QCoro::Task<> runAcquisition(std::shared_ptr<QPromise<QString>> promise);
+    using Acquired = Result<QString>;
+    // The session token, or nothing when no refresh token is kept or the server refused it.
+    using Refreshed = Result<std::optional<QString>>;
+    QFuture<Acquired> acquisition();
+    QCoro::Task<> runAcquisition(std::shared_ptr<QPromise<Acquired>> promise);
     QCoro::Task<> runSilent(std::shared_ptr<QPromise<std::optional<QString>>> promise);
     // The kept refresh token traded for a session token; a silent try and a sign-in that start
     // together share one trade.
-    QFuture<std::optional<QString>> refreshing();
-    QCoro::Task<> runRefresh(std::shared_ptr<QPromise<std::optional<QString>>> promise);
-    QCoro::Task<std::optional<QString>> refresh();
-    QCoro::Task<QString> interactiveSignIn();
-    QCoro::Task<QString> exchange(QString idToken);
-    QCoro::Task<Json> tokenRelay(std::map<QString, QString> form);
+    QFuture<Refreshed> refreshing();
+    QCoro::Task<> runRefresh(std::shared_ptr<QPromise<Refreshed>> promise);
+    QCoro::Task<Refreshed> refresh();
+    QCoro::Task<Result<QString>> interactiveSignIn();
+    QCoro::Task<Result<QString>> exchange(QString idToken);
+    QCoro::Task<Result<Json>> tokenRelay(std::map<QString, QString> form);
     // The refresh token kept, or why it was not (logged, for the sign-in goes on).
     QCoro::Task<> keepRefreshToken(QString token);
 
@@ -103,9 +93,9 @@ private:
     qint64 m_expiryMs = 0;
     std::optional<SessionUser> m_user;
     std::optional<quint16> m_lastPort;
-    std::shared_ptr<QPromise<QString>> m_acquisition;
+    std::shared_ptr<QPromise<Acquired>> m_acquisition;
     std::shared_ptr<QPromise<std::optional<QString>>> m_silent;
-    std::shared_ptr<QPromise<std::optional<QString>>> m_refreshing;
+    std::shared_ptr<QPromise<Refreshed>> m_refreshing;
 };
 
 }  // namespace pendra

@@ -73,21 +73,21 @@ ListeningSocket::~ListeningSocket()
     closeFd(m_fd);
 }
 
-std::pair<quint16, QString> OauthState::listen()
+Result<quint16> OauthState::listen()
 {
     const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0)
-        return {0, errnoText()};
+        return Failure{errnoText()};
     auto socket = std::make_unique<ListeningSocket>(fd);
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     address.sin_port = 0;
     if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || ::listen(fd, 16) != 0)
-        return {0, errnoText()};
+        return Failure{errnoText()};
     socklen_t length = sizeof address;
     if (::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0)
-        return {0, errnoText()};
+        return Failure{errnoText()};
     const quint16 port = ntohs(address.sin_port);
     {
         std::lock_guard lock(m_listenersLock);
@@ -97,7 +97,7 @@ std::pair<quint16, QString> OauthState::listen()
         std::lock_guard lock(m_flagsLock);
         m_flags[port] = std::make_shared<std::atomic<bool>>(false);
     }
-    return {port, {}};
+    return port;
 }
 
 OauthState::~OauthState()
@@ -113,12 +113,12 @@ OauthState::~OauthState()
     m_waitEnded.wait(lock, [this] { return m_waits == 0; });
 }
 
-WaitResult OauthState::redirect(quint16 port)
+Result<QString> OauthState::redirect(quint16 port)
 {
     {
         std::lock_guard lock(m_flagsLock);
         if (m_ending)
-            return {std::nullopt, "canceled"};
+            return Failure{"canceled"};
         ++m_waits;
     }
     const auto ended = qScopeGuard([this] {
@@ -131,7 +131,7 @@ WaitResult OauthState::redirect(quint16 port)
         std::lock_guard lock(m_listenersLock);
         const auto it = m_listeners.find(port);
         if (it == m_listeners.end())
-            return {std::nullopt, "no pending oauth listener"};
+            return Failure{"no pending oauth listener"};
         socket = std::move(it->second);
         m_listeners.erase(it);
     }
@@ -140,10 +140,10 @@ WaitResult OauthState::redirect(quint16 port)
         std::lock_guard lock(m_flagsLock);
         const auto it = m_flags.find(port);
         if (it == m_flags.end())
-            return {std::nullopt, "no pending oauth flag"};  // the socket closes with `socket`
+            return Failure{"no pending oauth flag"};  // the socket closes with `socket`
         flag = it->second;
     }
-    WaitResult result = waitForRequestLine(std::move(socket), flag, m_limits);
+    Result<QString> result = waitForRequestLine(std::move(socket), flag, m_limits);
     {
         std::lock_guard lock(m_flagsLock);
         const auto it = m_flags.find(port);
@@ -178,13 +178,13 @@ std::size_t OauthState::cancelFlags()
 
 // Accepts connections until one sends a complete request line. Connections that send nothing,
 // too much or too slowly are closed when their own limit passes, and the wait goes on.
-WaitResult waitForRequestLine(std::unique_ptr<ListeningSocket> socket, const CancelFlag& cancelled,
-                              const WaitLimits& limits)
+Result<QString> waitForRequestLine(std::unique_ptr<ListeningSocket> socket, const CancelFlag& cancelled,
+                                   const WaitLimits& limits)
 {
     const int listener = socket->fd();
     const int flags = ::fcntl(listener, F_GETFL);
     if (flags < 0 || ::fcntl(listener, F_SETFL, flags | O_NONBLOCK) != 0)
-        return {std::nullopt, errnoText()};
+        return Failure{errnoText()};
     const auto deadline = Clock::now() + std::chrono::milliseconds(limits.waitMs);
     std::vector<Connection> connections;
     auto closeAll = [&] {
@@ -205,7 +205,7 @@ WaitResult waitForRequestLine(std::unique_ptr<ListeningSocket> socket, const Can
         if (ready < 0 && errno != EINTR) {
             const QString error = errnoText();
             closeAll();
-            return {std::nullopt, error};
+            return Failure{error};
         }
         const auto now = Clock::now();
 
@@ -234,10 +234,10 @@ WaitResult waitForRequestLine(std::unique_ptr<ListeningSocket> socket, const Can
             const QString text = decoder(line);
             if (decoder.hasError()) {
                 closeFd(winner);
-                return {std::nullopt, QStringLiteral("stream did not contain valid UTF-8")};
+                return Failure{QStringLiteral("stream did not contain valid UTF-8")};
             }
             reply(winner);
-            return {targetOf(text), {}};
+            return targetOf(text);
         }
         std::erase_if(connections, [&](const Connection& c) {
             if (now < c.deadline)
@@ -254,18 +254,18 @@ WaitResult waitForRequestLine(std::unique_ptr<ListeningSocket> socket, const Can
                         break;
                     const QString error = errnoText();
                     closeAll();
-                    return {std::nullopt, error};
+                    return Failure{error};
                 }
                 connections.push_back({client, {}, now + std::chrono::milliseconds(limits.requestLineMs)});
             }
         }
         if (Clock::now() >= deadline) {
             closeAll();
-            return {std::nullopt, SIGNIN_TIMEOUT_TEXT};
+            return Failure{SIGNIN_TIMEOUT_TEXT};
         }
         if (cancelled->load()) {
             closeAll();
-            return {std::nullopt, "canceled"};
+            return Failure{"canceled"};
         }
     }
 }

@@ -11,6 +11,8 @@
 #include <mutex>
 #include <optional>
 
+#include "result.h"
+
 namespace pendra::shell {
 
 inline const QString SIGNIN_TIMEOUT_TEXT = QStringLiteral("Přihlášení vypršelo (nepřišlo přesměrování).");
@@ -25,11 +27,6 @@ struct WaitLimits {
     int requestLineMs = 10'000;   // one connection's time to send its request line
     int requestLineBytes = 8192;  // the longest request line read
     int maxConnections = 16;      // connections read at the same time
-};
-
-struct WaitResult {
-    std::optional<QString> target;
-    QString error;
 };
 
 // A listening socket owned by value; closing it on destruction.
@@ -64,10 +61,10 @@ public:
     OauthState(const OauthState&) = delete;
     OauthState& operator=(const OauthState&) = delete;
 
-    // Binds 127.0.0.1 on a free port; the port, or an error text.
-    std::pair<quint16, QString> listen();
-    // Blocks until the first request line (run it on a worker thread).
-    WaitResult redirect(quint16 port);
+    // Binds 127.0.0.1 on a free port.
+    Result<quint16> listen();
+    // Blocks until the first request line and gives its target (run it on a worker thread).
+    Result<QString> redirect(quint16 port);
     void cancel(quint16 port);
 
     std::size_t pendingListeners();
@@ -85,7 +82,7 @@ private:
 };
 
 // The wait itself, on a listening socket that it closes when it ends.
-WaitResult waitForRequestLine(std::unique_ptr<ListeningSocket> socket, const CancelFlag& cancelled,
-                              const WaitLimits& limits);
+Result<QString> waitForRequestLine(std::unique_ptr<ListeningSocket> socket, const CancelFlag& cancelled,
+                                   const WaitLimits& limits);
 
 }  // namespace pendra::shell

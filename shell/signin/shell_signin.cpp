@@ -33,20 +33,12 @@ ShellSignin::ShellSignin(OauthState& oauth, QNetworkAccessManager& network, Secr
 
 Result<quint16> ShellSignin::listen()
 {
-    const auto [port, error] = m_oauth.listen();
-    if (!error.isEmpty())
-        return Failure{error};
-    return port;
+    return m_oauth.listen();
 }
 
 QFuture<Result<QString>> ShellSignin::redirect(quint16 port)
 {
-    return QtConcurrent::run([&oauth = m_oauth, port]() -> Result<QString> {
-        const WaitResult result = oauth.redirect(port);
-        if (!result.target)
-            return Failure{result.error};
-        return *result.target;
-    });
+    return QtConcurrent::run([&oauth = m_oauth, port] { return oauth.redirect(port); });
 }
 
 void ShellSignin::cancel(quint16 port)
@@ -73,8 +65,8 @@ QFuture<Result<QString>> ShellSignin::tokenRequest(const QUrl& tokenUrl, const s
     QObject::connect(reply, &QNetworkReply::finished, reply, [reply, promise] {
         reply->deleteLater();
         // Any answer with a status is the result, an error status included.
-        if (const QString failure = noAnswer(*reply); !failure.isEmpty()) {
-            promise->addResult(Failure{failure});
+        if (const Result<> answered = answerOf(*reply); !answered) {
+            promise->addResult(answered.failure());
         } else {
             QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
             const QString body = decoder(reply->readAll());

@@ -3,6 +3,7 @@
 
 #include "backend.h"
 #include "core_support.h"
+#include "task_end.h"
 
 using namespace pendra;
 
@@ -40,7 +41,7 @@ private slots:
         QFETCH(QString, tno);
         QFETCH(double, id);
         DemoBackend backend;
-        const SubRequirement answer = QCoro::waitFor(backend.lookupSubRequirement(tno));
+        const SubRequirement answer = support::endOf(backend.lookupSubRequirement(tno)).value();
         QCOMPARE(answer.tno, tno.toStdString());
         QCOMPARE(answer.subRequirementId, id);
         QCOMPARE(answer.requirementId, 0.0);
@@ -55,7 +56,7 @@ private slots:
     {
         DemoBackend backend;
         QTest::ignoreMessage(QtInfoMsg, QRegularExpression(R"(^\[stub submit\] \[\{"tno":"T1".*"note":"n"\}\]$)"));
-        QCoro::waitFor(backend.submit({{"T1", {{"2026-03-01", 1.5}}, 1.5, "n"}}));
+        QVERIFY(support::endOf(backend.submit({{"T1", {{"2026-03-01", 1.5}}, 1.5, "n"}})));
     }
 };
 

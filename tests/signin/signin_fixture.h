@@ -1,8 +1,8 @@
 #pragma once
 // The sign-in as the program assembles it, with fake Google and Kvarn servers and a browser.
 
-#include <QEventLoop>
 #include <QNetworkAccessManager>
+#include <QtTest/QTest>
 
 #include <QCoro/QCoroTask>
 
@@ -13,6 +13,7 @@
 #include "shell_fixture.h"
 #include "secret_store.h"
 #include "shell_signin.h"
+#include "task_end.h"
 
 namespace support {
 
@@ -52,47 +53,26 @@ struct SigninFixture {
         return support::answered(signin.tokenRequest(QUrl(tokenUrl, QUrl::StrictMode), form));
     }
 
-    // Runs a task to its end, with the event loop turning meanwhile, and passes on its failure
-    // (QCoro::waitFor would wait forever for a task that throws).
+    // Runs a task to its end, with the event loop turning meanwhile.
     template <typename T>
     static T run(QCoro::Task<T> task)
     {
-        QEventLoop loop;
-        bool done = false;
-        std::exception_ptr failure;
-        std::optional<std::conditional_t<std::is_void_v<T>, bool, T>> result;
-        auto wrapper = [&]() -> QCoro::Task<> {
-            try {
-                if constexpr (std::is_void_v<T>)
-                    co_await std::move(task);
-                else
-                    result = co_await std::move(task);
-            } catch (...) {
-                failure = std::current_exception();
-            }
-            done = true;
-            loop.quit();
-        };
-        auto running = wrapper();
-        if (!done)
-            loop.exec();
-        if (failure)
-            std::rethrow_exception(failure);
-        if constexpr (!std::is_void_v<T>)
-            return std::move(*result);
+        return endOf(std::move(task));
     }
 };
 
-// The message of the exception a task ends with, or "" when it succeeds.
+// What a task that answers with a Result gave; its failure fails the test.
 template <typename T>
-QString failureOf(QCoro::Task<T> task)
+T valueOf(QCoro::Task<pendra::Result<T>> task, const char* file = __builtin_FILE(), int line = __builtin_LINE())
 {
-    try {
-        SigninFixture::run(std::move(task));
-    } catch (const std::exception& e) {
-        return QString::fromUtf8(e.what());
+    pendra::Result<T> result = SigninFixture::run(std::move(task));
+    if (!result) {
+        QTest::qFail(qPrintable("failed: " + result.why()), file, line);
+        if constexpr (!std::is_void_v<T>)
+            return T{};
     }
-    return {};
+    if constexpr (!std::is_void_v<T>)
+        return std::move(result).value();
 }
 
 // Why a task that answers with a Result failed, or "" when it succeeded.

@@ -102,7 +102,7 @@ private slots:
     {
         support::SigninFixture f;
         f.kvarn.scripts["/api/v1/assignable"] = {{401, "{}"}, {200, R"({"helpdesk":[],"plan":[]})"}};
-        const auto body = f.run(f.api.request("/api/v1/assignable"));
+        const auto body = support::valueOf(f.api.request("/api/v1/assignable"));
         QCOMPARE(*body, Json::parse(R"({"helpdesk":[],"plan":[]})"));
         std::vector<QByteArray> sent;
         for (const auto& r : f.kvarn.requests)
@@ -135,14 +135,14 @@ private slots:
         QFETCH(QString, errorCode);
         support::SigninFixture f;
         f.kvarn.scripts["/api/v1/worklogs"] = {{status, body}};
-        try {
-            const auto result = f.run(f.api.request("/api/v1/worklogs", "POST", Json{{"entries", Json::array()}}));
+        const auto result = f.run(f.api.request("/api/v1/worklogs", "POST", Json{{"entries", Json::array()}}));
+        if (result) {
             QVERIFY(failure.isEmpty());
-            QVERIFY(!result);
-        } catch (const ApiError& e) {
-            QCOMPARE(QString::fromUtf8(e.what()), failure);
-            QCOMPARE(e.status, errorStatus);
-            QCOMPARE(e.code.value_or(""), errorCode);
+            QVERIFY(!*result);
+        } else {
+            QCOMPARE(result.why(), failure);
+            QCOMPARE(result.failure().status, errorStatus);
+            QCOMPARE(result.failure().code, errorCode);
         }
         QCOMPARE(f.kvarn.requests.back().contentType, QByteArray("application/json"));
     }
@@ -175,16 +175,9 @@ private slots:
         // Reads first, on the program's shared connections: a kept-alive one is there to break.
         for (int i = 0; i < 2; ++i)
             failureOf(api.request("/api/v1/assignable"));
-        QString failure;
-        bool unknown = false;
-        try {
-            f.run(backend.submit({{"T1", {{"2026-03-09", 1200}}, 1200, ""}}));
-        } catch (const OutcomeUnknown& e) {
-            unknown = true;
-            failure = QString::fromUtf8(e.what());
-        } catch (const std::exception& e) {
-            failure = QString::fromUtf8(e.what()) + " ";
-        }
+        const pendra::Result<> sent = f.run(backend.submit({{"T1", {{"2026-03-09", 1200}}, 1200, ""}}));
+        const bool unknown = sent.failure().kind == pendra::Failure::Kind::OutcomeUnknown;
+        const QString failure = sent ? QString() : unknown ? sent.why() : sent.why() + " ";
         QCOMPARE(server.received["POST /api/v1/worklogs"], received);
         QCOMPARE(server.received["POST /api/v1/worklogs-2"], 0);
         if (outcome == "sent")
@@ -207,8 +200,9 @@ private slots:
         support::SigninFixture f;
         LiveBackend backend(f.api);
         f.kvarn.scripts["/api/v1/worklogs"] = {{204, {}}};
-        f.run(backend.submit({{"T1", {{"2026-03-09", 1200.25}, {"2026-03-10", 0}}, 1200.25, "  Oprava filtru  "},
-                              {"T2", {{"2026-03-10", 1.0 / 3}}, 1.0 / 3, "   "}}));
+        support::valueOf(
+            backend.submit({{"T1", {{"2026-03-09", 1200.25}, {"2026-03-10", 0}}, 1200.25, "  Oprava filtru  "},
+                            {"T2", {{"2026-03-10", 1.0 / 3}}, 1.0 / 3, "   "}}));
         std::vector<support::Recorded> posts;
         for (const auto& r : f.kvarn.requests)
             if (r.path == "/api/v1/worklogs")
@@ -220,7 +214,7 @@ private slots:
                 R"({"entries":[{"tno":"T1","perDay":{"2026-03-09":1200.25,"2026-03-10":0},"note":"Oprava filtru"},)"
                 R"({"tno":"T2","perDay":{"2026-03-10":0.3333333333333333}}]})"));
         const std::size_t before = f.kvarn.requests.size();
-        f.run(backend.submit({}));
+        support::valueOf(backend.submit({}));
         QCOMPARE(f.kvarn.requests.size(), before);  // nothing to send: no request
     }
 
@@ -231,7 +225,7 @@ private slots:
         f.kvarn.scripts["/api/v1/subrequirements/T1%2F2%203"] = {
             {200, R"({"tno":"T1/2 3","subRequirementId":7,"requirementId":3,"requirementName":"R","projectName":"P",)"
                   R"("subRequirementName":"S","resolved":true,"priority":"high"})"}};
-        const SubRequirement found = f.run(backend.lookupSubRequirement("T1/2 3"));
+        const SubRequirement found = support::valueOf(backend.lookupSubRequirement("T1/2 3"));
         QCOMPARE(found.projectName, std::string("P"));
         QCOMPARE(found.subRequirementId, 7.0);
         QVERIFY(found.resolved);
@@ -257,7 +251,7 @@ private slots:
 
         f.run(names.refreshNames("auto"));  // no token yet: never opens the browser
         QCOMPARE(f.browser.opened, 0);
-        f.run(f.auth.ensureToken());
+        support::valueOf(f.auth.ensureToken());
 
         const QByteArray named =
             R"({"tno":"X","projectName":"Nový projekt","requirementName":"Nový požadavek","subRequirementName":"Nový úkol"})";

@@ -3,7 +3,6 @@
 #include "sign_in_watcher.h"
 #include "signin_fixture.h"
 
-using pendra::AuthError;
 using pendra::Json;
 using support::failureOf;
 using support::Scripted;
@@ -16,7 +15,7 @@ private slots:
         support::SigninFixture f;
         QVERIFY(f.auth.isConfigured());
         QVERIFY(!f.auth.currentUser());
-        const QString token = f.run(f.auth.ensureToken());
+        const QString token = support::valueOf(f.auth.ensureToken());
         QCOMPARE(token, QString("kvarn-token-1"));
         QCOMPARE(f.browser.opened, 1);
         QTRY_COMPARE(f.browser.lastPage, pendra::shell::SIGNIN_REPLY_PAGE);
@@ -39,7 +38,7 @@ private slots:
 
         // The session token reaches the server as a Bearer header, without another sign-in.
         f.kvarn.scripts["/api/v1/assignable"] = {{200, R"({"helpdesk":[],"plan":[]})"}};
-        f.run(f.api.request("/api/v1/assignable"));
+        support::valueOf(f.api.request("/api/v1/assignable"));
         QCOMPARE(f.kvarn.requests.back().authorization, QByteArray("Bearer kvarn-token-1"));
         QCOMPARE(f.browser.opened, 1);
 
@@ -53,15 +52,15 @@ private slots:
         auto a = f.auth.ensureToken();
         auto b = f.auth.ensureToken();
         auto c = f.auth.forceRefresh();
-        const QString first = f.run(std::move(a));
-        QCOMPARE(f.run(std::move(b)), first);
-        QCOMPARE(f.run(std::move(c)), first);
+        const QString first = support::valueOf(std::move(a));
+        QCOMPARE(support::valueOf(std::move(b)), first);
+        QCOMPARE(support::valueOf(std::move(c)), first);
         QCOMPARE(f.browser.opened, 1);
         QCOMPARE(f.kvarn.tokensIssued, 1);
-        QCOMPARE(f.run(f.auth.ensureToken()), first);  // valid: no new sign-in
+        QCOMPARE(support::valueOf(f.auth.ensureToken()), first);  // valid: no new sign-in
         QCOMPARE(f.run(f.auth.trySilent()), std::optional<QString>(first));
         QCOMPARE(f.browser.opened, 1);
-        f.run(f.auth.forceRefresh());  // even with a valid token
+        support::valueOf(f.auth.forceRefresh());  // even with a valid token
         QCOMPARE(f.browser.opened, 2);
     }
 
@@ -71,8 +70,8 @@ private slots:
         const QString soon = QDateTime::fromMSecsSinceEpoch(f.nowMs + 20'000, Qt::UTC).toString(Qt::ISODateWithMs);
         f.kvarn.exchangeAnswer =
             Scripted{200, QStringLiteral(R"({"token":"short","expiresAt":"%1","user":{}})").arg(soon).toUtf8()};
-        QCOMPARE(f.run(f.auth.ensureToken()), QString("short"));
-        f.run(f.auth.ensureToken());
+        QCOMPARE(support::valueOf(f.auth.ensureToken()), QString("short"));
+        support::valueOf(f.auth.ensureToken());
         QCOMPARE(f.browser.opened, 2);
         QVERIFY(!f.run(f.auth.trySilent()));  // never opens the browser
         QCOMPARE(f.browser.opened, 2);
@@ -132,13 +131,10 @@ private slots:
             f.google.tokenAnswer = Scripted{tokenStatus, tokenBody.toUtf8()};
         if (exchangeStatus)
             f.kvarn.exchangeAnswer = Scripted{exchangeStatus, exchangeBody.toUtf8()};
-        try {
-            f.run(f.auth.ensureToken());
-            QFAIL("signed in");
-        } catch (const AuthError& e) {
-            QCOMPARE(QString::fromUtf8(e.what()), message);
-            QCOMPARE(e.code.value_or(""), code);
-        }
+        const pendra::Result<QString> token = f.run(f.auth.ensureToken());
+        QVERIFY2(!token, "signed in");
+        QCOMPARE(token.why(), message);
+        QCOMPARE(token.failure().code, code);
         QVERIFY(!f.auth.currentUser());
         QTRY_COMPARE(f.oauth.pendingListeners(), std::size_t(0));
     }
@@ -154,7 +150,7 @@ private slots:
         f.auth.cancel();
         QCOMPARE(failureOf(std::move(pending)), QString("canceled"));
         f.shell.onOpen = [&f](const QString& url) { f.browser.open(QUrl(url)); };
-        QCOMPARE(f.run(f.auth.ensureToken()), QString("kvarn-token-1"));  // the next call starts anew
+        QCOMPARE(support::valueOf(f.auth.ensureToken()), QString("kvarn-token-1"));  // the next call starts anew
     }
 
     void signInWatcher()
@@ -193,7 +189,7 @@ private slots:
         pendra::SignInWatcher watcher(&f.auth);
         QTRY_COMPARE(watcher.loggedIn(), QVariant(false));
         QSignalSpy changed(&watcher, &pendra::SignInWatcher::changed);
-        QCOMPARE(f.run(f.auth.ensureToken()), QString("kvarn-token-1"));
+        QCOMPARE(support::valueOf(f.auth.ensureToken()), QString("kvarn-token-1"));
         QCOMPARE(watcher.loggedIn(), QVariant(true));
         QCOMPARE(watcher.userName(), QString("Jana Nováková"));
         QVERIFY(!changed.isEmpty());

@@ -63,7 +63,7 @@ private slots:
         // Within the company server the redirect is followed, token and all.
         f.kvarn.scripts["/api/v1/assignable"] = {redirectTo(status, f.kvarn.origin() + "/api/v2/assignable")};
         f.kvarn.scripts["/api/v2/assignable"] = {{200, R"({"helpdesk":[],"plan":[]})"}};
-        QCOMPARE(*f.run(f.api.request("/api/v1/assignable")), Json::parse(R"({"helpdesk":[],"plan":[]})"));
+        QCOMPARE(*support::valueOf(f.api.request("/api/v1/assignable")), Json::parse(R"({"helpdesk":[],"plan":[]})"));
         QCOMPARE(f.kvarn.requests.back().path, "/api/v2/assignable");
         QCOMPARE(f.kvarn.requests.back().authorization, "Bearer " + f.kvarn.lastToken().toUtf8());
     }

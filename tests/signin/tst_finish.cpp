@@ -76,7 +76,7 @@ private slots:
         QFETCH(double, heldAfter);
 
         support::SigninFixture f;
-        f.run(f.auth.ensureToken());
+        support::valueOf(f.auth.ensureToken());
         LiveBackend backend(f.api);
         support::AppFixture app(&backend);
         const std::string today = todayKey(nowMs());
@@ -137,7 +137,7 @@ private slots:
     void theSendDialogToTheServer()
     {
         support::SigninFixture f;
-        f.run(f.auth.ensureToken());
+        support::valueOf(f.auth.ensureToken());
         LiveBackend backend(f.api);
         support::AppFixture app(&backend);
         const std::string today = todayKey(nowMs());
@@ -190,7 +190,7 @@ private slots:
     void resetThenArchiveSendsNothing()
     {
         support::SigninFixture f;
-        f.run(f.auth.ensureToken());
+        support::valueOf(f.auth.ensureToken());
         LiveBackend backend(f.api);
         support::AppFixture app(&backend);
         TrackerState s;
@@ -214,7 +214,7 @@ private slots:
     void fromThePickerToTheServer()
     {
         support::SigninFixture f;
-        f.run(f.auth.ensureToken());
+        support::valueOf(f.auth.ensureToken());
         LiveBackend backend(f.api);
         support::AppFixture app(&backend);
         app.store.start();

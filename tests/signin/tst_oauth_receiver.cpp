@@ -9,6 +9,7 @@
 #include "oauth_receiver.h"
 
 using namespace pendra::shell;
+using pendra::Result;
 
 namespace {
 
@@ -28,7 +29,13 @@ int openFds()
     return int(QDir("/proc/self/fd").entryList(QDir::NoDotAndDotDot | QDir::System | QDir::Files).size());
 }
 
-QFuture<WaitResult> waitOn(OauthState& state, quint16 port)
+// The target a wait ended with, or "<failed>".
+QString targetOr(const Result<QString>& waited)
+{
+    return waited ? *waited : QStringLiteral("<failed>");
+}
+
+QFuture<Result<QString>> waitOn(OauthState& state, quint16 port)
 {
     return QtConcurrent::run([&state, port] { return state.redirect(port); });
 }
@@ -67,12 +74,13 @@ private slots:
         QFETCH(QByteArray, line);
         QFETCH(QString, target);
         OauthState state(LIMITS);
-        const auto [port, error] = state.listen();
-        QVERIFY(error.isEmpty());
+        const Result<quint16> listening = state.listen();
+        QVERIFY2(listening, qPrintable(listening.why()));
+        const quint16 port = *listening;
         auto wait = waitOn(state, port);
         const QByteArray answer = request(port, line);
         wait.waitForFinished();
-        QCOMPARE(wait.result().target.value_or("<failed>"), target);
+        QCOMPARE(targetOr(wait.result()), target);
         const qsizetype split = answer.indexOf("\r\n\r\n");
         QCOMPARE(answer.left(split),
                  QByteArray("HTTP/1.1 200 OK\r\nContent-Type: text/html; charset=utf-8\r\n"
@@ -87,8 +95,8 @@ private slots:
     void portsAreIndependent()
     {
         OauthState state(LIMITS);
-        const quint16 a = state.listen().first;
-        const quint16 b = state.listen().first;
+        const quint16 a = *state.listen();
+        const quint16 b = *state.listen();
         QVERIFY(a != b);
         auto waitA = waitOn(state, a);
         auto waitB = waitOn(state, b);
@@ -97,48 +105,48 @@ private slots:
         request(b, "GET /b HTTP/1.1\r\n\r\n");
         waitA.waitForFinished();
         waitB.waitForFinished();
-        QCOMPARE(waitA.result().error, QString("canceled"));
-        QCOMPARE(waitB.result().target, std::optional<QString>("/b"));
+        QCOMPARE(waitA.result().why(), QString("canceled"));
+        QCOMPARE(targetOr(waitB.result()), QString("/b"));
     }
 
     // A program that quits during a sign-in: the state's end cancels the wait and outlasts it.
     void endingCancelsTheWaits()
     {
         auto state = std::make_unique<OauthState>(WaitLimits{});  // the real two minutes
-        const quint16 port = state->listen().first;
+        const quint16 port = *state->listen();
         auto wait = waitOn(*state, port);
         QTRY_COMPARE(state->pendingListeners(), std::size_t(0));
         state.reset();
         // The future reports the end a moment after the wait itself ended.
         wait.waitForFinished();
-        QCOMPARE(wait.result().error, QString("canceled"));
+        QCOMPARE(wait.result().why(), QString("canceled"));
         QCOMPARE(request(port, "GET / HTTP/1.1\r\n\r\n"), QByteArray("<no connection>"));
     }
 
     void misuse()
     {
         OauthState state(LIMITS);
-        QCOMPARE(state.redirect(1).error, QString("no pending oauth listener"));
+        QCOMPARE(state.redirect(1).why(), QString("no pending oauth listener"));
         state.cancel(1);  // never opened: nothing happens
-        const quint16 port = state.listen().first;
+        const quint16 port = *state.listen();
         auto first = waitOn(state, port);
         QTRY_COMPARE(state.pendingListeners(), std::size_t(0));
-        QCOMPARE(state.redirect(port).error, QString("no pending oauth listener"));  // the first still waits
+        QCOMPARE(state.redirect(port).why(), QString("no pending oauth listener"));  // the first still waits
         state.cancel(port);
         first.waitForFinished();
-        QCOMPARE(first.result().error, QString("canceled"));
+        QCOMPARE(first.result().why(), QString("canceled"));
 
-        const quint16 early = state.listen().first;
+        const quint16 early = *state.listen();
         state.cancel(early);  // before the wait: the socket closes at once
         QCOMPARE(request(early, "GET / HTTP/1.1\r\n\r\n"), QByteArray("<no connection>"));
-        QCOMPARE(state.redirect(early).error, QString("no pending oauth listener"));
+        QCOMPARE(state.redirect(early).why(), QString("no pending oauth listener"));
     }
 
     void timesOut()
     {
         OauthState state({300, 50, 400, 8192, 16});
-        const quint16 port = state.listen().first;
-        QCOMPARE(state.redirect(port).error, SIGNIN_TIMEOUT_TEXT);
+        const quint16 port = *state.listen();
+        QCOMPARE(state.redirect(port).why(), SIGNIN_TIMEOUT_TEXT);
         QCOMPARE(state.cancelFlags(), std::size_t(0));
     }
 
@@ -160,7 +168,7 @@ private slots:
         const int fdsBefore = openFds();
         {
             OauthState state(LIMITS);
-            const quint16 port = state.listen().first;
+            const quint16 port = *state.listen();
             auto wait = waitOn(state, port);
             QTcpSocket hostile;
             hostile.connectToHost(QHostAddress::LocalHost, port);
@@ -179,7 +187,7 @@ private slots:
             QVERIFY(!wait.isFinished());  // the wait goes on
             request(port, "GET /callback?code=real HTTP/1.1\r\n\r\n");
             wait.waitForFinished();
-            QCOMPARE(wait.result().target, std::optional<QString>("/callback?code=real"));
+            QCOMPARE(targetOr(wait.result()), QString("/callback?code=real"));
         }
         QCOMPARE(openFds(), fdsBefore);
     }
@@ -189,7 +197,7 @@ private slots:
     void fullSlotsCostNoProcessorTime()
     {
         OauthState state({10'000, 50, 5000, 8192, 4});
-        const quint16 port = state.listen().first;
+        const quint16 port = *state.listen();
         auto wait = waitOn(state, port);
         std::vector<std::unique_ptr<QTcpSocket>> clients;
         for (int i = 0; i < 12; ++i) {
@@ -204,31 +212,31 @@ private slots:
         QVERIFY2(used < 0.3, qPrintable(QString::number(used)));  // a spinning wait takes the whole 1.5 s
         state.cancel(port);
         wait.waitForFinished();
-        QCOMPARE(wait.result().error, QString("canceled"));
+        QCOMPARE(wait.result().why(), QString("canceled"));
     }
 
     void invalidUtf8FailsTheWait()
     {
         OauthState state(LIMITS);
-        const quint16 port = state.listen().first;
+        const quint16 port = *state.listen();
         auto wait = waitOn(state, port);
         request(port, "GET /\xff\xfe HTTP/1.1\r\n", 300);
         wait.waitForFinished();
-        QVERIFY(!wait.result().target);
-        QVERIFY(!wait.result().error.isEmpty());
+        QVERIFY(!wait.result());
+        QVERIFY(!wait.result().why().isEmpty());
     }
 
     void secondConnectionWhileTheFirstIsIdle()
     {
         OauthState state(LIMITS);
-        const quint16 port = state.listen().first;
+        const quint16 port = *state.listen();
         auto wait = waitOn(state, port);
         QTcpSocket idle;
         idle.connectToHost(QHostAddress::LocalHost, port);
         QVERIFY(idle.waitForConnected(2000));
         request(port, "GET /callback?code=second HTTP/1.1\r\n\r\n");  // does not wait for the idle one
         wait.waitForFinished();
-        QCOMPARE(wait.result().target, std::optional<QString>("/callback?code=second"));
+        QCOMPARE(targetOr(wait.result()), QString("/callback?code=second"));
         QTRY_COMPARE(idle.state(), QAbstractSocket::UnconnectedState);
     }
 };

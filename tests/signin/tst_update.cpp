@@ -58,7 +58,7 @@ struct UpdateFixture {
                          return {};
                      }}};
 
-    void signIn() { f.run(f.auth.ensureToken()); }
+    void signIn() { support::valueOf(f.auth.ensureToken()); }
     QString packageUrl() const { return f.kvarn.origin() + "/packages/pendra-9.9.9.tar.gz"; }
     // The server offers 9.9.9 with this package and signature text.
     void offer(const QByteArray& package, const QByteArray& signatureText)

@@ -3,6 +3,7 @@
 
 #include "backend.h"
 #include "core_support.h"
+#include "task_end.h"
 #include "deep_links.h"
 #include "memory_storage.h"
 #include "selectors.h"
@@ -41,15 +42,12 @@ private slots:
         QFETCH(QString, text);
         QFETCH(QString, tno);
         QCOMPARE(extractTno(text).value_or(""), tno);
+        const Result<QString> required = requireTno(text);
         if (tno.isEmpty()) {
-            try {
-                requireTno(text);
-                QFAIL("no error");
-            } catch (const ActivationError& e) {
-                QCOMPARE(QString::fromUtf8(e.what()), TNO_NOT_FOUND);
-            }
+            QVERIFY2(!required, "no error");
+            QCOMPARE(required.why(), TNO_NOT_FOUND);
         } else {
-            QCOMPARE(requireTno(text), tno);
+            QCOMPARE(*required, tno);
         }
     }
 
@@ -100,9 +98,9 @@ private slots:
         store.start();
         DemoBackend backend;
         int signIns = 0;
-        RequestActivator activator({store, backend, [&]() -> QCoro::Task<> {
+        RequestActivator activator({store, backend, [&]() -> QCoro::Task<Result<>> {
                                         ++signIns;
-                                        co_return;
+                                        co_return {};
                                     }});
         bool solo = false;
         DeepLinkHandler handler(activator, [&] { return solo; });
@@ -128,7 +126,7 @@ private slots:
         handler.handle("https://T1");
         QCOMPARE(store.state().requests.size(), std::size_t(3));
 
-        QCoro::waitFor(activator.activateByNumber("  124730 "));
+        QVERIFY(support::endOf(activator.activateByNumber("  124730 ")));
         QCOMPARE(store.state().requests.back().tno, std::string("T124730"));
     }
 };

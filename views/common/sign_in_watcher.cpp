@@ -56,14 +56,9 @@ QCoro::Task<bool> SignInWatcher::signIn()
     m_busy = true;
     m_error.clear();
     emit changed();
-    try {
-        co_await m_auth->ensureToken();
-    } catch (const NativeError&) {
-        m_error = QStringLiteral("Přihlášení selhalo.");  // a native text is not for the user
-    } catch (const std::exception& e) {
-        m_error = QString::fromUtf8(e.what());
-    } catch (...) {
-        m_error = QStringLiteral("Přihlášení selhalo.");
+    if (const Result<QString> token = co_await m_auth->ensureToken(); !token) {
+        const bool forTheUser = token.failure().kind != Failure::Kind::Desktop && !token.why().isEmpty();
+        m_error = forTheUser ? token.why() : QStringLiteral("Přihlášení selhalo.");
     }
     m_busy = false;
     setLoggedIn(m_auth->currentUser().has_value());

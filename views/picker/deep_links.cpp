@@ -10,35 +10,50 @@
 
 namespace pendra {
 
-QCoro::Task<AssignableRequest> RequestActivator::lookUp(QString tno)
+QCoro::Task<Result<AssignableRequest>> RequestActivator::lookUp(QString tno)
 {
     if (m_services.ensureAuthenticated)
-        co_await m_services.ensureAuthenticated();
-    const SubRequirement found = co_await m_services.backend.lookupSubRequirement(tno);
-    co_return AssignableRequest{found.tno, found.projectName, found.requirementName, found.subRequirementName};
+        if (const Result<> signedIn = co_await m_services.ensureAuthenticated(); !signedIn)
+            co_return signedIn.failure();
+    const Result<SubRequirement> found = co_await m_services.backend.lookupSubRequirement(tno);
+    if (!found)
+        co_return found.failure();
+    co_return AssignableRequest{found->tno, found->projectName, found->requirementName, found->subRequirementName};
 }
 
-QCoro::Task<> RequestActivator::activateByNumber(QString text)
+QCoro::Task<Result<>> RequestActivator::activateByNumber(QString text)
 {
-    const AssignableRequest request = co_await lookUp(requireTno(text));
+    const Result<QString> tno = requireTno(text);
+    if (!tno)
+        co_return tno.failure();
+    const Result<AssignableRequest> request = co_await lookUp(*tno);
+    if (!request)
+        co_return request.failure();
     m_services.store.perform(
-        [request](auto& state, auto& context) { return activateAssignable(state, context, request); }, true);
+        [request = *request](auto& state, auto& context) { return activateAssignable(state, context, request); }, true);
+    co_return {};
 }
 
-QCoro::Task<> RequestActivator::activateFromLink(QString text, bool solo)
+QCoro::Task<Result<>> RequestActivator::activateFromLink(QString text, bool solo)
 {
-    const QString tno = requireTno(text);
+    const Result<QString> tno = requireTno(text);
+    if (!tno)
+        co_return tno.failure();
     // A link given with the start comes before the state is read; a tracked request needs no lookup.
     if (!m_services.store.loaded())
         co_await qCoro(&m_services.store, &Store::stateLoaded);
-    const std::string key = upperCased(tno.toStdString());
+    const std::string key = upperCased(tno->toStdString());
     for (const TrackedRequest& r : m_services.store.state().requests) {
         if (r.isHistorical() || upperCased(r.tno) != key)
             continue;
         open({r.tno, r.project, r.desc, r.task.value_or("")}, solo);
-        co_return;
+        co_return {};
     }
-    open(co_await lookUp(tno), solo);
+    const Result<AssignableRequest> request = co_await lookUp(*tno);
+    if (!request)
+        co_return request.failure();
+    open(*request, solo);
+    co_return {};
 }
 
 void RequestActivator::open(const AssignableRequest& request, bool solo)
@@ -68,11 +83,8 @@ void DeepLinkHandler::handle(const QString& url)
 
 QCoro::Task<> DeepLinkHandler::run(QString url, QString tno)
 {
-    try {
-        co_await m_activator.activateFromLink(tno, m_solo());
-    } catch (const std::exception& e) {
-        qCWarning(lcViews).noquote() << "Deep link – požadavek se nepodařilo aktivovat:" << url << e.what();
-    }
+    if (const Result<> activated = co_await m_activator.activateFromLink(tno, m_solo()); !activated)
+        qCWarning(lcViews).noquote() << "Deep link – požadavek se nepodařilo aktivovat:" << url << activated.why();
 }
 
 }  // namespace pendra

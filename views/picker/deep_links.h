@@ -22,8 +22,8 @@ public:
     struct Services {
         Store& store;
         Backend& backend;
-        // Signs in when sign-in is configured; throws its failure. Empty: nothing to do.
-        std::function<QCoro::Task<>()> ensureAuthenticated;
+        // Signs in when sign-in is configured. Empty: nothing to do.
+        std::function<QCoro::Task<Result<>>()> ensureAuthenticated;
     };
 
     explicit RequestActivator(Services services)
@@ -31,12 +31,13 @@ public:
     {
     }
 
-    QCoro::Task<> activateByNumber(QString text);
-    QCoro::Task<> activateFromLink(QString text, bool solo);
+    // A failure's words are for the user.
+    QCoro::Task<Result<>> activateByNumber(QString text);
+    QCoro::Task<Result<>> activateFromLink(QString text, bool solo);
 
 private:
     // The request's names from the back end (signing in first when needed).
-    QCoro::Task<AssignableRequest> lookUp(QString tno);
+    QCoro::Task<Result<AssignableRequest>> lookUp(QString tno);
     // Opens the request as a link does: activates it (alone when `solo`), tracked or not.
     void open(const AssignableRequest& request, bool solo);
 

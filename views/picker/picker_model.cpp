@@ -220,12 +220,10 @@ QCoro::Task<> PickerModel::fetchLists()
     Backend* backend = parts().backend;
     if (!backend)
         co_return;
-    try {
-        AssignableLists lists = co_await backend->fetchAssignable();
-        m_lists = std::move(lists);
-    } catch (const std::exception&) {
+    Result<AssignableLists> lists = co_await backend->fetchAssignable();
+    if (!lists)
         co_return;  // the lists stay empty; the number entry still works
-    }
+    m_lists = std::move(lists).value();
     m_focus = text(focusDate(m_lists.plan, todayKey(nowMs())).value_or(""));
     refresh();
     emit listsArrived();
@@ -244,20 +242,14 @@ QCoro::Task<bool> PickerModel::add(QString entry)
     m_error.clear();
     m_loading = true;
     emit entryChanged();
-    QString failure;
-    try {
-        co_await activator->activateByNumber(entry);
-    } catch (const std::exception& e) {
-        failure = QString::fromUtf8(e.what());
-        if (failure.isEmpty())
-            failure = QStringLiteral("Požadavek se nepodařilo načíst.");
-    }
+    const Result<> activated = co_await activator->activateByNumber(entry);
     m_loading = false;
-    m_error = failure;
+    if (!activated)
+        m_error = activated.why().isEmpty() ? QStringLiteral("Požadavek se nepodařilo načíst.") : activated.why();
     emit entryChanged();
-    if (failure.isEmpty())
+    if (activated)
         emit added();
-    co_return failure.isEmpty();
+    co_return activated.ok();
 }
 
 QString PickerModel::numberIn(const QString& pasted) const

@@ -44,11 +44,11 @@ std::optional<QString> extractTno(const QString& text)
     return std::nullopt;
 }
 
-QString requireTno(const QString& text)
+Result<QString> requireTno(const QString& text)
 {
     const auto tno = extractTno(text);
     if (!tno)
-        throw ActivationError(TNO_NOT_FOUND.toStdString());
+        return Failure{TNO_NOT_FOUND};
     return *tno;
 }
 

@@ -3,7 +3,8 @@
 
 #include <QString>
 #include <optional>
-#include <stdexcept>
+
+#include "result.h"
 
 namespace pendra {
 
@@ -13,12 +14,8 @@ std::optional<QString> extractTno(const QString& text);
 
 inline const QString TNO_NOT_FOUND = QStringLiteral("V textu se nepodařilo najít číslo požadavku (Txxxxx).");
 
-struct ActivationError : std::runtime_error {
-    using std::runtime_error::runtime_error;
-};
-
-// The ticket number or ActivationError with TNO_NOT_FOUND.
-QString requireTno(const QString& text);
+// The ticket number, or the failure TNO_NOT_FOUND.
+Result<QString> requireTno(const QString& text);
 
 // The ticket text of a "pendra:" link, percent-decoded and trimmed, or nothing.
 std::optional<QString> parseDeepLink(const QString& url);

@@ -41,15 +41,11 @@ QCoro::Task<bool> SendRunner::run(Backend* backend, std::vector<WorklogEntry> en
     emit changed();
     QString failure;
     if (!entries.empty()) {
-        try {
-            if (!backend)
-                throw std::runtime_error("");
-            co_await backend->submit(std::move(entries));
-        } catch (const std::exception& e) {
-            failure = QString::fromUtf8(e.what());
-            if (failure.isEmpty())
-                failure = QStringLiteral("Odeslání selhalo.");
-        }
+        Result<> sent = Failure{};
+        if (backend)
+            sent = co_await backend->submit(std::move(entries));
+        if (!sent)
+            failure = sent.why().isEmpty() ? QStringLiteral("Odeslání selhalo.") : sent.why();
     }
     m_sending = false;
     if (!failure.isEmpty()) {
