@@ -27,14 +27,16 @@ ticks() { awk '{print $14 + $15 + $16 + $17}' "/proc/$1/stat"; }
 per_second() { awk -v t="$1" -v hz="$hz" 'BEGIN { printf "%.2f", t * 1000 / hz / 20 }'; }
 
 socket=$(ls "$home"/run/*.sock)
-# The CPU of 20 runs of the command, per run in ms.
+# The CPU of 20 runs of the command, per run in ms (the kernel's count of the children's time,
+# finer than the 10 ms that time(1) shows).
 per_run() {
-  local total=0
-  for _ in $(seq 20); do
-    /usr/bin/time -f "%U %S" -o "$home/time" "$@" >/dev/null
-    total=$(awk -v c="$total" '{ print c + $1 + $2 }' "$home/time")
-  done
-  awk -v c="$total" 'BEGIN { printf "%.1f", c * 1000 / 20 }'
+  python3 - "$@" <<'PY'
+import resource, subprocess, sys
+for _ in range(20):
+    subprocess.run(sys.argv[1:], stdout=subprocess.DEVNULL, check=False)
+used = resource.getrusage(resource.RUSAGE_CHILDREN)
+print(f"{(used.ru_utime + used.ru_stime) * 1000 / 20:.2f}", end="")
+PY
 }
 call=$(per_run "$program" --status --json)
 least=$(per_run "$floor" "$socket")

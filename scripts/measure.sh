@@ -7,7 +7,7 @@
 #
 #   scripts/measure.sh [--x11[=WIDTHxHEIGHT]] [--compositor] [--view VIEW] [--floor] [--seconds S]
 #                      [history sizes …]
-#   scripts/measure.sh --table [--runs N] [--seconds S]
+#   scripts/measure.sh --table [--runs N] [--seconds S] [--from FOLDER]
 #
 # --x11      runs the program on a private X server (Xvfb, 1920x1080 unless given) instead of
 #            offscreen; the activity monitor then asks the server every second.
@@ -32,7 +32,8 @@
 #            above on a private X server (1920x1080, and the alert at 3840x2160 under a compositor),
 #            the panel bar's status calls (scripts/measure-status.sh), and the parse and the load
 #            (build/bench/pendra_bench). Each row is measured N times (default 3) and the table
-#            gives the medians and their ratios.
+#            gives the medians and their ratios. The runs' figures stay in a folder under build/;
+#            --from prints the table of such a folder again without measuring.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -40,50 +41,56 @@ if [ "${1:-}" = --table ]; then
   shift
   runs=3
   seconds=60
+  results=""
   while [ $# -gt 0 ]; do
     case "$1" in
       --runs) runs="$2"; shift ;;
       --seconds) seconds="$2"; shift ;;
+      --from) results="$2"; shift ;;
       *) echo "measure.sh --table: unknown option $1" >&2; exit 2 ;;
     esac
     shift
   done
-  cmake --build --preset default --target pendra_bench >/dev/null
-  results=$(mktemp -d)
-  trap 'rm -rf "$results"' EXIT
   row() {
     local name="$1"
     shift
     for _ in $(seq "$runs"); do "$0" --seconds "$seconds" "$@" | sed -n 2p >>"$results/$name"; done
   }
-  row floor --x11 --floor 0
-  row strip --x11 0
-  row panel --view panel 0
-  row all --view all 0
-  row main --x11 --view main 0
-  row main10000 --x11 --view main 10000
-  row scroll10000 --view scroll 10000
-  row strip4k --x11=3840x2160 --compositor 0
-  row alert4k --x11=3840x2160 --compositor --view alert 0
-  row alerted4k --x11=3840x2160 --compositor --view alerted 0
-  for _ in $(seq "$runs"); do scripts/measure-status.sh >>"$results/status"; done
-  build/bench/pendra_bench --benchmark_filter='^(parseWith10000History|referenceParseWith10000History|load/100000)$' \
-    --benchmark_repetitions="$runs" --benchmark_report_aggregates_only=true --benchmark_format=csv \
-    >"$results/bench.csv" 2>/dev/null
-  python3 - "$results" "$runs" <<'PY'
-import csv, os, re, statistics, sys
-folder, runs = sys.argv[1], sys.argv[2]
+  if [ -z "$results" ]; then
+    cmake --build --preset default --target pendra_bench >/dev/null
+    # Kept in the build folder: a table can be printed again from them (or its rows looked at).
+    results=$(mktemp -d -p "$PWD/build" measure-table.XXXXXX)
+    echo "the runs' figures: $results" >&2
+    row floor --x11 --floor 0
+    row strip --x11 0
+    row panel --view panel 0
+    row all --view all 0
+    row main --x11 --view main 0
+    row main10000 --x11 --view main 10000
+    row scroll10000 --view scroll 10000
+    row strip4k --x11=3840x2160 --compositor 0
+    row alert4k --x11=3840x2160 --compositor --view alert 0
+    row alerted4k --x11=3840x2160 --compositor --view alerted 0
+    for _ in $(seq "$runs"); do scripts/measure-status.sh >>"$results/status"; done
+    build/bench/pendra_bench --benchmark_filter='^(parseWith10000History|referenceParseWith10000History|load/100000)$' \
+      --benchmark_repetitions="$runs" --benchmark_report_aggregates_only=true --benchmark_format=json \
+      >"$results/bench.json" 2>/dev/null
+  fi
+  python3 - "$results" <<'PY'
+import json, os, re, statistics, sys
+folder = sys.argv[1]
 columns = {"cpu": 2, "rss": 4, "pss": 5, "frame": 7, "x": 9}
 def median(name, what):
     values = [float(line.split()[columns[what]]) for line in open(os.path.join(folder, name)) if line.strip()]
+    median.runs = len(values)
     return statistics.median(values)
 status = open(os.path.join(folder, "status")).read()
 def status_median(pattern):
     return statistics.median(float(v) for v in re.findall(pattern, status))
-bench = {r["name"]: float(r["cpu_time"]) for r in csv.DictReader(
-    line for line in open(os.path.join(folder, "bench.csv")) if "," in line) if r["name"].endswith("_median")}
+bench = {b["name"]: b["cpu_time"] for b in json.load(open(os.path.join(folder, "bench.json")))["benchmarks"]
+         if b["name"].endswith("_median")}
 def row(item, value, floor, aim, unit="", difference=False):
-    if floor is None:
+    if floor is None or (floor == 0 and not difference):
         against = "–"
     elif difference:
         against = f"{value - floor:+.1f}{unit}"
@@ -91,7 +98,8 @@ def row(item, value, floor, aim, unit="", difference=False):
         against = f"{value / floor:.2f}×"
     shown_floor = "–" if floor is None else f"{floor:g}"
     print(f"| {item} | {value:g} | {shown_floor} | {against} | {aim} |")
-print(f"Medians of {runs} runs; the views on a private X server at 1920x1080 unless named.\n")
+median("strip", "cpu")
+print(f"Medians of {median.runs} runs; the views on a private X server at 1920x1080 unless named.\n")
 print("| what | Pendra | floor or reference | against it | aim |")
 print("|---|---|---|---|---|")
 row("1. one-shot `--status --json`, CPU ms per call (floor: a Qt program that connects and ends)",
