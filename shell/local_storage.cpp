@@ -222,8 +222,12 @@ Result<std::optional<SqliteStorage::Damage>> SqliteStorage::open()
     if (sqlite3_db_readonly(db, "main") == 1)
         return fail(SQLITE_READONLY, QStringLiteral("the file is read-only"));
     sqlite3_busy_timeout(db, 2000);
-    rc = sqlite3_exec(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA temp_store=MEMORY;", nullptr,
-                      nullptr, nullptr);
+    // A small page cache: the history is read once at start and written whole, so pages kept from
+    // the quick check and the load (up to SQLite's 2 MB) would never be read from memory again.
+    rc = sqlite3_exec(db,
+                      "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA temp_store=MEMORY; "
+                      "PRAGMA cache_size=-256;",
+                      nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK)
         return fail(rc, errorOf(db, rc));
     // A quick check catches a file that opens but whose pages are damaged.
