@@ -184,11 +184,10 @@ void Application::initShell()
     quitOnStopSignals(quitNow);
 }
 
-// The overlays at the top of the primary display, again whenever the displays change; the tray's
-// icon; the time to the strip's first frame in the log.
+// The overlays placed again whenever the displays change; the tray's icon; the time to the strip's
+// first frame in the log.
 void Application::placeWindows()
 {
-    m_windows.placeOverlaysInitially();
     QObject::connect(&m_displays, &DisplayWatch::changed, qApp, [this] {
         qCInfo(lcApp).noquote() << "the displays changed: placing the overlays again";
         m_bus.post(events::DISPLAYS_CHANGED, nullptr);

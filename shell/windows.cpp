@@ -132,6 +132,16 @@ int centredOverlayX(int displayLogicalWidth, int windowWidth)
     return std::max(0, (displayLogicalWidth - windowWidth) / 2);
 }
 
+namespace {
+
+// The strip and what hangs from it; their views place them once they know their content's size.
+bool startsCentredAtTheTop(WindowId id)
+{
+    return id == WindowId::Strip || id == WindowId::Hotspot || id == WindowId::Panel;
+}
+
+}  // namespace
+
 // Keeps the windows it watches out of the mouse's way on every native window made for them. The
 // toolkit's flag alone does not: Qt's X platform makes a new native window under the same window
 // at times (a show after the stays-on-top flag changed) and leaves the new one taking the mouse,
@@ -202,47 +212,72 @@ WindowSet::WindowSet(QQmlEngine& engine, const QUrl& viewWindow, std::function<v
     : m_refused(std::move(refused))
     , m_mouseTransparency(std::make_unique<MouseTransparency>())
     , m_bufferRelease(std::make_unique<BufferRelease>())
+    , m_view(std::make_unique<QQmlComponent>(&engine, viewWindow))
 {
-    QQmlComponent component(&engine, viewWindow);
-    const QScreen* primary = QGuiApplication::primaryScreen();
-    for (const WindowTraits& traits : windowTable()) {
-        // The title before the view's bindings, so that a view may set its own (the main window's).
-        QObject* created =
-            component.createWithInitialProperties({{"windowId", int(traits.id)}, {"title", traits.title}});
-        auto* window = qobject_cast<QQuickWindow*>(created);
-        if (!window) {
-            delete created;
-            qFatal("cannot create window %s: %s", qPrintable(windowLabel(traits.id)),
-                   qPrintable(component.errorString()));
-        }
-        window->setColor(Qt::transparent);
-        window->setFlags(windowFlags(traits));
-        // The user cannot resize a window without a frame; the views size those that are not
-        // resizable, and a fixed minimum and maximum here would make a window manager refuse that.
-        // The work area wins over a minimum size larger than it (a small screen at scale 2).
-        if (traits.minimumSize)
-            window->setMinimumSize(primary ? traits.minimumSize->boundedTo(primary->availableGeometry().size())
-                                           : *traits.minimumSize);
-        // A centred window fits the display's work area (at scale 2 a 1080p display is 540
-        // logical pixels high), down to its minimum size and below it where the area is smaller;
-        // its view scrolls what does not fit.
-        if (traits.centred && primary)
-            window->setGeometry(
-                pixels::fittedCentred(traits.size, traits.minimumSize.value_or(QSize()), primary->availableGeometry()));
-        else if (primary)
-            window->setGeometry(QRect(primary->geometry().topLeft(), traits.size));
-        else
-            window->resize(traits.size);
-        m_windows[traits.id].reset(window);
-        if (traits.ignoresMouse)
-            m_mouseTransparency->watch(*window);
-        m_bufferRelease->watch(*window);
-        if (traits.visible && showable(traits.id))
-            window->show();
-    }
+    for (const WindowTraits& traits : windowTable())
+        if (traits.visible)
+            window(traits.id);
+    QQuickWindow* strip = window(WindowId::Strip);
+    if (strip && strip->isVisible())
+        QObject::connect(
+            strip, &QQuickWindow::frameSwapped, m_view.get(), [this] { makeTheRest(); },
+            Qt::ConnectionType(Qt::QueuedConnection | Qt::SingleShotConnection));
+    else
+        QMetaObject::invokeMethod(
+            m_view.get(), [this] { makeTheRest(); }, Qt::QueuedConnection);
 }
 
-QQuickWindow* WindowSet::showable(WindowId id) const
+QQuickWindow* WindowSet::make(const WindowTraits& traits)
+{
+    m_making = true;
+    // The title before the view's bindings, so that a view may set its own (the main window's).
+    QObject* created = m_view->createWithInitialProperties({{"windowId", int(traits.id)}, {"title", traits.title}});
+    m_making = false;
+    auto* window = qobject_cast<QQuickWindow*>(created);
+    if (!window) {
+        delete created;
+        qFatal("cannot create window %s: %s", qPrintable(windowLabel(traits.id)), qPrintable(m_view->errorString()));
+    }
+    window->setColor(Qt::transparent);
+    window->setFlags(windowFlags(traits));
+    const QScreen* primary = QGuiApplication::primaryScreen();
+    // The user cannot resize a window without a frame; the views size those that are not
+    // resizable, and a fixed minimum and maximum here would make a window manager refuse that.
+    // The work area wins over a minimum size larger than it (a small screen at scale 2).
+    if (traits.minimumSize)
+        window->setMinimumSize(primary ? traits.minimumSize->boundedTo(primary->availableGeometry().size())
+                                       : *traits.minimumSize);
+    // A centred window fits the display's work area (at scale 2 a 1080p display is 540 logical
+    // pixels high), down to its minimum size and below it where the area is smaller; its view
+    // scrolls what does not fit. Qt's screen geometry is already logical: the physical width
+    // divided by the scale factor.
+    if (traits.centred && primary)
+        window->setGeometry(
+            pixels::fittedCentred(traits.size, traits.minimumSize.value_or(QSize()), primary->availableGeometry()));
+    else if (primary && startsCentredAtTheTop(traits.id))
+        window->setGeometry(QRect(primary->geometry().topLeft() +
+                                      QPoint(centredOverlayX(primary->geometry().width(), traits.size.width()), 0),
+                                  traits.size));
+    else if (primary)
+        window->setGeometry(QRect(primary->geometry().topLeft(), traits.size));
+    else
+        window->resize(traits.size);
+    m_windows[traits.id].reset(window);
+    if (traits.ignoresMouse)
+        m_mouseTransparency->watch(*window);
+    m_bufferRelease->watch(*window);
+    if (traits.visible && showable(traits.id))
+        window->show();
+    return window;
+}
+
+void WindowSet::makeTheRest()
+{
+    for (const WindowTraits& traits : windowTable())
+        window(traits.id);
+}
+
+QQuickWindow* WindowSet::showable(WindowId id)
 {
     QQuickWindow* w = window(id);
     if (!w)
@@ -261,30 +296,22 @@ QQuickWindow* WindowSet::showable(WindowId id) const
 
 WindowSet::~WindowSet() = default;
 
-QQuickWindow* WindowSet::window(WindowId id) const
+QQuickWindow* WindowSet::window(WindowId id)
 {
-    const auto it = m_windows.find(id);
-    return it == m_windows.end() ? nullptr : it->second.get();
+    if (const auto it = m_windows.find(id); it != m_windows.end())
+        return it->second.get();
+    // A view being made that asks for another window finds none yet, as before it is made.
+    const WindowTraits* traits = traitsOf(id);
+    return traits && !m_making ? make(*traits) : nullptr;
 }
 
-std::vector<QQuickWindow*> WindowSet::all() const
+std::vector<QQuickWindow*> WindowSet::all()
 {
+    makeTheRest();
     std::vector<QQuickWindow*> list;
     for (const auto& [id, window] : m_windows)
         list.push_back(window.get());
     return list;
-}
-
-void WindowSet::placeOverlaysInitially()
-{
-    const QScreen* primary = QGuiApplication::primaryScreen();
-    if (!primary)
-        return;
-    // Qt's screen geometry is already logical: the physical width divided by the scale factor.
-    const QRect display = primary->geometry();
-    for (const WindowId id : {WindowId::Strip, WindowId::Hotspot, WindowId::Panel})
-        if (QQuickWindow* w = window(id))
-            w->setPosition(display.x() + centredOverlayX(display.width(), w->width()), display.y());
 }
 
 void WindowSet::setOnTop(QWindow* window, bool onTop)

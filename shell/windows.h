@@ -16,6 +16,7 @@
 #include "desktop.h"
 #include "window_id.h"
 
+class QQmlComponent;
 class QQmlEngine;
 
 namespace pendra::shell {
@@ -59,16 +60,17 @@ class BufferRelease;
 
 class WindowSet : public WindowControl {
 public:
-    // Creates every window with the view component and the flags of its traits. A window is shown
+    // Makes each window of the table with the view component and the flags of its traits: those
+    // shown from the start at once, the others once the strip has drawn its first frame (or when
+    // one of them is asked for before that), so that the strip is drawn without waiting for them.
+    // Strip, hotspot and panel start at the top of the primary display, centred. A window is shown
     // only once its view has loaded; `refused` hears of every show that was refused for want of it.
     WindowSet(QQmlEngine& engine, const QUrl& viewWindow, std::function<void(WindowId)> refused = {});
     ~WindowSet() override;
 
-    QQuickWindow* window(WindowId id) const;
-    std::vector<QQuickWindow*> all() const;
-
-    // Moves strip, hotspot and panel to the top of the primary display, centred.
-    void placeOverlaysInitially();
+    // The window of that id, made now if it is not yet; none for an id outside the table.
+    QQuickWindow* window(WindowId id);
+    std::vector<QQuickWindow*> all();
 
     // The steps of the window's traits; a missing window does nothing.
     void show(WindowId id) override;
@@ -84,13 +86,17 @@ public:
     static void setOnTop(QWindow* window, bool onTop);
 
 private:
+    QQuickWindow* make(const WindowTraits& traits);
+    void makeTheRest();
     // The window to show, when it exists and has its view; prepared for the window manager.
-    QQuickWindow* showable(WindowId id) const;
+    QQuickWindow* showable(WindowId id);
 
-    std::map<WindowId, std::unique_ptr<QQuickWindow>> m_windows;
     std::function<void(WindowId)> m_refused;
     std::unique_ptr<MouseTransparency> m_mouseTransparency;
     std::unique_ptr<BufferRelease> m_bufferRelease;
+    std::unique_ptr<QQmlComponent> m_view;
+    std::map<WindowId, std::unique_ptr<QQuickWindow>> m_windows;
+    bool m_making = false;  // a window's view is being made
 };
 
 }  // namespace pendra::shell

@@ -272,11 +272,13 @@ private slots:
         first.kill();
         QVERIFY(first.waitForFinished());
 
+        // The first may have come as far as its start's line before it was killed.
+        const qsizetype starts = home.log().count("Pendra 2.5.1 started");
         QProcess next;
         next.setProcessEnvironment(home.env);
         next.setProgram(installation.layout.currentProgram());
         next.start();
-        QTRY_VERIFY_WITH_TIMEOUT(home.log().contains("Pendra 2.5.1 started"), 60000);
+        QTRY_VERIFY_WITH_TIMEOUT(home.log().count("Pendra 2.5.1 started") > starts, 60000);
         QVERIFY(
             home.log().contains("[WARN] version 2.5.1 did not come up at its first start after the update; "
                                 "running version 2.5.0 again"));

@@ -83,7 +83,6 @@ private slots:
         QCOMPARE(QGuiApplication::primaryScreen()->geometry(), QRect(0, 0, 1440, 900));
         QCOMPARE(shell.windows->window(pendra::WindowId::Main)->position(), QPoint(270, 130));
         QCOMPARE(shell.windows->window(pendra::WindowId::Add)->minimumSize(), QSize(720, 480));
-        shell.windows->placeOverlaysInitially();
         QCOMPARE(shell.windows->window(pendra::WindowId::Strip)->position(), QPoint(340, 0));
         QCOMPARE(shell.windows->window(pendra::WindowId::Hotspot)->position(), QPoint(660, 0));
         QCOMPARE(shell.windows->window(pendra::WindowId::Panel)->position(), QPoint(430, 0));
@@ -154,7 +153,6 @@ private slots:
         shell.storage.entries[pendra::STATE_KEY] = pendra::serializeState(s);
         shell.store.start();
         shell.store.awaitLoad();
-        shell.windows->placeOverlaysInitially();
         pendra::shell::TrayMenu tray(
             {.openMain = [&shell] { shell.windows->showRestoring(pendra::WindowId::Main); },
              .openSettings = [&shell] { shell.windows->showRestoring(pendra::WindowId::Settings); }});
