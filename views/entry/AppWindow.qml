@@ -13,7 +13,7 @@ Window {
     property int keepClosedViewMs: 15000
     property bool recentlyShown: false
     // The shell shows a window only once its view is there.
-    readonly property bool hasView: lazy || view.status === Loader.Ready && view.sourceComponent !== pending
+    readonly property bool hasView: lazy || view.status === Loader.Ready
 
     onVisibleChanged: {
         if (visible) {
@@ -54,37 +54,25 @@ Window {
         focus: true
         // The overlays take their content's size; the other windows give theirs to the view.
         anchors.fill: root.windowId === WindowId.Strip || root.windowId === WindowId.Panel ? undefined : parent
-        sourceComponent: {
+        // Each view is read when its window is made, not with this file: the strip is drawn
+        // before the other views have been read.
+        Component.onCompleted: {
             switch (root.windowId) {
-            case WindowId.Strip: return stripView
-            case WindowId.Hotspot: return hotspotView
-            case WindowId.Panel: return panelView
+            case WindowId.Strip: return setSource("../strip/StripView.qml")
+            case WindowId.Hotspot: return setSource("../strip/HotspotView.qml")
+            case WindowId.Panel: return setSource("../panel/PanelView.qml")
             case WindowId.Alert:
             case WindowId.AlertRight:
             case WindowId.AlertBottom:
-            case WindowId.AlertLeft: return alertView
-            case WindowId.Finish: return finishView
-            case WindowId.Send: return sendView
-            case WindowId.Add: return addView
-            case WindowId.Main: return mainView
-            case WindowId.Settings: return settingsView
-            case WindowId.Update: return updateView
-            default: return desktopPreview
+            case WindowId.AlertLeft: return setSource("../alert/AlertView.qml", {windowId: root.windowId})
+            case WindowId.Finish: return setSource("../send/FinishView.qml")
+            case WindowId.Send: return setSource("../send/SendView.qml")
+            case WindowId.Add: return setSource("../picker/AddView.qml")
+            case WindowId.Main: return setSource("../main/MainView.qml")
+            case WindowId.Settings: return setSource("../settings/SettingsView.qml")
+            case WindowId.Update: return setSource("../update/UpdateView.qml")
+            default: return setSource("DesktopPreview.qml")
             }
         }
     }
-
-    Component { id: stripView; StripView {} }
-    Component { id: hotspotView; HotspotView {} }
-    Component { id: panelView; PanelView {} }
-    Component { id: alertView; AlertView { windowId: root.windowId } } // qmllint disable unqualified
-    Component { id: finishView; DialogView { windowId: WindowId.Finish; dialog: Component { FinishDialog { bare: true } } } }
-    Component { id: addView; AddView {} }
-    Component { id: sendView; DialogView { windowId: WindowId.Send; dialog: Component { SendDialog { bare: true } } } }
-    Component { id: mainView; MainView {} }
-    Component { id: settingsView; SettingsView {} }
-    Component { id: updateView; UpdateView {} }
-    Component { id: desktopPreview; DesktopPreview {} }
-    // Windows whose views are not built yet show nothing.
-    Component { id: pending; Item {} }
 }
