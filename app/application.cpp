@@ -174,7 +174,6 @@ void Application::initViews()
 void Application::initShell()
 {
     placeWindows();
-    showTrackerInTray();
     m_store.start();
     startUpdateTrial();
     takeLinks();
@@ -184,30 +183,32 @@ void Application::initShell()
     quitOnStopSignals(quitNow);
 }
 
-// The overlays placed again whenever the displays change; the tray's icon; the time to the strip's
-// first frame in the log.
+// The overlays placed again whenever the displays change; once the strip has drawn its first frame,
+// the time it took in the log, and the tray's icon, whose registration would have kept the strip
+// waiting.
 void Application::placeWindows()
 {
     QObject::connect(&m_displays, &DisplayWatch::changed, qApp, [this] {
         qCInfo(lcApp).noquote() << "the displays changed: placing the overlays again";
         m_bus.post(events::DISPLAYS_CHANGED, nullptr);
     });
-    if (!m_tray.show())
-        qCWarning(lcApp).noquote()
-            << "the desktop has no system tray yet: the icon appears when one starts; until then starting "
-               "Pendra again opens its main window";
     QObject::connect(
         m_windows.window(WindowId::Strip), &QQuickWindow::frameSwapped, qApp,
         [this] {
             qCInfo(lcApp).noquote()
                 << QStringLiteral("first strip frame %1 ms after the start").arg(m_start.sinceStart.elapsed());
+            showTray();
         },
         Qt::SingleShotConnection);
 }
 
-// What the icon tells of the tracker, worked out only while a host shows it.
-void Application::showTrackerInTray()
+// The icon, and what it tells of the tracker, worked out only while a host shows it.
+void Application::showTray()
 {
+    if (!m_tray.show())
+        qCWarning(lcApp).noquote()
+            << "the desktop has no system tray yet: the icon appears when one starts; until then starting "
+               "Pendra again opens its main window";
     const auto trayStatus = [this] {
         if (!m_tray.notifier() || !m_tray.notifier()->hosted())
             return;

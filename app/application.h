@@ -72,7 +72,7 @@ private:
     void initViews();
     void initShell();
     void placeWindows();
-    void showTrackerInTray();
+    void showTray();
     void startUpdateTrial();
     void takeLinks();
     void answerLaterStarts();
