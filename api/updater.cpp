@@ -27,11 +27,10 @@ bool secure(const QUrl& url)
 
 }  // namespace
 
-Updater::Updater(QNetworkAccessManager& network, Settings settings, Install install, Note note)
+Updater::Updater(QNetworkAccessManager& network, Settings settings, Install install)
     : m_network(network)
     , m_settings(std::move(settings))
     , m_install(std::move(install))
-    , m_note(std::move(note))
 {
 }
 
@@ -53,8 +52,8 @@ QCoro::Task<Result<std::optional<UpdateInfo>>> Updater::check(Headers headers, i
         co_return Failure{"the update endpoint could not be reached: " + answered.why()};
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     const UpdateAnswer answer = readUpdateAnswer(status, reply->readAll(), m_settings.target);
-    if (status == 204 && m_note)
-        m_note(QStringLiteral("update endpoint returned 204 No Content"));
+    if (status == 204)
+        qCInfo(lcApi).noquote() << "update endpoint returned 204 No Content";
     if (const auto* failure = std::get_if<UpdateFailure>(&answer))
         co_return Failure{failure->message};
     if (const auto* update = std::get_if<UpdateInfo>(&answer))

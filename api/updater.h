@@ -29,9 +29,8 @@ public:
     // Verifies the downloaded package file against the update's signature and installs it, or says
     // why not. Runs on a worker thread.
     using Install = std::function<Result<>(const QString& packageFile, const UpdateInfo& update)>;
-    using Note = std::function<void(const QString&)>;
 
-    Updater(QNetworkAccessManager& network, Settings settings, Install install, Note note = {});
+    Updater(QNetworkAccessManager& network, Settings settings, Install install);
 
     using Headers = QList<std::pair<QByteArray, QByteArray>>;
     // The update the server offers, or none; or why the check failed.
@@ -44,7 +43,6 @@ private:
     QNetworkAccessManager& m_network;
     Settings m_settings;
     Install m_install;
-    Note m_note;
 };
 
 // When to ask for an update and how to apply one, and the program's one update state that every

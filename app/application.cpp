@@ -151,8 +151,7 @@ std::unique_ptr<Updater> Application::makeUpdater()
         [layout = m_start.layout, key = m_start.servers.updatePublicKey.toLatin1()](const QString& package,
                                                                                     const UpdateInfo& update) {
             return installSignedPackage(layout, key, package, update.signature, update.version);
-        },
-        [](const QString& note) { qCInfo(lcApp).noquote() << note; });
+        });
 }
 
 void Application::initServices()

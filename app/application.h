@@ -83,17 +83,16 @@ private:
     void showNotice(const RecoveryNotice& notice);
 
     Start m_start;
-    shell::Notify m_notify = [](shell::LogLevel level, const QString& message) { shell::logTo(lcApp, level, message); };
     // The program that starts this installation: through "current" when it is updatable, so that
     // the autostart entry, the link handler and a restart name every later version too.
     QString m_executable;
 
     // Storage.
-    shell::SqliteStorage m_storage{m_start.paths.dataDir + "/storage.sqlite3", m_notify};
-    shell::StateFileStore m_stateFile{m_start.paths.dataDir, m_notify};
-    shell::TrackerStateFile m_trackerFile{m_stateFile, m_notify};
-    shell::StateFileStore m_historyStore{m_start.paths.dataDir, m_notify, QStringLiteral("history.json")};
-    shell::TrackerStateFile m_historyFile{m_historyStore, m_notify};
+    shell::SqliteStorage m_storage{m_start.paths.dataDir + "/storage.sqlite3"};
+    shell::StateFileStore m_stateFile{m_start.paths.dataDir};
+    shell::TrackerStateFile m_trackerFile{m_stateFile};
+    shell::StateFileStore m_historyStore{m_start.paths.dataDir, QStringLiteral("history.json")};
+    shell::TrackerStateFile m_historyFile{m_historyStore};
 
     // Services.
     EventBus m_bus;

@@ -50,7 +50,7 @@ struct Copies {
     SqliteStorage storage{dir.path() + "/storage.sqlite3"};
     StateFileStore files{dir.path()};
     TrackerStateFile file{files};
-    StateFileStore historyFiles{dir.path(), {}, "history.json"};
+    StateFileStore historyFiles{dir.path(), "history.json"};
     TrackerStateFile historyFile{historyFiles};
     StatePlaces places() { return {storage, &file, &historyFile}; }
 };

@@ -3,21 +3,17 @@
 // first success after that, never once a second.
 
 #include <QString>
-#include <functional>
 #include <mutex>
 
-#include "log.h"
+#include "log_categories.h"
 
 namespace pendra::shell {
-
-using Notify = std::function<void(LogLevel, const QString&)>;
 
 class FailureNotice {
 public:
     // `what` names the operation, for example "saving to local storage".
-    FailureNotice(QString what, Notify notify)
+    explicit FailureNotice(QString what)
         : m_what(std::move(what))
-        , m_notify(std::move(notify))
     {
     }
 
@@ -27,8 +23,7 @@ public:
         if (m_failing)
             return;
         m_failing = true;
-        if (m_notify)
-            m_notify(LogLevel::Warn, QStringLiteral("%1 failed: %2").arg(m_what, cause));
+        qCWarning(lcShell).noquote() << QStringLiteral("%1 failed: %2").arg(m_what, cause);
     }
     void succeeded()
     {
@@ -36,13 +31,11 @@ public:
         if (!m_failing)
             return;
         m_failing = false;
-        if (m_notify)
-            m_notify(LogLevel::Info, QStringLiteral("%1 works again").arg(m_what));
+        qCInfo(lcShell).noquote() << QStringLiteral("%1 works again").arg(m_what);
     }
 
 private:
     const QString m_what;
-    const Notify m_notify;
     std::mutex m_mutex;
     bool m_failing = false;
 };

@@ -174,12 +174,11 @@ struct StoredValue {
 
 }  // namespace
 
-SqliteStorage::SqliteStorage(QString path, Notify notify, std::chrono::milliseconds reopenInterval)
+SqliteStorage::SqliteStorage(QString path, std::chrono::milliseconds reopenInterval)
     : m_path(std::move(path))
-    , m_notify(std::move(notify))
     , m_reopenInterval(reopenInterval)
-    , m_opening("opening local storage " + m_path, m_notify)
-    , m_writes("saving to local storage", m_notify)
+    , m_opening("opening local storage " + m_path)
+    , m_writes("saving to local storage")
 {
     QDir().mkpath(QFileInfo(m_path).absolutePath());
     openOrMoveAside();
@@ -296,10 +295,8 @@ void SqliteStorage::openOrMoveAside()
         for (const char* suffix : FILE_SUFFIXES)
             if (QFileInfo::exists(m_path + suffix))
                 QFile::rename(m_path + suffix, aside + suffix);
-        if (m_notify)
-            m_notify(
-                LogLevel::Warn,
-                QStringLiteral("local storage was damaged (%1) and has been moved to %2").arg((*opened)->why, aside));
+        qCWarning(lcShell).noquote()
+            << QStringLiteral("local storage was damaged (%1) and has been moved to %2").arg((*opened)->why, aside);
         opened = open();
     }
     if (opened && !*opened) {

@@ -27,8 +27,7 @@ namespace pendra::shell {
 
 class SqliteStorage : public KeyValueStorage {
 public:
-    explicit SqliteStorage(QString path, Notify notify = {},
-                           std::chrono::milliseconds reopenInterval = std::chrono::seconds(30));
+    explicit SqliteStorage(QString path, std::chrono::milliseconds reopenInterval = std::chrono::seconds(30));
     ~SqliteStorage() override;
     SqliteStorage(const SqliteStorage&) = delete;
     SqliteStorage& operator=(const SqliteStorage&) = delete;
@@ -63,7 +62,6 @@ private:
     std::optional<std::int64_t> dataVersion();
 
     const QString m_path;
-    const Notify m_notify;
     const std::chrono::milliseconds m_reopenInterval;
     std::mutex m_mutex;
     sqlite3* m_db = nullptr;

@@ -172,17 +172,6 @@ QString logLine(const QDateTime& utc, const QString& target, LogLevel level, con
              QString::fromLatin1(levelText(level)), escapedControls(message));
 }
 
-void logTo(const QLoggingCategory& (*category)(), LogLevel level, const QString& message)
-{
-    switch (level) {
-    case LogLevel::Trace:
-    case LogLevel::Debug: qCDebug(category).noquote() << message; return;
-    case LogLevel::Info: qCInfo(category).noquote() << message; return;
-    case LogLevel::Warn: qCWarning(category).noquote() << message; return;
-    case LogLevel::Error: qCCritical(category).noquote() << message; return;
-    }
-}
-
 // The file is opened with the first record, so that the folder holds no empty log before that.
 Log::Log(LogSettings settings)
     : m_settings(std::move(settings))

@@ -28,9 +28,6 @@ struct LogSettings {
 // ("\n", "\u001b"), so that every record is one line.
 QString logLine(const QDateTime& utc, const QString& target, LogLevel level, const QString& message);
 
-// A record of that level through that category (trace and debug as the category's debug).
-void logTo(const QLoggingCategory& (*category)(), LogLevel level, const QString& message);
-
 // The sink of the program's records: they go through the logging categories, and the running
 // program's log takes them once it captures Qt's messages. Safe to use from any thread.
 class Log {

@@ -96,10 +96,10 @@ Result<std::optional<QString>> readUtf8File(const QString& path)
     return std::optional(std::move(text));
 }
 
-StateFileStore::StateFileStore(QString dataDir, Notify notify, QString name)
+StateFileStore::StateFileStore(QString dataDir, QString name)
     : m_dir(std::move(dataDir))
     , m_name(std::move(name))
-    , m_writes("saving " + m_name, std::move(notify))
+    , m_writes("saving " + m_name)
     , m_writer([this](std::stop_token stop) { run(stop); })
 {
 }
@@ -164,12 +164,11 @@ void StateFileStore::run(std::stop_token stop)
     }
 }
 
-TrackerStateFile::TrackerStateFile(StateFileStore& store, Notify notify)
+TrackerStateFile::TrackerStateFile(StateFileStore& store)
     : m_store(store)
-    , m_notify(std::move(notify))
     , m_sidePrefix(QFileInfo(store.name()).completeBaseName() + "-")
     , m_besideName(m_sidePrefix + QDateTime::currentDateTimeUtc().toString("yyyyMMdd-HHmmss") + ".json")
-    , m_besideWrites("saving " + m_besideName, m_notify)
+    , m_besideWrites("saving " + m_besideName)
 {
 }
 
@@ -225,10 +224,10 @@ bool TrackerStateFile::writeBeside(const std::string& text)
         return false;
     }
     m_besideWrites.succeeded();
-    if (!m_besideAnnounced && m_notify)
-        m_notify(LogLevel::Warn,
-                 QStringLiteral("saved data that could not be read is kept as it is; this run saves to %1")
-                     .arg(besidePath()));
+    if (!m_besideAnnounced)
+        qCWarning(lcShell).noquote() << QStringLiteral(
+                                            "saved data that could not be read is kept as it is; this run saves to %1")
+                                            .arg(besidePath());
     m_besideAnnounced = true;
     return true;
 }
@@ -261,10 +260,10 @@ void TrackerStateFile::removeSideCopies(const std::vector<std::string>& names)
             QFile::remove(m_store.dir() + "/" + QString::fromStdString(name)))
             removed << QString::fromStdString(name);
     QFile::remove(m_store.dir() + "/" + NEWER_MARK);
-    if (!removed.isEmpty() && m_notify)
-        m_notify(LogLevel::Info,
-                 QStringLiteral("the state is saved where it belongs again; removed the copies kept beside it: %1")
-                     .arg(removed.join(", ")));
+    if (!removed.isEmpty())
+        qCInfo(lcShell).noquote()
+            << QStringLiteral("the state is saved where it belongs again; removed the copies kept beside it: %1")
+                   .arg(removed.join(", "));
 }
 
 }  // namespace pendra::shell

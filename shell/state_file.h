@@ -29,7 +29,7 @@ Result<std::optional<QString>> readUtf8File(const QString& path);
 class StateFileStore {
 public:
     // The file `name` ("state.json", "history.json") in the data folder.
-    explicit StateFileStore(QString dataDir, Notify notify = {}, QString name = QStringLiteral("state.json"));
+    explicit StateFileStore(QString dataDir, QString name = QStringLiteral("state.json"));
     ~StateFileStore();  // writes what is still queued, then stops the writer
     StateFileStore(const StateFileStore&) = delete;
     StateFileStore& operator=(const StateFileStore&) = delete;
@@ -68,7 +68,7 @@ private:
 // that must not replace the file saves beside it, to "<name>-<UTC time>.json".
 class TrackerStateFile : public StateFile {
 public:
-    explicit TrackerStateFile(StateFileStore& store, Notify notify = {});
+    explicit TrackerStateFile(StateFileStore& store);
     StorageRead read() override;
     StorageRead head(std::size_t bytes) override;
     bool write(const std::string& text) override;
@@ -83,7 +83,6 @@ private:
     QStringList sideNames() const;
 
     StateFileStore& m_store;
-    const Notify m_notify;
     const QString m_sidePrefix;
     const QString m_besideName;
     FailureNotice m_besideWrites;

@@ -3,6 +3,7 @@
 #include <QTemporaryDir>
 #include <QtTest/QtTest>
 
+#include "recorded_log.h"
 #include "state_file.h"
 
 using pendra::shell::StateFileStore;
@@ -83,8 +84,9 @@ private slots:
         using Status = pendra::StorageRead::Status;
         QTemporaryDir home;
         StateFileStore store(home.path());
-        QStringList notices;
-        TrackerStateFile file(store, [&](pendra::shell::LogLevel, const QString& n) { notices << n; });
+        support::RecordedLog log{"pendra.shell"};
+        const QStringList& notices = log.all;
+        TrackerStateFile file(store);
         QCOMPARE(file.read().status, Status::Absent);
         QFile raw(store.path());
         QVERIFY(raw.open(QIODevice::WriteOnly));
@@ -105,6 +107,7 @@ private slots:
         QVERIFY(file.writeBeside("beside 2"));
         QCOMPARE(contents(file.besidePath()), QByteArray("beside 2"));
         QCOMPARE(notices.size(), 1);  // where this run saves, said once
+        QVERIFY(notices[0].startsWith("warning: "));
         QVERIFY(notices[0].endsWith("this run saves to " + file.besidePath()));
     }
 
@@ -126,7 +129,7 @@ private slots:
         QCOMPARE(copies[0].name, std::string("state-20261215-170000.json"));
         QCOMPARE(copies[0].read.text, std::string("state-20261215-170000.json"));
         QCOMPARE(copies[1].name, std::string("state-20261201-080000.json"));
-        StateFileStore historyStore(home.path(), {}, "history.json");
+        StateFileStore historyStore(home.path(), "history.json");
         QCOMPARE(TrackerStateFile(historyStore).sideCopies().size(), std::size_t(1));
         file.removeSideCopies({"state-20261215-170000.json", "state-20261201-080000.json", "state.json"});
         QCOMPARE(QDir(home.path()).entryList(QDir::Files),
@@ -136,22 +139,22 @@ private slots:
     void failingWritesAreLoggedOnceAndTheirRecovery()
     {
         QTemporaryDir home;
-        QStringList notices;
-        StateFileStore store(home.path(), [&](pendra::shell::LogLevel level, const QString& n) {
-            notices << QString::number(int(level)) + " " + n;
-        });
+        support::RecordedLog log{"pendra.shell"};
+        StateFileStore store(home.path());
         QVERIFY(QDir().mkpath(home.path() + "/state.json.tmp"));
         for (int i = 0; i < 5; ++i) {
             store.write("x");
             store.flush();
         }
+        QStringList notices = log.records();
         QCOMPARE(notices.size(), 1);
-        QVERIFY2(notices[0].startsWith("4 saving state.json failed: cannot open"), qPrintable(notices[0]));
+        QVERIFY2(notices[0].startsWith("warning: saving state.json failed: cannot open"), qPrintable(notices[0]));
         QVERIFY(QDir().rmdir(home.path() + "/state.json.tmp"));
         store.write("y");
         store.write("z");
         store.flush();
-        QCOMPARE(notices, (QStringList{notices[0], "3 saving state.json works again"}));
+        notices = log.records();
+        QCOMPARE(notices, (QStringList{notices[0], "info: saving state.json works again"}));
     }
 };
 

@@ -8,6 +8,7 @@
 #include <sqlite3.h>
 
 #include "local_storage.h"
+#include "recorded_log.h"
 
 using pendra::StorageRead;
 using pendra::shell::SqliteStorage;
@@ -58,10 +59,11 @@ private slots:
         const QByteArray junk(8192, 'x');
         for (const char* suffix : {"", "-wal", "-shm"})
             write(path + suffix, junk + suffix);
-        QStringList notices;
-        SqliteStorage storage(path, [&](pendra::shell::LogLevel, const QString& n) { notices << n; });
+        support::RecordedLog log{"pendra.shell"};
+        const QStringList& notices = log.warnings;
+        SqliteStorage storage(path);
         QVERIFY(storage.isOpen());
-        QCOMPARE(notices.size(), 1);
+        QCOMPARE(log.all.size(), 1);
         QVERIFY(notices[0].startsWith("local storage was damaged (file is not a database) and has been moved to"));
         QVERIFY(storage.write("pendra.state.v1", "{}"));
         QCOMPARE(storage.read("pendra.state.v1").text, std::string("{}"));
@@ -84,10 +86,11 @@ private slots:
         const QDateTime now = QDateTime::currentDateTimeUtc();
         for (int second = 0; second < 120; ++second)
             write(path + ".damaged-" + now.addSecs(second).toString("yyyyMMdd-HHmmss"), "taken");
-        QStringList notices;
-        SqliteStorage storage(path, [&](pendra::shell::LogLevel, const QString& n) { notices << n; });
+        support::RecordedLog log{"pendra.shell"};
+        const QStringList& notices = log.warnings;
+        SqliteStorage storage(path);
         QVERIFY(!storage.isOpen());
-        QCOMPARE(notices.size(), 2);
+        QCOMPARE(log.all.size(), 2);
         QCOMPARE(notices[1], "opening local storage " + path + " failed: file is not a database");
         const StorageRead read = storage.read("pendra.state.v1");
         QCOMPARE(read.status, StorageRead::Status::Failed);
@@ -110,16 +113,16 @@ private slots:
         QCOMPARE(sqlite3_exec(holder, "PRAGMA locking_mode=EXCLUSIVE; BEGIN EXCLUSIVE;", nullptr, nullptr, nullptr),
                  SQLITE_OK);
 
-        QStringList notices;
-        SqliteStorage storage(
-            path, [&](pendra::shell::LogLevel, const QString& n) { notices << n; }, std::chrono::milliseconds(0));
+        support::RecordedLog log{"pendra.shell"};
+        const QStringList& notices = log.all;
+        SqliteStorage storage(path, std::chrono::milliseconds(0));
         QVERIFY(!storage.isOpen());
         QCOMPARE(storage.read("pendra.state.v1").status, StorageRead::Status::Failed);
         QVERIFY(!storage.write("other", "x"));
         QVERIFY(!storage.write("other", "y"));
         QVERIFY(QDir(home.path()).entryList({"*damaged*"}).isEmpty());
         QVERIFY2(notices.size() == 2 && notices[0].contains("database is locked") &&
-                     notices[1].startsWith("saving to local storage failed"),
+                     notices[1].startsWith("warning: saving to local storage failed"),
                  qPrintable(notices.join('\n')));
 
         sqlite3_close(holder);

@@ -1,8 +1,10 @@
 #pragma once
-// The records of one logging category while it lives, by level; the others go on as before.
+// The records of one logging category while it lives, by level and all in order; the others go on
+// as before. Records may come from any thread.
 
 #include <QLoggingCategory>
 #include <QStringList>
+#include <mutex>
 #include <string_view>
 
 namespace support {
@@ -25,6 +27,15 @@ public:
     RecordedLog& operator=(const RecordedLog&) = delete;
 
     QStringList infos, warnings, errors;
+    // Every record in order, after its level: "info: …", "warning: …", "error: …".
+    QStringList all;
+
+    // A copy of `all`, for a test that reads while another thread may still record.
+    QStringList records() const
+    {
+        std::lock_guard lock(m_mutex);
+        return all;
+    }
 
 private:
     static void record(QtMsgType type, const QMessageLogContext& context, const QString& message)
@@ -35,11 +46,21 @@ private:
                 log->m_previous(type, context, message);
             return;
         }
+        std::lock_guard lock(log->m_mutex);
         switch (type) {
-        case QtInfoMsg: log->infos << message; break;
-        case QtWarningMsg: log->warnings << message; break;
+        case QtInfoMsg:
+            log->infos << message;
+            log->all << "info: " + message;
+            break;
+        case QtWarningMsg:
+            log->warnings << message;
+            log->all << "warning: " + message;
+            break;
         case QtCriticalMsg:
-        case QtFatalMsg: log->errors << message; break;
+        case QtFatalMsg:
+            log->errors << message;
+            log->all << "error: " + message;
+            break;
         case QtDebugMsg: break;
         }
     }
@@ -48,6 +69,7 @@ private:
     std::string_view m_category;
     RecordedLog* m_outer = nullptr;
     QtMessageHandler m_previous = nullptr;
+    mutable std::mutex m_mutex;
 };
 
 }  // namespace support
