@@ -8,7 +8,6 @@
 
 #include "build_config.h"
 #include "credential_request.h"
-#include "events.h"
 #include "log_categories.h"
 #include "tracker_actions.h"
 #include "window_actions.h"
@@ -116,7 +115,7 @@ Application::Application(Start start)
     , m_tray({
                  .openMain = [this] { m_windows.showRestoring(WindowId::Main); },
                  .togglePause = [this] { m_engine.tracker().togglePause(); },
-                 .resetPositions = [this] { m_bus.post(events::RESET_POSITIONS, nullptr); },
+                 .resetPositions = [this] { emit m_bus.placeOverlays(PlacementCause::ResetPositions); },
                  .reassertTopmost = [this] { m_windows.reassertTopmost(); },
                  .openSettings = [this] { m_windows.showRestoring(WindowId::Settings); },
                  .quit = quitNow,
@@ -189,7 +188,7 @@ void Application::placeWindows()
 {
     QObject::connect(&m_displays, &DisplayWatch::changed, qApp, [this] {
         qCInfo(lcApp).noquote() << "the displays changed: placing the overlays again";
-        m_bus.post(events::DISPLAYS_CHANGED, nullptr);
+        emit m_bus.placeOverlays(PlacementCause::DisplaysChanged);
     });
     QObject::connect(
         m_windows.window(WindowId::Strip), &QQuickWindow::frameSwapped, qApp,

@@ -1,6 +1,6 @@
 #pragma once
 // The user's settings at run time: one copy for the whole program, stored on every update and
-// announced as "cs:settings" (and "cs:overlay-reapply" when the overlays must move).
+// announced by `changed` (and on the bus when the overlays must move).
 
 #include <QObject>
 

@@ -8,7 +8,6 @@
 #include "event_bus.h"
 #include "log_categories.h"
 #include "state_writer.h"
-#include "events.h"
 
 namespace pendra {
 namespace {
@@ -68,9 +67,15 @@ void Store::start()
     if (m_started)
         return;
     m_started = true;
-    // Listening from the start: an action sent while the state loads waits for it like any other.
-    if (m_services.bus)
-        connect(m_services.bus, &EventBus::event, this, &Store::onBusEvent);
+    // Listening from the start: activity reported while the state loads waits for it.
+    if (EventBus* bus = m_services.bus) {
+        connect(bus, &EventBus::idleSeconds, this, &Store::onIdleSecs);
+        connect(bus, &EventBus::awaySeconds, this, &Store::onAwaySecs);
+        connect(bus, &EventBus::refreshNames, this, [this](const QString& scope) {
+            if (m_services.refreshNames)
+                m_services.refreshNames(scope);
+        });
+    }
     m_loading = std::async(std::launch::async, [this] {
         LoadResult loaded = loadState(places());
         returnFreedMemory();  // what parsing needed on the way
@@ -104,21 +109,6 @@ void Store::finishStart(const LoadResult& loaded)
     emit stateLoaded();
     if (m_services.refreshNames)
         m_services.refreshNames("auto");
-}
-
-void Store::onBusEvent(const QString& name, const Json& payload)
-{
-    if (name == events::ACTION) {
-        if (payload.is_object() && payload.contains("name") && payload["name"].is_string())
-            dispatch(payload["name"].get<std::string>(), payload.value("args", Json::object()));
-    } else if (name == events::IDLE_SECS && payload.is_number()) {
-        onIdleSecs(payload.get<double>());
-    } else if (name == events::AWAY_SECS && payload.is_number()) {
-        onAwaySecs(payload.get<double>());
-    } else if (name == events::REFRESH_NAMES && m_services.refreshNames) {
-        const bool hasScope = payload.is_object() && payload.contains("scope") && payload["scope"].is_string();
-        m_services.refreshNames(hasScope ? QString::fromStdString(payload["scope"].get<std::string>()) : "manual");
-    }
 }
 
 void Store::perform(const Action& action, bool saveSoon)

@@ -51,7 +51,7 @@ public:
     // The owner's start-up. The state loads on another thread, so the windows show at once (with
     // no requests) however long the history; then, back on this thread: drop undecided time,
     // start a pause period if not logging, the recovery notice, the timers, the first name
-    // refresh. Actions dispatched or sent on the bus before that run after it, in their order.
+    // refresh. Actions performed or dispatched before that run after it, in their order.
     void start();
     // Waits for the load begun by start() and finishes the start-up; the event loop does this by
     // itself, the save at quit first.
@@ -69,8 +69,8 @@ public:
     // the load when it has not finished; `saveSoon`: the state is saved in 400 ms rather than with
     // the next autosave.
     void perform(const Action& action, bool saveSoon);
-    // Runs an action named by another process or a command; an unknown name changes nothing and
-    // is logged as an error.
+    // Runs an action by its name in the core's table, as a scripted scene names it (the screenshot
+    // tool); an unknown name changes nothing and is logged as an error.
     void dispatch(const std::string& name, const Json& args = Json::object());
     void onIdleSecs(double seconds);
     void onAwaySecs(double seconds);
@@ -93,7 +93,6 @@ private:
     void adopt(Step&& step, bool persist);
     void scheduleSave();
     void scheduleNotify();
-    void onBusEvent(const QString& name, const Json& payload);
 
     StoreServices m_services;
     StoreTimings m_timings;

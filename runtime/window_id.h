@@ -1,6 +1,6 @@
 #pragma once
-// The program's windows. Their labels name the events that open them ("open-add") and the windows
-// in the log, so they are written here once.
+// The program's windows. Their labels name the windows in the log and to the window manager's
+// tools, so they are written here once.
 
 #include <QObject>
 #include <QString>

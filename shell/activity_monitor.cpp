@@ -11,7 +11,6 @@
 #include "away_clock.h"
 #include "event_bus.h"
 #include "log_categories.h"
-#include "events.h"
 
 namespace pendra::shell {
 
@@ -112,8 +111,8 @@ private:
         m_slept = slept;
         const std::uint64_t away = m_away.round(now, locked || m_asleep, startedAt);
 
-        m_bus.post(events::IDLE_SECS, idle);
-        m_bus.post(events::AWAY_SECS, away);
+        emit m_bus.idleSeconds(idle);
+        emit m_bus.awaySeconds(away);
     }
 
     // A source that fails once repeats its last reading for that round and is asked for again at

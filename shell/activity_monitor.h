@@ -1,5 +1,5 @@
 #pragma once
-// Reports "idle-secs" and "away-secs" once a second, in that order, each as a whole number of
+// Reports the idle and the away seconds on the bus once a second, in that order, each a whole number of
 // seconds: how long the user has not touched the keyboard or mouse, and how long the session has
 // been locked or the machine asleep (0 when it is neither). Measured on a thread of its own, with one
 // cheap query of each a second; the sources are in activity_sources.h.

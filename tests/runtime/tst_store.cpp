@@ -69,7 +69,7 @@ private slots:
         QVERIFY(f.store.state().requests.empty());
         f.store.dispatch("resumeRow", {{"id", "a"}});
         f.store.dispatch("activateAssignable", {{"tno", "T2"}});
-        f.bus.post("cs:action", Json{{"name", "activateAssignable"}, {"args", {{"tno", "T3"}}}});
+        f.store.dispatch("activateAssignable", {{"tno", "T3"}});
         f.store.perform(
             [](auto& state, auto& context) {
                 return activateAssignable(state, context, {"T4", "", "", ""});
@@ -173,21 +173,20 @@ private slots:
         f.storage.entries[STATE_KEY] = serializeState(withRequest());
         f.store.start();
         f.store.awaitLoad();
-        f.bus.post("cs:action", Json{{"name", "pauseRow"}, {"args", {{"id", "a"}}}});
+        f.store.dispatch("pauseRow", {{"id", "a"}});
         QCOMPARE(f.store.state().requests[0].status, std::string("paused"));
-        f.bus.post("cs:action", Json{{"name", "resumeRow"}, {"args", {{"id", "a"}}}});
-        f.bus.post("idle-secs", 400);
+        f.store.dispatch("resumeRow", {{"id", "a"}});
+        emit f.bus.idleSeconds(400);
         QCOMPARE(f.store.state().idleLive, 400.0);
-        f.bus.post("idle-secs", 0);
+        emit f.bus.idleSeconds(0);
         QCOMPARE(f.store.state().idleDays, (DaySeconds{{"2026-03-10", 400}}));
-        f.bus.post("away-secs", 30);
+        emit f.bus.awaySeconds(30);
         QVERIFY(f.store.state().away);
-        f.bus.post("away-secs", 0);
+        emit f.bus.awaySeconds(0);
         QCOMPARE(f.store.state().awayDays, (DaySeconds{{"2026-03-10", 30}}));
-        f.bus.post("cs:refresh-names", Json::object());
-        f.bus.post("cs:refresh-names", Json{{"scope", "auto"}});
+        emit f.bus.refreshNames("manual");
+        emit f.bus.refreshNames("auto");
         QCOMPARE(f.refreshes, (QStringList{"auto", "manual", "auto"}));
-        f.bus.post("cs:action", Json{{"name", 5}});  // malformed: ignored
     }
 
     void ticksRunOnTheTimer()

@@ -11,6 +11,7 @@
 #include "away_clock.h"
 #include "event_bus.h"
 #include "log.h"
+#include "state.h"
 #include "x_desktop.h"
 
 using pendra::EventBus;
@@ -61,8 +62,11 @@ struct Reports {
 
     explicit Reports(EventBus& bus)
     {
-        QObject::connect(&bus, &EventBus::event, &bus, [this](const QString& name, const Json& payload) {
-            events.append({name, payload});
+        QObject::connect(&bus, &EventBus::idleSeconds, &bus, [this](quint64 seconds) {
+            events.append({"idle-secs", Json(seconds)});
+        });
+        QObject::connect(&bus, &EventBus::awaySeconds, &bus, [this](quint64 seconds) {
+            events.append({"away-secs", Json(seconds)});
         });
     }
     std::optional<std::uint64_t> last(const QString& name) const

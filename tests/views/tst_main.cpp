@@ -297,8 +297,8 @@ private slots:
     {
         MainWindow main(mainState());
         main.app.settings.update(Json{{"idleThresholdMin", 10}});
-        main.app.bus.post("idle-secs", 1200);
-        main.app.bus.post("idle-secs", 0);
+        emit main.app.bus.idleSeconds(1200);
+        emit main.app.bus.idleSeconds(0);
         QTRY_VERIFY(main.has("Odečíst vše", QAccessible::Button));
         QObject* percent = main.control("Nečinnost — odečíst (%)", QAccessible::Slider);
         QVERIFY(percent);
@@ -309,8 +309,8 @@ private slots:
         const double after = main.request("a")->held + main.request("b")->held;
         QVERIFY2(before - after >= 600 - 4 && before - after <= 600, qPrintable(QString::number(before - after)));
 
-        main.app.bus.post("away-secs", 300);
-        main.app.bus.post("away-secs", 0);
+        emit main.app.bus.awaySeconds(300);
+        emit main.app.bus.awaySeconds(0);
         QTRY_VERIFY(main.has("Nezapočítat", QAccessible::Button));
         QVERIFY(support::press(main.w(), "Rozdělení po dnech — upravit nebo smazat"));
         QTRY_VERIFY(main.has("Smazat tento den", QAccessible::Button));
@@ -350,7 +350,7 @@ private slots:
         QCOMPARE(app.storage.writes, writes + 1);
 
         window->hide();
-        app.bus.post("cs:reset-positions");
+        emit app.bus.placeOverlays(pendra::PlacementCause::ResetPositions);
         QTRY_COMPARE(window->geometry(), QRect(270, 130, 900, 640));
         QCOMPARE(shown, QStringList{"main"});
         // The saved place is gone, or (once the move itself is tracked) the new one.

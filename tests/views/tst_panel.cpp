@@ -146,9 +146,8 @@ private slots:
         for (const char* name : {"hide_panel", "show_main", "is_url_scheme_registered"})
             app.desktop.on(name, [&commands, name] { commands << name; });
         QStringList events;
-        QObject::connect(&app.bus, &EventBus::event, [&events](const QString& name, const Json& payload) {
-            if (name.startsWith("open-"))
-                events << name + " " + QString::fromStdString(payload.dump());
+        QObject::connect(&app.bus, &EventBus::openDialog, [&events](pendra::WindowId id, const QString& requestId) {
+            events << "open " + pendra::windowLabel(id) + (requestId.isEmpty() ? "" : " " + requestId);
         });
         app.store.start();
         app.store.awaitLoad();
@@ -191,7 +190,7 @@ private slots:
         QVERIFY(press(panel.get(), "Přidat požadavek"));
         QVERIFY(press(panel.get(), "Odeslat čas"));
         QVERIFY(press(panel.get(), "Rozbalit aplikaci"));
-        QTRY_COMPARE(events, QStringList({R"(open-finish {"id":"a"})", "open-add null", "open-send null"}));
+        QTRY_COMPARE(events, QStringList({"open finish a", "open add", "open send"}));
         QCOMPARE(commands.filter("show_main").size(), 1);
         QCOMPARE(commands.filter("hide_panel").size(), 4);
     }

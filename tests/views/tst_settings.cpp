@@ -21,8 +21,10 @@ struct SettingsWindow {
     {
         if (refuseAutostart)
             app.desktop.autostartRefusal = "Spuštění po přihlášení se nepodařilo změnit: Permission denied";
-        QObject::connect(&app.bus, &EventBus::event, &app.bus,
-                         [this](const QString& name, const Json&) { events << name; });
+        QObject::connect(&app.bus, &EventBus::placeOverlays, &app.bus, [this](pendra::PlacementCause cause) {
+            if (cause == pendra::PlacementCause::SettingsChanged)
+                events << "place the overlays: a setting moved them";
+        });
         app.store.start();
         app.store.awaitLoad();
         window = app.window(pendra::WindowId::Settings);
@@ -125,7 +127,7 @@ private slots:
             !support::findAccessible(settings.w(), "Displej 1 · 1440×900 · hlavní", QAccessible::RadioButton).empty());
         QVERIFY(support::press(settings.w(), "Displej 2 · 1280×1024", 0, QAccessible::RadioButton));
         QTRY_COMPARE(settings.settings().preferredDisplay.value_or(""), std::string("HDMI-1"));
-        QVERIFY(settings.events.contains("cs:overlay-reapply"));
+        QVERIFY(settings.events.contains("place the overlays: a setting moved them"));
         QVERIFY(support::press(settings.w(), "Dole", 1, QAccessible::RadioButton));
         QTRY_COMPARE(anchorFor(settings.settings(), "HDMI-1"), std::string("bottom"));
         QCOMPARE(anchorFor(settings.settings(), "DP-1"), std::string("top"));
@@ -162,7 +164,7 @@ private slots:
 
         settings.events.clear();
         QVERIFY(support::press(settings.w(), "Obnovit seznam displejů a opravit pozici"));
-        QTRY_VERIFY(settings.events.contains("cs:overlay-reapply"));
+        QTRY_VERIFY(settings.events.contains("place the overlays: a setting moved them"));
     }
 
     // Start at login: the switch shows what the service reports, and a refusal says why.

@@ -58,8 +58,8 @@ void AlertController::connectParts()
     };
     connect(&parts().store, &Store::changed, this, &AlertController::refresh);
     // Displays and settings that move the overlays cover the work area again while due.
-    connect(&parts().bus, &EventBus::event, this, [this](const QString& name, const Json&) {
-        if (isPlacementEvent(name) && m_due && !m_showDelay.isActive() && coverAndShow)
+    connect(&parts().bus, &EventBus::placeOverlays, this, [this] {
+        if (m_due && !m_showDelay.isActive() && coverAndShow)
             coverAndShow();
     });
 }

@@ -4,7 +4,6 @@
 
 #include "desktop.h"
 #include "event_bus.h"
-#include "events.h"
 #include "numbers.h"
 #include "settings_service.h"
 #include "view_engine.h"
@@ -36,17 +35,17 @@ void WindowActions::hideWindow(WindowId id)
 
 void WindowActions::openAdd()
 {
-    m_parts.bus.post(events::openWindow(WindowId::Add), nullptr);
+    emit m_parts.bus.openDialog(WindowId::Add, {});
 }
 
 void WindowActions::openSend()
 {
-    m_parts.bus.post(events::openWindow(WindowId::Send), nullptr);
+    emit m_parts.bus.openDialog(WindowId::Send, {});
 }
 
 void WindowActions::openFinish(const QString& id)
 {
-    m_parts.bus.post(events::openWindow(WindowId::Finish), Json{{"id", id.toStdString()}});
+    emit m_parts.bus.openDialog(WindowId::Finish, id);
 }
 
 QString WindowActions::theme() const

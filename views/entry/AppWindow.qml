@@ -30,7 +30,7 @@ Window {
         onTriggered: root.recentlyShown = false
     }
 
-    // The main window reopens where it was left and answers "cs:reset-positions" even before its
+    // The main window reopens where it was left and answers a reset of the positions even before its
     // view is first built; after the shell has given the window its first size and place.
     MainGeometry { id: mainGeometry }
     Component.onCompleted: if (windowId === WindowId.Main) Qt.callLater(() => mainGeometry.attach(root.contentItem)) // qmllint disable type

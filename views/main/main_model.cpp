@@ -6,7 +6,6 @@
 
 #include "accounting.h"
 #include "event_bus.h"
-#include "events.h"
 #include "tracker_actions.h"
 #include "numbers.h"
 #include "selectors.h"
@@ -114,7 +113,7 @@ QString MainModel::version() const
 
 void MainModel::refreshNames()
 {
-    parts().bus.post(events::REFRESH_NAMES, Json{{"scope", "manual"}});
+    emit parts().bus.refreshNames(QStringLiteral("manual"));
 }
 
 void MainModel::showMoreHistory()

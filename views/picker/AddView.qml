@@ -2,7 +2,7 @@ pragma ComponentBehavior: Bound
 import QtQuick
 import Pendra
 
-// The add window: a fresh picker for every "open-add", filling the window; closing hides the
+// The add window: a fresh picker at every opening, filling the window; closing hides the
 // window and abandons a sign-in in progress.
 FocusScope {
     id: root

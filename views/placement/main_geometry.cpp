@@ -9,7 +9,6 @@
 #include "persistence.h"
 #include "placement.h"
 #include "store.h"
-#include "events.h"
 
 namespace pendra {
 
@@ -45,8 +44,8 @@ void MainGeometry::attach(QQuickItem* item)
             keepOnScreen();
     });
     keepOnScreen();
-    connect(&parts().bus, &EventBus::event, this, [this](const QString& name, const Json&) {
-        if (name == events::RESET_POSITIONS)
+    connect(&parts().bus, &EventBus::placeOverlays, this, [this](PlacementCause cause) {
+        if (cause == PlacementCause::ResetPositions)
             reset();
     });
 }

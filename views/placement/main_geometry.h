@@ -1,6 +1,6 @@
 #pragma once
 // The main window reopens where the user left it: its geometry is restored when the window is set
-// up, saved 300 ms after the last move or resize, and reset by "cs:reset-positions".
+// up, saved 300 ms after the last move or resize, and reset when the user resets the positions.
 
 #include <QObject>
 #include <QPointer>

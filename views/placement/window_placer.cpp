@@ -13,7 +13,6 @@
 #include "desktop.h"
 #include "event_bus.h"
 #include "settings_service.h"
-#include "events.h"
 #include "view_engine.h"
 
 namespace pendra {
@@ -56,10 +55,7 @@ WindowPlacer::WindowPlacer(const ViewParts& parts, QObject* parent)
 {
     m_keepOnTop.setInterval(10'000);
     connect(&m_keepOnTop, &QTimer::timeout, this, [this] { m_parts.reassertTopmost(); });
-    connect(&m_parts.bus, &EventBus::event, this, [this](const QString& name, const Json&) {
-        if (isPlacementEvent(name))
-            emit overlaysMoved();
-    });
+    connect(&m_parts.bus, &EventBus::placeOverlays, this, &WindowPlacer::overlaysMoved);
 }
 
 WindowPlacer* WindowPlacer::create(QQmlEngine* engine, QJSEngine*)
@@ -153,11 +149,6 @@ void WindowPlacer::placeHotspot(QQuickItem* strip, QQuickItem* timeGroup)
 void WindowPlacer::placeCentered(QQuickItem* content)
 {
     placeOnChosenDisplay(content, placement::centredPlacement);
-}
-
-bool isPlacementEvent(const QString& name)
-{
-    return name == events::RESET_POSITIONS || name == events::OVERLAY_REAPPLY || name == events::DISPLAYS_CHANGED;
 }
 
 QRect WindowPlacer::coverWorkAreaEdge(QWindow* window, placement::Edge edge, int frameWidth, int glowWidth) const

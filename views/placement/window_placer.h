@@ -15,9 +15,6 @@ namespace pendra {
 // cannot be known.
 bool cursorInWindow(const QQuickItem* item);
 
-// "cs:reset-positions", "cs:overlay-reapply" and "cs:displays-changed": the overlays are placed again.
-bool isPlacementEvent(const QString& name);
-
 class WindowPlacer : public QObject {
     Q_OBJECT
     QML_NAMED_ELEMENT(Placement)
@@ -51,7 +48,8 @@ public:
     Q_INVOKABLE void keepOnTop();
 
 signals:
-    // "cs:reset-positions", "cs:overlay-reapply" or "cs:displays-changed": place the overlays again.
+    // A reset of the positions, a setting that moves the overlays or a change of the displays:
+    // place the overlays again.
     void overlaysMoved();
 
 private:

@@ -1,7 +1,7 @@
 import QtQuick
 import Pendra
 
-// The finish window's view: the finish dialog that "open-finish" opens.
+// The finish window's view: the finish dialog of the request it is opened for.
 DialogView {
     windowId: WindowId.Finish
     dialog: Component {

@@ -1,7 +1,7 @@
 import QtQuick
 import Pendra
 
-// The send window's view: the send dialog that "open-send" opens.
+// The send window's view: the send dialog, fresh at every opening.
 DialogView {
     windowId: WindowId.Send
     dialog: Component {

@@ -11,7 +11,6 @@
 #include "event_bus.h"
 #include "store.h"
 #include "time_helpers.h"
-#include "events.h"
 
 #include "log_categories.h"
 
@@ -453,11 +452,9 @@ DialogWindow::DialogWindow(QObject* parent)
 
 void DialogWindow::connectParts()
 {
-    connect(&parts().bus, &EventBus::event, this, [this](const QString& name, const Json& payload) {
-        if (name != events::openWindow(m_windowId))
-            return;
-        const Json* id = payload.is_object() && payload.contains("id") ? &payload["id"] : nullptr;
-        open(id && id->is_string() ? QString::fromStdString(id->get<std::string>()) : QString());
+    connect(&parts().bus, &EventBus::openDialog, this, [this](WindowId id, const QString& requestId) {
+        if (id == m_windowId)
+            open(requestId);
     });
 }
 

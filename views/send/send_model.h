@@ -340,7 +340,7 @@ public:
     QString calendarId() const { return m_calendarId; }
     int generation() const { return m_generation; }
 
-    // The event that opens this window ("open-finish" with a request's id, "open-send").
+    // The window opens: the finish window for that request, the send window with none.
     void open(const QString& requestId);
     Q_INVOKABLE void openCalendar(const QString& id);
     Q_INVOKABLE void closeCalendar();

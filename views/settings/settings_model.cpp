@@ -8,7 +8,6 @@
 #include "numbers.h"
 #include "settings_service.h"
 #include "window_placer.h"
-#include "events.h"
 
 namespace pendra {
 
@@ -81,8 +80,8 @@ SettingsModel::SettingsModel(QObject* parent)
 void SettingsModel::connectParts()
 {
     connect(&parts().settings, &SettingsService::changed, this, &SettingsModel::showSettings);
-    connect(&parts().bus, &EventBus::event, this, [this](const QString& name, const Json&) {
-        if (name == events::OVERLAY_REAPPLY || name == events::DISPLAYS_CHANGED)
+    connect(&parts().bus, &EventBus::placeOverlays, this, [this](PlacementCause cause) {
+        if (cause != PlacementCause::ResetPositions)
             readDisplays();
     });
     readDisplays();
