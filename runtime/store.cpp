@@ -67,7 +67,8 @@ void Store::start()
     if (m_started)
         return;
     m_started = true;
-    // Listening from the start: activity reported while the state loads waits for it.
+    // Listening from the start. Activity reported before the state has loaded is dropped: each
+    // report carries the whole idle and away time so far, so the first one after the load has it.
     if (EventBus* bus = m_services.bus) {
         connect(bus, &EventBus::idleSeconds, this, &Store::onIdleSecs);
         connect(bus, &EventBus::awaySeconds, this, &Store::onAwaySecs);

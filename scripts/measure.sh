@@ -123,7 +123,7 @@ row("5. scrolling 10,000 entries, a wheel step each 50 ms, CPU %", median("scrol
 row("5. the main window idle, CPU % (against the strip alone)", median("main", "cpu"), median("strip", "cpu"), "≤ 1.5×")
 row("5. the main window with 10,000 entries, RSS MB (against an empty history)", median("main10000", "rss"),
     median("main", "rss"), "≤ +5 MB", " MB", difference=True)
-row("5. the same after a minute of scrolling, RSS MB", median("scroll10000", "rss"), median("main", "rss"),
+row("5. the same after the measured window of scrolling, RSS MB", median("scroll10000", "rss"), median("main", "rss"),
     "≤ +5 MB", " MB", difference=True)
 row("6. first strip frame, ms from main (floor: its first window)", median("strip", "frame"), median("floor", "frame"), "≤ 1.3×")
 PY
