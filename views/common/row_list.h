@@ -6,8 +6,10 @@
 
 #include <QAbstractListModel>
 #include <QQmlEngine>
+#include <QHash>
 #include <QSet>
 #include <algorithm>
+#include <deque>
 #include <vector>
 
 namespace pendra {
@@ -49,9 +51,10 @@ public:
         const int before = int(m_rows.size());
         const QList<int> roles = roleNames().keys();
         removeRowsMissingFrom(next);
+        ShownPlaces places(*this);
         for (int i = 0; i < int(next.size()); ++i) {
             Row& wanted = next[std::size_t(i)];
-            const int at = find(key(wanted), i);
+            const int at = places.take(key(wanted), i);
             if (at < 0) {
                 beginInsertRows({}, i, i);
                 m_rows.insert(m_rows.begin() + i, std::move(wanted));
@@ -85,17 +88,52 @@ protected:
     virtual QString key(const Row& row) const = 0;
 
 private:
-    // Where the row of that key is, from `from` on: most often right there (rows keep their order
-    // from one list to the next), so a list is diffed in one pass.
-    int find(const QString& wanted, int from) const
-    {
-        if (from < int(m_rows.size()) && key(m_rows[std::size_t(from)]) == wanted)
-            return from;
-        for (int i = from + 1; i < int(m_rows.size()); ++i)
-            if (key(m_rows[std::size_t(i)]) == wanted)
-                return i;
-        return -1;
-    }
+    // Where the shown rows are while a new list is laid over them. Rows before the one being
+    // placed are done; the shown rows not yet placed follow in their old order. So a row's place
+    // is the number of rows placed plus the unplaced rows that were before it (a Fenwick tree over
+    // the old order counts those): a reorder of n rows costs n log n, not n² key comparisons.
+    class ShownPlaces {
+    public:
+        explicit ShownPlaces(const RowList& list)
+            : m_unplacedBefore(list.m_rows.size() + 1, 0)
+        {
+            for (std::size_t old = 0; old < list.m_rows.size(); ++old) {
+                m_byKey[list.key(list.m_rows[old])].push_back(int(old));
+                // Every row starts unplaced: each tree node counts the span it covers.
+                const std::size_t node = old + 1;
+                m_unplacedBefore[node] += 1;
+                if (const std::size_t parent = node + (node & -node); parent < m_unplacedBefore.size())
+                    m_unplacedBefore[parent] += m_unplacedBefore[node];
+            }
+        }
+
+        // The place of the first unplaced row of that key, now that `placed` rows are done, and
+        // that row marked placed; -1 when no unplaced row has it.
+        int take(const QString& key, int placed)
+        {
+            const auto rows = m_byKey.find(key);
+            if (rows == m_byKey.end() || rows->empty())
+                return -1;
+            const int old = rows->front();
+            rows->pop_front();
+            const int at = placed + unplacedBefore(old);
+            for (std::size_t node = std::size_t(old) + 1; node < m_unplacedBefore.size(); node += node & -node)
+                m_unplacedBefore[node] -= 1;
+            return at;
+        }
+
+    private:
+        int unplacedBefore(int old) const
+        {
+            int count = 0;
+            for (std::size_t node = std::size_t(old); node > 0; node -= node & -node)
+                count += m_unplacedBefore[node];
+            return count;
+        }
+
+        QHash<QString, std::deque<int>> m_byKey;  // old places by key, first first
+        std::vector<int> m_unplacedBefore;
+    };
 
     void removeRowsMissingFrom(const std::vector<Row>& next)
     {

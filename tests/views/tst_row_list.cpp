@@ -1,0 +1,107 @@
+#include <QAbstractItemModelTester>
+#include <QtTest/QtTest>
+
+#include "row_list.h"
+
+namespace {
+
+struct Row {
+    QString key;
+    int value = 0;
+};
+
+class Rows : public pendra::RowList<Row> {
+public:
+    enum Role { ValueRole = Qt::UserRole + 1 };
+    QHash<int, QByteArray> roleNames() const override { return {{ValueRole, "value"}}; }
+
+protected:
+    QVariant value(const Row& row, int role) const override { return role == ValueRole ? row.value : QVariant(); }
+    QString key(const Row& row) const override { return row.key; }
+};
+
+std::vector<Row> rowsOf(const QStringList& keys, int value)
+{
+    std::vector<Row> rows;
+    for (const QString& key : keys)
+        rows.push_back({key, value});
+    return rows;
+}
+
+QStringList keysOf(const Rows& rows)
+{
+    QStringList keys;
+    for (const Row& row : rows.rows())
+        keys << row.key;
+    return keys;
+}
+
+}  // namespace
+
+class TestRowList : public QObject {
+    Q_OBJECT
+
+private slots:
+    // A new list laid over the shown one ends as the new list, and every shown row that the new
+    // list keeps is the same row afterwards: its persistent index follows it through the moves,
+    // so a view keeps its delegate. Only the rows the new list adds are made.
+    void aNewListKeepsTheRowsThatStay_data()
+    {
+        QTest::addColumn<QStringList>("shown");
+        QTest::addColumn<QStringList>("next");
+        const auto keys = [](const char* text) { return QString::fromLatin1(text).split(' ', Qt::SkipEmptyParts); };
+        QTest::newRow("the order holds") << keys("a b c") << keys("a b c");
+        QTest::newRow("reversed") << keys("a b c d e") << keys("e d c b a");
+        QTest::newRow("the first goes last") << keys("a b c d") << keys("b c d a");
+        QTest::newRow("the last goes first") << keys("a b c d") << keys("d a b c");
+        QTest::newRow("one added in front, one gone") << keys("a b c") << keys("x a c");
+        QTest::newRow("all new") << keys("a b") << keys("c d");
+        QTest::newRow("a repeated key held fewer times") << keys("a a b a") << keys("b a");
+        QTest::newRow("a repeated key held more times") << keys("a b") << keys("a b a a");
+        QTest::newRow("to none") << keys("a b") << keys("");
+        QTest::newRow("from none") << keys("") << keys("a b");
+        QStringList many;
+        for (int i = 0; i < 2000; ++i)
+            many << QString::number(i);
+        QStringList reversed(many.rbegin(), many.rend());
+        QTest::newRow("2,000 reversed") << many << reversed;
+    }
+
+    void aNewListKeepsTheRowsThatStay()
+    {
+        QFETCH(QStringList, shown);
+        QFETCH(QStringList, next);
+        Rows rows;
+        rows.setRows(rowsOf(shown, 1));
+        QAbstractItemModelTester tester(&rows, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        std::vector<QPersistentModelIndex> held;
+        for (int i = 0; i < rows.rowCount(); ++i)
+            held.emplace_back(rows.index(i));
+        int made = 0;
+        connect(&rows, &QAbstractItemModel::rowsInserted, this,
+                [&made](const QModelIndex&, int first, int last) { made += last - first + 1; });
+        QSignalSpy counted(&rows, &pendra::RowListBase::countChanged);
+
+        rows.setRows(rowsOf(next, 2));
+
+        QCOMPARE(keysOf(rows), next);
+        for (int i = 0; i < rows.rowCount(); ++i)
+            QCOMPARE(rows.data(rows.index(i), Rows::ValueRole), QVariant(2));
+        int kept = 0;
+        for (std::size_t i = 0; i < held.size(); ++i) {
+            if (!held[i].isValid())
+                continue;
+            ++kept;
+            QCOMPARE(rows.rows()[std::size_t(held[i].row())].key, shown[qsizetype(i)]);
+        }
+        int keepable = 0;
+        for (const QString& key : QSet<QString>(shown.begin(), shown.end()))
+            keepable += int(std::min(shown.count(key), next.count(key)));
+        QCOMPARE(kept, keepable);
+        QCOMPARE(made, int(next.size()) - keepable);
+        QCOMPARE(counted.size(), shown.size() == next.size() ? 0 : 1);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestRowList)
+#include "tst_row_list.moc"
