@@ -1,12 +1,9 @@
 #!/usr/bin/env bash
-# Installs what is missing, checks the C++ formatting, builds everything, lints the QML and the
-# C++, and runs all tests.
+# Installs what is missing, builds everything and runs all tests, the linters' among them (the
+# `lint` label: the C++ formatting, qmllint and clang-tidy).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
-scripts/format.sh --check
 cmake --preset default
 cmake --build --preset default
-cmake --build --preset default --target pendra_views_qmllint
-scripts/tidy.sh
 ctest --preset default
