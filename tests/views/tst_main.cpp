@@ -287,8 +287,11 @@ private slots:
         QVERIFY(!list->property("moving").toBool());
         turn(-240);
         QCOMPARE(list->property("contentY").toReal(), top + 3 * step);
+        // Back at the top; where the top is may have moved by a pixel, since the list measures
+        // the rows it makes as they come into view.
         turn(480);
-        QCOMPARE(list->property("contentY").toReal(), top);
+        QCOMPARE(list->property("contentY").toReal(), list->property("originY").toReal());
+        QVERIFY(qAbs(list->property("contentY").toReal() - top) <= 1);
     }
 
     // Idle time fed as the activity monitor reports it: its card, half of it subtracted; away time

@@ -160,6 +160,10 @@ Rectangle {
         clip: true
         boundsBehavior: Flickable.StopAtBounds
         reuseItems: true
+        // No rows made ahead beyond the edges: once the history had been scrolled, the default
+        // buffer kept twenty more rows built than are in view (about 2.5 MB), and a row in view
+        // is made within the frame that shows it anyway.
+        cacheBuffer: 0
         ThemedScrollBar { flickable: body }
         StepWheel { flickable: body }
 
