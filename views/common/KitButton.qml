@@ -37,9 +37,16 @@ Rectangle {
         font.weight: root.fontWeight
     }
 
-    HoverHandler {
+    // Hover from a mouse area that takes no button: in this Qt a HoverHandler under a resting
+    // pointer grows a list of the pointer's at every frame in which something under it moved, and
+    // does not empty it while the pointer rests (half a megabyte in half a minute of scrolling
+    // the history).
+    MouseArea {
         id: hover
 
+        anchors.fill: parent
+        acceptedButtons: Qt.NoButton
+        hoverEnabled: true
         cursorShape: root.enabled ? Qt.PointingHandCursor : Qt.ForbiddenCursor
     }
     TapHandler {
@@ -49,7 +56,7 @@ Rectangle {
     HoverTip {
         host: root
         text: root.tooltip
-        shown: hover.hovered && root.tooltip !== ""
+        shown: hover.containsMouse && root.tooltip !== ""
     }
 
     Accessible.role: Accessible.Button
