@@ -1,7 +1,8 @@
 #pragma once
 // Small drawings that many rows repeat: line icons and boxes with only some corners rounded. Each
-// is one item that paints itself (into the window, with the software scene graph: no image of its
-// own); an icon draws a picture kept once per look and size for every icon that shares them.
+// is one item that paints itself (the software scene graph keeps an image of the item's size for
+// it, a few kilobytes); an icon draws a picture kept once per look and size for every icon that
+// shares them.
 
 #include <QColor>
 #include <QQmlEngine>
