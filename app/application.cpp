@@ -70,43 +70,27 @@ Application::Application(Start start)
               .tokenEndpoint = m_start.servers.googleTokenOrigin + "/token"},
              m_signin, m_network)
     , m_backend(m_start.servers.serverBaseUrl.isEmpty() ? static_cast<Backend&>(m_demo) : m_live)
-    , m_store({.storage = m_storage,
-               .stateFile = &m_trackerFile,
-               .bus = &m_bus,
-               .idleThresholdSecs = [this] { return idleThresholdSecs(m_settings.current()); },
-               .showRecovery = [this](const RecoveryNotice& notice) { showNotice(notice); },
-               .refreshNames = [this](const QString& scope) { m_names.refreshNames(scope); },
-               .showUnsavedAtQuit = [this](const RecoveryNotice& notice) { showNotice(notice); },
-               .historyFile = &m_historyFile})
-    , m_saveAtQuit(QObject::connect(qApp, &QCoreApplication::aboutToQuit, &m_store, &Store::finalSave))
+    , m_core({.storagePath = m_start.paths.dataDir + "/storage.sqlite3",
+              .backend = m_backend,
+              .ensureAuthenticated = [this]() -> QCoro::Task<Result<>> {
+                  if (!m_auth.isConfigured())
+                      co_return {};
+                  if (const auto user = co_await m_auth.ensureAuthenticated(); !user)
+                      co_return user.failure();
+                  co_return {};
+              },
+              .stateFile = &m_trackerFile,
+              .historyFile = &m_historyFile,
+              .showRecovery = [this](const RecoveryNotice& notice) { showNotice(notice); },
+              .refreshNames = [this](const QString& scope) { m_names.refreshNames(scope); },
+              .showUnsavedAtQuit = [this](const RecoveryNotice& notice) { showNotice(notice); }})
+    , m_saveAtQuit(QObject::connect(qApp, &QCoreApplication::aboutToQuit, &m_core.store, &Store::finalSave))
     , m_updates({
           .auth = &m_auth,
           .updater = m_updater.get(),
           .restart = [this] { return restart(); },
       })
-    , m_activator({.store = m_store,
-                   .backend = m_backend,
-                   .ensureAuthenticated = [this]() -> QCoro::Task<Result<>> {
-                       if (!m_auth.isConfigured())
-                           co_return {};
-                       if (const auto user = co_await m_auth.ensureAuthenticated(); !user)
-                           co_return user.failure();
-                       co_return {};
-                   }})
-    , m_engine({.store = m_store,
-                .settings = m_settings,
-                .windows = m_windows,
-                .desktop = m_desktop,
-                .bus = m_bus,
-                .window = [this](WindowId id) { return m_windows.window(id); },
-                .auth = &m_auth,
-                .reassertTopmost = [this] { m_windows.reassertTopmost(); },
-                .composited = [this] { return m_compositor.running(); },
-                .requestWebBase = config::KVARN_WEB_BASE,
-                .backend = &m_backend,
-                .activator = &m_activator,
-                .version = config::VERSION,
-                .updates = &m_updates})
+    , m_engine(viewParts())
     , m_windows(m_engine, QUrl("qrc:/qt/qml/Pendra/entry/AppWindow.qml"),
                 [this](WindowId id) {
                     qCWarning(lcApp).noquote()
@@ -115,17 +99,28 @@ Application::Application(Start start)
     , m_tray({
                  .openMain = [this] { m_windows.showRestoring(WindowId::Main); },
                  .togglePause = [this] { m_engine.tracker().togglePause(); },
-                 .resetPositions = [this] { emit m_bus.placeOverlays(PlacementCause::ResetPositions); },
+                 .resetPositions = [this] { emit m_core.bus.placeOverlays(PlacementCause::ResetPositions); },
                  .reassertTopmost = [this] { m_windows.reassertTopmost(); },
                  .openSettings = [this] { m_windows.showRestoring(WindowId::Settings); },
                  .quit = quitNow,
              },
              &m_engine, QUrl("qrc:/qt/qml/Pendra/entry/TrayMenu.qml"), {config::APP_ID, installedIconTheme()})
-    , m_deepLinks(m_activator, [this] { return m_settings.current().deepLinkMode == "solo"; })
+    , m_deepLinks(m_core.activator, [this] { return m_core.settings.current().deepLinkMode == "solo"; })
 {
     initServices();
     initViews();
     initShell();
+}
+
+ViewParts Application::viewParts()
+{
+    ViewParts parts = m_core.viewParts(m_windows, m_desktop, [this](WindowId id) { return m_windows.window(id); });
+    parts.auth = &m_auth;
+    parts.reassertTopmost = [this] { m_windows.reassertTopmost(); };
+    parts.composited = [this] { return m_compositor.running(); };
+    parts.version = config::VERSION;
+    parts.updates = &m_updates;
+    return parts;
 }
 
 std::unique_ptr<Updater> Application::makeUpdater()
@@ -172,7 +167,7 @@ void Application::initViews()
 void Application::initShell()
 {
     placeWindows();
-    m_store.start();
+    m_core.store.start();
     startUpdateTrial();
     takeLinks();
     answerLaterStarts();
@@ -188,7 +183,7 @@ void Application::placeWindows()
 {
     QObject::connect(&m_displays, &DisplayWatch::changed, qApp, [this] {
         qCInfo(lcApp).noquote() << "the displays changed: placing the overlays again";
-        emit m_bus.placeOverlays(PlacementCause::DisplaysChanged);
+        emit m_core.bus.placeOverlays(PlacementCause::DisplaysChanged);
     });
     QObject::connect(
         m_windows.window(WindowId::Strip), &QQuickWindow::frameSwapped, qApp,
@@ -213,7 +208,7 @@ void Application::showTray()
         const TrackerStatus status = m_remote.status();
         m_tray.setStatus({statusLine(status), !status.logging});
     };
-    QObject::connect(&m_store, &Store::changed, qApp, trayStatus);
+    QObject::connect(&m_core.store, &Store::changed, qApp, trayStatus);
     if (m_tray.notifier())
         QObject::connect(m_tray.notifier(), &StatusNotifier::hostingKnown, qApp, trayStatus);
 }
@@ -284,7 +279,7 @@ void Application::followStatus(bool json, QObject* connection,
     qCInfo(lcApp).noquote() << "a later start follows the status";
     m_remote.run(RemoteCommand::Status, json, [this, json, connection, reply](const RemoteAnswer& first) {
         reply({first.code, first.text, true});
-        QObject::connect(&m_store, &Store::changed, connection, [this, json, reply, last = first.text]() mutable {
+        QObject::connect(&m_core.store, &Store::changed, connection, [this, json, reply, last = first.text]() mutable {
             if (QString now = m_remote.statusText(json); now != last) {
                 last = std::move(now);
                 reply({exit_code::DONE, last, true});
@@ -305,11 +300,11 @@ Result<> Application::restart()
 {
     QObject::disconnect(m_saveAtQuit);  // saved once, before the next program reads the state
     Result<> restarted = restartInto(
-        m_start.instance, m_executable, [this] { m_store.finalSave(); }, quitNow);
+        m_start.instance, m_executable, [this] { m_core.store.finalSave(); }, quitNow);
     if (restarted)
         qCInfo(lcApp).noquote() << "restarting as " + m_executable;
     else
-        m_saveAtQuit = QObject::connect(qApp, &QCoreApplication::aboutToQuit, &m_store, &Store::finalSave);
+        m_saveAtQuit = QObject::connect(qApp, &QCoreApplication::aboutToQuit, &m_core.store, &Store::finalSave);
     return restarted;
 }
 

@@ -22,7 +22,6 @@
 #include "instance.h"
 #include "link_gate.h"
 #include "live_backend.h"
-#include "local_storage.h"
 #include "log.h"
 #include "log_categories.h"
 #include "name_refresh.h"
@@ -37,6 +36,7 @@
 #include "startup.h"
 #include "state_file.h"
 #include "store.h"
+#include "tracker_core.h"
 #include "tray.h"
 #include "updater.h"
 #include "view_engine.h"
@@ -78,6 +78,7 @@ private:
     void answerLaterStarts();
 
     std::unique_ptr<Updater> makeUpdater();
+    ViewParts viewParts();
     // Starts the installed program and ends this one, or says why it did not.
     Result<> restart();
     void showNotice(const RecoveryNotice& notice);
@@ -87,15 +88,13 @@ private:
     // the autostart entry, the link handler and a restart name every later version too.
     QString m_executable;
 
-    // Storage.
-    shell::SqliteStorage m_storage{m_start.paths.dataDir + "/storage.sqlite3"};
+    // The copies of the state beside the local storage.
     shell::StateFileStore m_stateFile{m_start.paths.dataDir};
     shell::TrackerStateFile m_trackerFile{m_stateFile};
     shell::StateFileStore m_historyStore{m_start.paths.dataDir, QStringLiteral("history.json")};
     shell::TrackerStateFile m_historyFile{m_historyStore};
 
     // Services.
-    EventBus m_bus;
     shell::Autostart m_autostart;
     shell::ShellDesktop m_desktop;
     shell::OauthState m_oauth;
@@ -107,13 +106,11 @@ private:
     DemoBackend m_demo;
     LiveBackend m_live{m_api};
     Backend& m_backend;
-    SettingsService m_settings{m_storage, &m_bus};
+    TrackerCore m_core;
     std::unique_ptr<Updater> m_updater = makeUpdater();
-    Store m_store;
-    NameRefresher m_names{m_store, m_backend, m_auth};
+    NameRefresher m_names{m_core.store, m_backend, m_auth};
     QMetaObject::Connection m_saveAtQuit;
     UpdateFlow m_updates;
-    RequestActivator m_activator;
 
     // Views.
     shell::CompositorWatch m_compositor;
@@ -122,12 +119,12 @@ private:
 
     // Shell.
     shell::TrayMenu m_tray;
-    shell::ActivityMonitor m_activity{m_bus};
+    shell::ActivityMonitor m_activity{m_core.bus};
     shell::DisplayWatch m_displays;
     DeepLinkHandler m_deepLinks;
     LinkGate m_linkGate{[] { return QDeadlineTimer::current().deadline(); }};
-    RemoteControl m_remote{m_store, m_settings, m_engine.windows(), m_engine.tracker()};
-    DBusService m_dbus{m_remote, m_deepLinks, m_linkGate, m_store};
+    RemoteControl m_remote{m_core.store, m_core.settings, m_engine.windows(), m_engine.tracker()};
+    DBusService m_dbus{m_remote, m_deepLinks, m_linkGate, m_core.store};
 };
 
 }  // namespace pendra::app

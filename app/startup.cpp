@@ -21,18 +21,14 @@
 #include "build_config.h"
 #include "command_line.h"
 #include "preview_desktop.h"
-#include "deep_links.h"
-#include "event_bus.h"
 #include "instance.h"
-#include "local_storage.h"
 #include "log.h"
 #include "log_categories.h"
 #include "opening.h"
 #include "package_install.h"
 #include "paths.h"
 #include "result.h"
-#include "settings_service.h"
-#include "store.h"
+#include "tracker_core.h"
 #include "view_engine.h"
 
 namespace pendra::app {
@@ -88,25 +84,14 @@ int runPreview(int argc, char** argv)
     QGuiApplication app(appArguments.argc, appArguments.argv.data());
     app.setApplicationName(config::PRODUCT_NAME);
     QTemporaryDir home;
-    SqliteStorage storage(home.path() + "/preview.sqlite3");
-    EventBus bus;
-    PreviewDesktop desktop;
-    SettingsService settings(storage, &bus);
-    Store store({storage, nullptr, &bus});
-    std::unique_ptr<QQuickWindow> window;
     DemoBackend demo;
-    RequestActivator activator({store, demo, {}});
-    ViewEngine engine({.store = store,
-                       .settings = settings,
-                       .windows = desktop,
-                       .desktop = desktop,
-                       .bus = bus,
-                       .window = [&window](WindowId) { return window.get(); },
-                       .requestWebBase = config::KVARN_WEB_BASE,
-                       .insideShell = false,
-                       .backend = &demo,
-                       .activator = &activator});
-    store.start();
+    TrackerCore core({.storagePath = home.path() + "/preview.sqlite3", .backend = demo});
+    PreviewDesktop desktop;
+    std::unique_ptr<QQuickWindow> window;
+    ViewParts parts = core.viewParts(desktop, desktop, [&window](WindowId) { return window.get(); });
+    parts.insideShell = false;
+    ViewEngine engine(parts);
+    core.store.start();
     QQmlComponent component(&engine, QUrl("qrc:/qt/qml/Pendra/entry/AppWindow.qml"));
     window.reset(qobject_cast<QQuickWindow*>(component.create()));
     if (!window) {
