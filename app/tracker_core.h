@@ -38,8 +38,9 @@ struct TrackerCore {
 
     // What the views are given from here and from the desktop they are shown on; the caller adds
     // the services it has.
-    ViewParts viewParts(WindowControl& windows, Desktop& desktop,
-                        std::function<QQuickWindow*(WindowId)> window);
+    ViewParts viewParts(
+        WindowControl& windows, Desktop& desktop,
+        std::function<QQuickWindow*(WindowId)> window = [](WindowId) -> QQuickWindow* { return nullptr; });
 
     shell::SqliteStorage storage;
     EventBus bus;

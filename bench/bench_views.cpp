@@ -7,11 +7,9 @@
 #include <QtQml/qqmlextensionplugin.h>
 #include <benchmark/benchmark.h>
 
-#include "event_bus.h"
-#include "local_storage.h"
+#include "backend.h"
 #include "preview_desktop.h"
-#include "settings_service.h"
-#include "store.h"
+#include "tracker_core.h"
 #include "view_engine.h"
 
 Q_IMPORT_QML_PLUGIN(PendraPlugin)
@@ -58,13 +56,10 @@ int main(int argc, char** argv)
     QGuiApplication app(argc, argv);
     // What the views read: the settings (the theme) and the state, as the program provides them.
     QTemporaryDir home;
-    pendra::shell::SqliteStorage storage(home.path() + "/storage.sqlite3");
-    pendra::EventBus bus;
+    pendra::DemoBackend demo;
+    pendra::app::TrackerCore core({.storagePath = home.path() + "/storage.sqlite3", .backend = demo});
     pendra::app::PreviewDesktop desktop;
-    pendra::SettingsService settings(storage, &bus);
-    pendra::Store store({storage, nullptr, &bus});
-    pendra::ViewEngine engine(
-        {.store = store, .settings = settings, .windows = desktop, .desktop = desktop, .bus = bus});
+    pendra::ViewEngine engine(core.viewParts(desktop, desktop));
     benchmark::RegisterBenchmark("floatingCard", [&engine](benchmark::State& bench) { floatingCard(bench, engine); })
         ->Arg(0)
         ->Arg(1)

@@ -25,10 +25,9 @@
 #include "auth_service.h"
 #include "backend.h"
 #include "preview_desktop.h"
-#include "event_bus.h"
+#include "tracker_core.h"
 #include "local_storage.h"
 #include "tray.h"
-#include "settings_service.h"
 #include "store.h"
 #include "view_engine.h"
 
@@ -51,27 +50,24 @@ int main(int argc, char** argv)
     }
 
     QTemporaryDir home;
-    pendra::shell::SqliteStorage storage(home.path() + "/storage.sqlite3");
+    const QString storagePath = home.path() + "/storage.sqlite3";
     const std::string fixtureText = fixture.readAll().toStdString();
-    storage.write(pendra::STATE_KEY, fixtureText);
-    storage.write(pendra::SETTINGS_KEY, pendra::Json{{"theme", args[3].toStdString()}}.dump());
-    pendra::EventBus bus;
+    {
+        // The fixture and the theme are in the storage before anything reads it.
+        pendra::shell::SqliteStorage seed(storagePath);
+        seed.write(pendra::STATE_KEY, fixtureText);
+        seed.write(pendra::SETTINGS_KEY, pendra::Json{{"theme", args[3].toStdString()}}.dump());
+    }
+    pendra::DemoBackend demo;
+    pendra::app::TrackerCore core({.storagePath = storagePath, .backend = demo});
+    pendra::Store& store = core.store;
     pendra::app::PreviewDesktop desktop;
-    pendra::SettingsService settings(storage, &bus);
-    pendra::Store store({storage, nullptr, &bus});
     QQuickWindow* shown = nullptr;
     // A label of no window shows the desktop preview, which runs outside the shell as in `pendra --preview`.
     const std::optional<pendra::WindowId> windowId = pendra::windowFromLabel(args[1]);
-    pendra::ViewParts services{
-        .store = store,
-        .settings = settings,
-        .windows = desktop,
-        .desktop = desktop,
-        .bus = bus,
-        .window = [&shown, windowId](pendra::WindowId id) { return id == windowId ? shown : nullptr; },
-        .insideShell = windowId || args[1] == "picker"};
-    pendra::DemoBackend demo;
-    services.backend = &demo;
+    pendra::ViewParts services = core.viewParts(
+        desktop, desktop, [&shown, windowId](pendra::WindowId id) { return id == windowId ? shown : nullptr; });
+    services.insideShell = windowId || args[1] == "picker";
     // Signed out: sign-in is set up, but nothing is stored to sign in silently with.
     QNetworkAccessManager network;
     pendra::AuthService auth({"https://kvarn.invalid", "screenshot", "", "firma.example"}, desktop, network);
