@@ -1,5 +1,7 @@
 // What drawing costs in the views: a floating card with and without its layered shadow, rendered
-// offscreen by the software scene graph (the cheapest machines have no GPU either).
+// offscreen by the software scene graph (the cheapest machines have no GPU either); and what a row
+// list costs when a new list of rows is laid over the shown one, in the same order (every tick)
+// and reversed (a history sorted the other way).
 #include <QGuiApplication>
 #include <QQmlComponent>
 #include <QQuickWindow>
@@ -9,6 +11,7 @@
 
 #include "backend.h"
 #include "preview_desktop.h"
+#include "row_list.h"
 #include "tracker_core.h"
 #include "view_engine.h"
 
@@ -47,6 +50,40 @@ Window {
     }
 }
 
+struct Row {
+    QString key;
+    int value = 0;
+};
+
+class Rows : public pendra::RowList<Row> {
+public:
+    QHash<int, QByteArray> roleNames() const override { return {{Qt::UserRole, "value"}}; }
+
+protected:
+    QVariant value(const Row& row, int) const override { return row.value; }
+    QString key(const Row& row) const override { return row.key; }
+};
+
+std::vector<Row> numberedRows(int count, int value, bool reversed)
+{
+    std::vector<Row> rows;
+    for (int i = 0; i < count; ++i)
+        rows.push_back({QString::number(reversed ? count - 1 - i : i), value});
+    return rows;
+}
+
+void rowListLaidOver(benchmark::State& bench, bool reversed)
+{
+    const int count = int(bench.range(0));
+    Rows rows;
+    int value = 0;
+    rows.setRows(numberedRows(count, value, false));
+    for (auto _ : bench) {
+        ++value;
+        rows.setRows(numberedRows(count, value, reversed && value % 2 == 1));
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -63,6 +100,13 @@ int main(int argc, char** argv)
     benchmark::RegisterBenchmark("floatingCard", [&engine](benchmark::State& bench) { floatingCard(bench, engine); })
         ->Arg(0)
         ->Arg(1)
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("rowListSameOrder", [](benchmark::State& bench) { rowListLaidOver(bench, false); })
+        ->Arg(10'000)
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("rowListReversed", [](benchmark::State& bench) { rowListLaidOver(bench, true); })
+        ->Arg(1'000)
+        ->Arg(10'000)
         ->Unit(benchmark::kMillisecond);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
