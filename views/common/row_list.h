@@ -9,7 +9,7 @@
 #include <QHash>
 #include <QSet>
 #include <algorithm>
-#include <deque>
+#include <optional>
 #include <vector>
 
 namespace pendra {
@@ -51,10 +51,17 @@ public:
         const int before = int(m_rows.size());
         const QList<int> roles = roleNames().keys();
         removeRowsMissingFrom(next);
-        ShownPlaces places(*this);
+        // Rows mostly keep their order from one list to the next (every tick): each is found at
+        // its own place until the first that is not, and only then are the rest looked up by key.
+        std::optional<ShownPlaces> places;
         for (int i = 0; i < int(next.size()); ++i) {
             Row& wanted = next[std::size_t(i)];
-            const int at = places.take(key(wanted), i);
+            int at = i;
+            if (places || i >= int(m_rows.size()) || key(m_rows[std::size_t(i)]) != key(wanted)) {
+                if (!places)
+                    places.emplace(*this, i);
+                at = places->take(key(wanted), i);
+            }
             if (at < 0) {
                 beginInsertRows({}, i, i);
                 m_rows.insert(m_rows.begin() + i, std::move(wanted));
@@ -88,19 +95,25 @@ protected:
     virtual QString key(const Row& row) const = 0;
 
 private:
-    // Where the shown rows are while a new list is laid over them. Rows before the one being
-    // placed are done; the shown rows not yet placed follow in their old order. So a row's place
-    // is the number of rows placed plus the unplaced rows that were before it (a Fenwick tree over
-    // the old order counts those): a reorder of n rows costs n log n, not n² key comparisons.
+    // Where the shown rows are while a new list is laid over them, from the first row that was not
+    // at its own place. Rows before the one being placed are done; the shown rows not yet placed
+    // follow in their old order. So a row's place is the number of rows placed plus the unplaced
+    // rows that were before it (a Fenwick tree over the old order counts those): a reorder of n
+    // rows costs n log n, not n² key comparisons.
     class ShownPlaces {
     public:
-        explicit ShownPlaces(const RowList& list)
-            : m_unplacedBefore(list.m_rows.size() + 1, 0)
+        // Over the shown rows from `from` on, none of them placed yet.
+        ShownPlaces(const RowList& list, int from)
+            : m_sameKeyAfter(list.m_rows.size() - std::size_t(from), -1)
+            , m_unplacedBefore(m_sameKeyAfter.size() + 1, 0)
         {
-            for (std::size_t old = 0; old < list.m_rows.size(); ++old) {
-                m_byKey[list.key(list.m_rows[old])].push_back(int(old));
-                // Every row starts unplaced: each tree node counts the span it covers.
-                const std::size_t node = old + 1;
+            for (int old = int(m_sameKeyAfter.size()) - 1; old >= 0; --old) {
+                int& first = m_firstByKey[list.key(list.m_rows[std::size_t(from + old)])];
+                m_sameKeyAfter[std::size_t(old)] = first - 1;  // 0, a new key: -1, none after
+                first = old + 1;
+            }
+            // Every row starts unplaced: each tree node counts the span it covers.
+            for (std::size_t node = 1; node < m_unplacedBefore.size(); ++node) {
                 m_unplacedBefore[node] += 1;
                 if (const std::size_t parent = node + (node & -node); parent < m_unplacedBefore.size())
                     m_unplacedBefore[parent] += m_unplacedBefore[node];
@@ -111,11 +124,11 @@ private:
         // that row marked placed; -1 when no unplaced row has it.
         int take(const QString& key, int placed)
         {
-            const auto rows = m_byKey.find(key);
-            if (rows == m_byKey.end() || rows->empty())
+            const auto first = m_firstByKey.find(key);
+            if (first == m_firstByKey.end() || *first == 0)
                 return -1;
-            const int old = rows->front();
-            rows->pop_front();
+            const int old = *first - 1;
+            *first = m_sameKeyAfter[std::size_t(old)] + 1;
             const int at = placed + unplacedBefore(old);
             for (std::size_t node = std::size_t(old) + 1; node < m_unplacedBefore.size(); node += node & -node)
                 m_unplacedBefore[node] -= 1;
@@ -131,7 +144,10 @@ private:
             return count;
         }
 
-        QHash<QString, std::deque<int>> m_byKey;  // old places by key, first first
+        // The first unplaced row of each key, by its old place plus one (0: none left), and the
+        // next row of the same key after each: the rows of one key in their old order.
+        QHash<QString, int> m_firstByKey;
+        std::vector<int> m_sameKeyAfter;
         std::vector<int> m_unplacedBefore;
     };
 
