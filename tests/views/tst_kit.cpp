@@ -80,6 +80,37 @@ private slots:
         QCOMPARE(window->property("said").toString(), said);
     }
 
+    // A button under the pointer keeps the card it sits on hovered (a panel stays down while the
+    // pointer is on one of its buttons), shows its tooltip, and still takes a click.
+    void aHoveredButtonKeepsItsCardHovered()
+    {
+        support::AppFixture app;
+        auto window = windowOf(app, R"(
+import QtQuick
+import Pendra
+Window {
+    width: 300; height: 200
+    property alias cardHovered: cardHover.hovered
+    property int clicks: 0
+    Rectangle {
+        width: 300; height: 200
+        HoverHandler { id: cardHover }
+        KitButton { x: 100; y: 80; width: 100; height: 40; text: "+"; tooltip: "Přidat požadavek"
+                    onClicked: clicks++ }
+    }
+}
+)");
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        QTest::mouseMove(window.get(), QPoint(20, 20));
+        QTRY_VERIFY(window->property("cardHovered").toBool());
+        QTest::mouseMove(window.get(), QPoint(150, 100));
+        QTRY_VERIFY(!support::findAccessible(window.get(), "Přidat požadavek", QAccessible::ToolTip).empty());
+        QVERIFY(window->property("cardHovered").toBool());
+        QTest::mouseClick(window.get(), Qt::LeftButton, {}, QPoint(150, 100));
+        QCOMPARE(window->property("clicks").toInt(), 1);
+        QVERIFY(window->property("cardHovered").toBool());
+    }
+
     // While an update is applied its buttons say so and refuse.
     void aBusyUpdateBannerRefuses()
     {
