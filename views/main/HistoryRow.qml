@@ -34,6 +34,18 @@ Item {
         sourceComponent: root.day ? heading : entry
     }
 
+    component FieldLine: Text {
+        required property int line
+
+        width: parent ? parent.width : 0
+        visible: line < root.fields.length
+        text: visible ? root.fields[line] : ""
+        elide: Text.ElideRight
+        color: line === 0 ? Theme.text : line === 1 ? Theme.text2 : Theme.text3
+        font.pointSize: Theme.pt(line === 0 ? 12 : line === 1 ? 10.5 : 9.5)
+        font.weight: line === 0 ? Font.DemiBold : Font.Normal
+    }
+
     Component {
         id: heading
 
@@ -134,19 +146,12 @@ Item {
                 x: 10
                 anchors.verticalCenter: parent.verticalCenter
                 width: controls.x - 21
-                Repeater {
-                    model: root.fields
-                    Text {
-                        required property int index
-                        readonly property string field: root.fields[index]
-                        width: parent.width
-                        text: field
-                        elide: Text.ElideRight
-                        color: index === 0 ? Theme.text : index === 1 ? Theme.text2 : Theme.text3
-                        font.pointSize: Theme.pt(index === 0 ? 12 : index === 1 ? 10.5 : 9.5)
-                        font.weight: index === 0 ? Font.DemiBold : Font.Normal
-                    }
-                }
+                // A line per shown field (at most four): fixed lines, not a repeater, since every
+                // row in view carries them and a repeater brings a model of its own.
+                FieldLine { line: 0 }
+                FieldLine { line: 1 }
+                FieldLine { line: 2 }
+                FieldLine { line: 3 }
             }
         }
     }
