@@ -11,7 +11,7 @@
 
 #include "backend.h"
 #include "preview_desktop.h"
-#include "row_list.h"
+#include "keyed_rows.h"
 #include "tracker_core.h"
 #include "view_engine.h"
 
@@ -50,23 +50,9 @@ Window {
     }
 }
 
-struct Row {
-    QString key;
-    int value = 0;
-};
-
-class Rows : public pendra::RowList<Row> {
-public:
-    QHash<int, QByteArray> roleNames() const override { return {{Qt::UserRole, "value"}}; }
-
-protected:
-    QVariant value(const Row& row, int) const override { return row.value; }
-    QString key(const Row& row) const override { return row.key; }
-};
-
-std::vector<Row> numberedRows(int count, int value, bool reversed)
+std::vector<support::KeyedRow> numberedRows(int count, int value, bool reversed)
 {
-    std::vector<Row> rows;
+    std::vector<support::KeyedRow> rows;
     for (int i = 0; i < count; ++i)
         rows.push_back({QString::number(reversed ? count - 1 - i : i), value});
     return rows;
@@ -75,7 +61,7 @@ std::vector<Row> numberedRows(int count, int value, bool reversed)
 void rowListLaidOver(benchmark::State& bench, bool reversed)
 {
     const int count = int(bench.range(0));
-    Rows rows;
+    support::KeyedRows rows;
     int value = 0;
     rows.setRows(numberedRows(count, value, false));
     for (auto _ : bench) {

@@ -1,28 +1,16 @@
 #include <QAbstractItemModelTester>
 #include <QtTest/QtTest>
 
-#include "row_list.h"
+#include "keyed_rows.h"
 
 namespace {
 
-struct Row {
-    QString key;
-    int value = 0;
-};
+using support::KeyedRow;
+using Rows = support::KeyedRows;
 
-class Rows : public pendra::RowList<Row> {
-public:
-    enum Role { ValueRole = Qt::UserRole + 1 };
-    QHash<int, QByteArray> roleNames() const override { return {{ValueRole, "value"}}; }
-
-protected:
-    QVariant value(const Row& row, int role) const override { return role == ValueRole ? row.value : QVariant(); }
-    QString key(const Row& row) const override { return row.key; }
-};
-
-std::vector<Row> rowsOf(const QStringList& keys, int value)
+std::vector<KeyedRow> rowsOf(const QStringList& keys, int value)
 {
-    std::vector<Row> rows;
+    std::vector<KeyedRow> rows;
     for (const QString& key : keys)
         rows.push_back({key, value});
     return rows;
@@ -31,7 +19,7 @@ std::vector<Row> rowsOf(const QStringList& keys, int value)
 QStringList keysOf(const Rows& rows)
 {
     QStringList keys;
-    for (const Row& row : rows.rows())
+    for (const KeyedRow& row : rows.rows())
         keys << row.key;
     return keys;
 }
