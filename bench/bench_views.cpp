@@ -1,7 +1,9 @@
 // What drawing costs in the views: a floating card with and without its layered shadow, rendered
 // offscreen by the software scene graph (the cheapest machines have no GPU either); and what a row
 // list costs when a new list of rows is laid over the shown one, in the same order (every tick)
-// and reversed (a history sorted the other way).
+// and reversed (a history sorted the other way); and the heap that a history row in view keeps.
+#include <malloc.h>
+
 #include <QGuiApplication>
 #include <QQmlComponent>
 #include <QQuickWindow>
@@ -50,6 +52,63 @@ Window {
     }
 }
 
+// The heap that a history row keeps once drawn: every row in view costs this while the main
+// window is open. Measured between 10 rows and 50 in one window, so that neither the window's
+// buffer nor what the first rows make once (the types, the glyphs) counts.
+void historyRowHeap(benchmark::State& bench, pendra::ViewEngine& engine)
+{
+    QQmlComponent component(&engine);
+    component.setData(QByteArray(R"(
+import QtQuick
+import Pendra
+Window {
+    id: window
+    property bool day
+    property int rows
+    width: 640; height: 2400; color: Theme.surface3
+    Column {
+        width: parent.width
+        Repeater {
+            model: window.rows
+            HistoryRow {
+                required property int index
+                width: parent.width
+                day: window.day
+                dayLabel: "Pondělí 4. 1."
+                daysAgo: "před 2 dny"
+                firstDay: index === 0
+                tno: "T" + (4100 + index)
+                fields: ["Úprava přehledu výkazů", "Interní vývoj", "Sprint 12"]
+                logged: "1:25:00"
+            }
+        }
+    }
+}
+)"),
+                      QUrl("qrc:/bench_history_rows.qml"));
+    std::unique_ptr<QQuickWindow> window(qobject_cast<QQuickWindow*>(component.create()));
+    if (!window) {
+        bench.SkipWithError(qPrintable(component.errorString()));
+        return;
+    }
+    window->setProperty("day", bench.range(0) != 0);
+    window->show();
+    const auto heapWith = [&window](int rows) {
+        window->setProperty("rows", rows);
+        benchmark::DoNotOptimize(window->grabWindow());
+        return double(mallinfo2().uordblks);
+    };
+    constexpr int few = 10;
+    constexpr int many = 50;
+    double perRow = 0;
+    for (auto _ : bench) {
+        const double before = heapWith(few);
+        perRow = (heapWith(many) - before) / (many - few);
+        heapWith(0);
+    }
+    bench.counters["heap_bytes_per_row"] = perRow;
+}
+
 std::vector<support::KeyedRow> numberedRows(int count, int value, bool reversed)
 {
     std::vector<support::KeyedRow> rows;
@@ -86,6 +145,13 @@ int main(int argc, char** argv)
     benchmark::RegisterBenchmark("floatingCard", [&engine](benchmark::State& bench) { floatingCard(bench, engine); })
         ->Arg(0)
         ->Arg(1)
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("historyRowHeap",
+                                 [&engine](benchmark::State& bench) { historyRowHeap(bench, engine); })
+        ->ArgName("day")
+        ->Arg(0)
+        ->Arg(1)
+        ->Iterations(3)
         ->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("rowListSameOrder", [](benchmark::State& bench) { rowListLaidOver(bench, false); })
         ->Arg(10'000)
