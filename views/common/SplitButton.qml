@@ -2,7 +2,8 @@ import QtQuick
 import Pendra
 
 // Two adjoining buttons, rounded together at the outer corners: the main action, and "!" — this one, and pause every other active request.
-Row {
+// One frame round both, parted by a line: lists carry one in every row.
+Item {
     id: root
 
     property string mainText
@@ -19,8 +20,24 @@ Row {
     signal soloClicked()
 
     readonly property color frame: tone === "accent" ? Theme.accent : Theme.border2
-    readonly property color fill: tone === "accent" ? Theme.accentDim : "transparent"
     readonly property color ink: tone === "accent" ? Theme.accent : Theme.text2
+
+    implicitWidth: mainWidth + soloWidth
+    implicitHeight: buttonHeight
+
+    Rectangle {
+        anchors.fill: parent
+        radius: Theme.radiusSm
+        color: root.tone === "accent" ? Theme.accentDim : "transparent"
+        border.color: root.frame
+        border.width: 1
+    }
+    Rectangle {
+        x: root.mainWidth
+        width: 1
+        height: root.buttonHeight
+        color: root.frame
+    }
 
     KitButton {
         width: root.mainWidth
@@ -28,38 +45,20 @@ Row {
         text: root.mainText
         tooltip: root.mainTooltip
         fontPx: root.fontPx
-        color: "transparent"
         border.width: 0
         textColor: root.ink
         onClicked: root.mainClicked()
-
-        CornerBox {
-            anchors.fill: parent
-            z: -1
-            fillColor: root.fill
-            frameColor: root.frame
-            roundRight: false
-            rightFrame: false
-        }
     }
     KitButton {
+        x: root.mainWidth
         width: root.soloWidth
         height: root.buttonHeight
         text: "!"
         tooltip: root.soloTooltip
         fontPx: root.soloFontPx
         fontWeight: Font.ExtraBold
-        color: "transparent"
         border.width: 0
         textColor: root.ink
         onClicked: root.soloClicked()
-
-        CornerBox {
-            anchors.fill: parent
-            z: -1
-            fillColor: root.fill
-            frameColor: root.frame
-            roundLeft: false
-        }
     }
 }
