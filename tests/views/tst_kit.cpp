@@ -282,6 +282,37 @@ Window {
         QCOMPARE(window->property("contentY").toDouble(), 450.0);
     }
 
+    // A control that goes while its hover text shows takes the text with it, and a control that
+    // comes in its place shows its own.
+    void aHoverTextGoesWithItsControl()
+    {
+        support::AppFixture app;
+        auto window = windowOf(app, R"(
+import QtQuick
+import Pendra
+Window {
+    width: 300; height: 200
+    property alias shown: button.active
+    Loader {
+        id: button
+        x: 100; y: 80
+        sourceComponent: KitButton { width: 100; height: 40; text: "+"; tooltip: "Přidat požadavek" }
+    }
+}
+)");
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        const auto tips = [&] {
+            return support::findAccessible(window.get(), "Přidat požadavek", QAccessible::ToolTip);
+        };
+        QTest::mouseMove(window.get(), QPoint(150, 100));
+        QTRY_COMPARE(tips().size(), std::size_t(1));
+        window->setProperty("shown", false);
+        QTRY_COMPARE(tips().size(), std::size_t(0));
+        window->setProperty("shown", true);
+        QTest::mouseMove(window.get(), QPoint(151, 101));
+        QTRY_COMPARE(tips().size(), std::size_t(1));
+    }
+
     // A note cannot grow beyond 2000 characters, however it arrives.
     void aNoteStopsAt2000Characters()
     {

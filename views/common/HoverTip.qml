@@ -1,7 +1,8 @@
 import QtQuick
 import Pendra
 
-// A control's hover text: asked for while `shown`, withdrawn when it is not or the control goes.
+// A control's hover text: asked for while `shown`, withdrawn when it is not (and by the hover texts
+// themselves when the control goes).
 QtObject {
     id: root
 
@@ -11,5 +12,4 @@ QtObject {
 
     onShownChanged: shown ? ToolTips.request(host, text) : ToolTips.withdraw(host)
     onTextChanged: ToolTips.update(host, text)
-    Component.onDestruction: ToolTips.withdraw(host)
 }

@@ -37,20 +37,16 @@ Rectangle {
         font.weight: root.fontWeight
     }
 
-    // Hover from a mouse area that takes no button: in this Qt a HoverHandler under a resting
-    // pointer grows a list of the pointer's at every frame in which something under it moved, and
-    // does not empty it while the pointer rests (half a megabyte in half a minute of scrolling
-    // the history).
+    // Hover and clicks from one mouse area: in this Qt a HoverHandler under a resting pointer grows
+    // a list of the pointer's at every frame in which something under it moved, and does not empty
+    // it while the pointer rests (half a megabyte in half a minute of scrolling the history).
     MouseArea {
         id: hover
 
         anchors.fill: parent
-        acceptedButtons: Qt.NoButton
         hoverEnabled: true
         cursorShape: root.enabled ? Qt.PointingHandCursor : Qt.ForbiddenCursor
-    }
-    TapHandler {
-        onTapped: root.clicked()
+        onClicked: root.clicked()
     }
 
     HoverTip {

@@ -9,6 +9,8 @@ import QtQuick
 QtObject {
     id: root
 
+    // Cleared when the control goes, and the bubble with it: a control need not withdraw its text
+    // as it goes.
     property Item host: null
     property string text
     property Item bubble: null
@@ -17,6 +19,11 @@ QtObject {
     readonly property Timer delay: Timer {
         interval: 600
         onTriggered: root.show()
+    }
+
+    onHostChanged: if (!host) {
+        delay.stop()
+        hide()
     }
 
     function request(control: Item, text: string) {
