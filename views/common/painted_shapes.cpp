@@ -158,7 +158,9 @@ CornerBox::CornerBox(QQuickItem* parent)
 
 void CornerBox::paint(QPainter* painter)
 {
-    const qreal o = m_frameWidth / 2;
+    // The fill stops half a pixel inside the item, where its antialiased edge meets the frame drawn
+    // round the row.
+    const qreal o = 0.5;
     const qreal w = width() - o;
     const qreal h = height() - o;
     // As in CSS, corners never take more than the side they sit on.
@@ -166,7 +168,7 @@ void CornerBox::paint(QPainter* painter)
         std::max<qreal>(0, std::min({m_radius, height() / 2, m_roundLeft && m_roundRight ? width() / 2 : width()}) - o);
     const qreal rl = m_roundLeft ? r : 0;
     const qreal rr = m_roundRight ? r : 0;
-    // The outline through the middle of the frame, from the bottom of the right side round to its top.
+    // The outline, from the bottom of the right side round to its top.
     QPainterPath outline;
     outline.moveTo(w, h - rr);
     if (rr > 0)
@@ -180,12 +182,9 @@ void CornerBox::paint(QPainter* painter)
     outline.lineTo(w - rr, o);
     if (rr > 0)
         outline.arcTo(QRectF(w - 2 * rr, o, 2 * rr, 2 * rr), 90, -90);
+    outline.closeSubpath();
     painter->setRenderHint(QPainter::Antialiasing);
-    QPainterPath closed = outline;
-    closed.closeSubpath();
-    painter->fillPath(closed, m_fillColor);
-    if (m_frameColor.alpha() > 0 && m_frameWidth > 0)
-        painter->strokePath(m_rightFrame ? closed : outline, QPen(m_frameColor, m_frameWidth));
+    painter->fillPath(outline, m_fillColor);
 }
 
 }  // namespace pendra

@@ -49,29 +49,22 @@ private:
     qreal m_lineWidth = 2;
 };
 
-// A box whose left and right corners are rounded apart, with a frame that may leave out its right
-// side: the halves of a split button and the ends of a segmented row.
+// A filled box whose left and right corners are rounded apart: the selected end of a segmented row.
 class CornerBox : public QQuickPaintedItem {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(QColor fillColor MEMBER m_fillColor WRITE setFillColor NOTIFY lookChanged)
-    Q_PROPERTY(QColor frameColor MEMBER m_frameColor WRITE setFrameColor NOTIFY lookChanged)
-    Q_PROPERTY(qreal frameWidth MEMBER m_frameWidth WRITE setFrameWidth NOTIFY lookChanged)
     Q_PROPERTY(qreal radius MEMBER m_radius WRITE setRadius NOTIFY lookChanged)
     Q_PROPERTY(bool roundLeft MEMBER m_roundLeft WRITE setRoundLeft NOTIFY lookChanged)
     Q_PROPERTY(bool roundRight MEMBER m_roundRight WRITE setRoundRight NOTIFY lookChanged)
-    Q_PROPERTY(bool rightFrame MEMBER m_rightFrame WRITE setRightFrame NOTIFY lookChanged)
 
 public:
     explicit CornerBox(QQuickItem* parent = nullptr);
 
     void setFillColor(const QColor& c) { set(m_fillColor, c); }
-    void setFrameColor(const QColor& c) { set(m_frameColor, c); }
-    void setFrameWidth(qreal w) { set(m_frameWidth, w); }
     void setRadius(qreal r) { set(m_radius, r); }
     void setRoundLeft(bool on) { set(m_roundLeft, on); }
     void setRoundRight(bool on) { set(m_roundRight, on); }
-    void setRightFrame(bool on) { set(m_rightFrame, on); }
 
     void paint(QPainter* painter) override;
 
@@ -90,12 +83,9 @@ private:
     }
 
     QColor m_fillColor{Qt::transparent};
-    QColor m_frameColor{Qt::transparent};
-    qreal m_frameWidth = 1;
     qreal m_radius = 10;
     bool m_roundLeft = true;
     bool m_roundRight = true;
-    bool m_rightFrame = true;
 };
 
 }  // namespace pendra
