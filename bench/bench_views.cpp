@@ -21,11 +21,26 @@ Q_IMPORT_QML_PLUGIN(PendraPlugin)
 
 namespace {
 
+// A window made from the text, shown; none when the text does not make one (the benchmark then
+// says why and is skipped).
+std::unique_ptr<QQuickWindow> shownWindow(benchmark::State& bench, pendra::ViewEngine& engine, const char* qml,
+                                          const QString& name)
+{
+    QQmlComponent component(&engine);
+    component.setData(QByteArray(qml), QUrl("qrc:/" + name));
+    std::unique_ptr<QQuickWindow> window(qobject_cast<QQuickWindow*>(component.create()));
+    if (!window) {
+        bench.SkipWithError(qPrintable(component.errorString()));
+        return nullptr;
+    }
+    window->show();
+    return window;
+}
+
 void floatingCard(benchmark::State& bench, pendra::ViewEngine& engine)
 {
     const bool shadow = bench.range(0) != 0;
-    QQmlComponent component(&engine);
-    component.setData(QByteArray(R"(
+    const std::unique_ptr<QQuickWindow> window = shownWindow(bench, engine, R"(
 import QtQuick
 import Pendra
 Window {
@@ -36,15 +51,11 @@ Window {
                 color: Theme.surfaceSolid; border.color: Theme.border2 }
     Shadow { id: shadow; target: card }
 }
-)"),
-                      QUrl("qrc:/bench_card.qml"));
-    std::unique_ptr<QQuickWindow> window(qobject_cast<QQuickWindow*>(component.create()));
-    if (!window) {
-        bench.SkipWithError(qPrintable(component.errorString()));
+)",
+                                                             "bench_card.qml");
+    if (!window)
         return;
-    }
     window->setProperty("shadowShown", shadow);
-    window->show();
     int frame = 0;
     for (auto _ : bench) {
         window->setProperty("shift", (++frame % 2) ? 1 : 0);  // a change, so that every frame is drawn again
@@ -57,8 +68,7 @@ Window {
 // buffer nor what the first rows make once (the types, the glyphs) counts.
 void historyRowHeap(benchmark::State& bench, pendra::ViewEngine& engine)
 {
-    QQmlComponent component(&engine);
-    component.setData(QByteArray(R"(
+    const std::unique_ptr<QQuickWindow> window = shownWindow(bench, engine, R"(
 import QtQuick
 import Pendra
 Window {
@@ -84,15 +94,11 @@ Window {
         }
     }
 }
-)"),
-                      QUrl("qrc:/bench_history_rows.qml"));
-    std::unique_ptr<QQuickWindow> window(qobject_cast<QQuickWindow*>(component.create()));
-    if (!window) {
-        bench.SkipWithError(qPrintable(component.errorString()));
+)",
+                                                             "bench_history_rows.qml");
+    if (!window)
         return;
-    }
     window->setProperty("day", bench.range(0) != 0);
-    window->show();
     const auto heapWith = [&window](int rows) {
         window->setProperty("rows", rows);
         benchmark::DoNotOptimize(window->grabWindow());
