@@ -13,10 +13,15 @@ Rectangle {
     property real padX: 9
     property real padY: 0
     property real disabledOpacity: .45
-    // Words name the button; a lone symbol (✕, ▶, ❚❚, +, ⤢, !) leaves the name to the tooltip.
-    readonly property string accessibleName: /[0-9A-Za-zÀ-ž]/.test(text) || tooltip === "" ? text : tooltip
 
     signal clicked()
+
+    // The hover text, asked for while the pointer is on the button. Asked for here rather than by
+    // a HoverTip: a button is in every row of a list, and the tip would be one more object each.
+    function showTip() {
+        hover.containsMouse && root.tooltip !== "" ? ToolTips.request(root, root.tooltip) : ToolTips.withdraw(root)
+    }
+    onTooltipChanged: showTip()
 
     implicitWidth: label.implicitWidth + 2 * padX
     implicitHeight: label.implicitHeight + 2 * padY
@@ -47,16 +52,12 @@ Rectangle {
         hoverEnabled: true
         cursorShape: root.enabled ? Qt.PointingHandCursor : Qt.ForbiddenCursor
         onClicked: root.clicked()
-    }
-
-    HoverTip {
-        host: root
-        text: root.tooltip
-        shown: hover.containsMouse && root.tooltip !== ""
+        onContainsMouseChanged: root.showTip()
     }
 
     Accessible.role: Accessible.Button
-    Accessible.name: root.accessibleName
+    // Words name the button; a lone symbol (✕, ▶, ❚❚, +, ⤢, !) leaves the name to the tooltip.
+    Accessible.name: /[0-9A-Za-zÀ-ž]/.test(root.text) || root.tooltip === "" ? root.text : root.tooltip
     Accessible.description: root.tooltip
     Accessible.onPressAction: if (root.enabled) root.clicked()
 }
