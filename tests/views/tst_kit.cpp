@@ -313,6 +313,58 @@ Window {
         QTRY_COMPARE(tips().size(), std::size_t(1));
     }
 
+    // Each half of a split button shows its own hover text and takes its own click; moving from
+    // one half to the other swaps the texts.
+    void aSplitButtonsHalvesAnswerApart_data()
+    {
+        QTest::addColumn<QPoint>("at");
+        QTest::addColumn<QString>("tip");
+        QTest::addColumn<QString>("otherTip");
+        QTest::addColumn<QString>("said");
+        QTest::newRow("main") << QPoint(120, 90) << "Spustit"
+                              << "Jen tento"
+                              << "main";
+        QTest::newRow("solo") << QPoint(165, 90) << "Jen tento"
+                              << "Spustit"
+                              << "solo";
+    }
+    void aSplitButtonsHalvesAnswerApart()
+    {
+        QFETCH(QPoint, at);
+        QFETCH(QString, tip);
+        QFETCH(QString, otherTip);
+        QFETCH(QString, said);
+        support::AppFixture app;
+        auto window = windowOf(app, R"(
+import QtQuick
+import Pendra
+Window {
+    width: 300; height: 200
+    property string said
+    SplitButton {
+        x: 100; y: 80; buttonHeight: 20; mainWidth: 50; soloWidth: 30
+        mainText: "▶"; mainTooltip: "Spustit"; soloTooltip: "Jen tento"
+        onMainClicked: said = "main"
+        onSoloClicked: said = "solo"
+    }
+}
+)");
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        const auto tips = [&](const QString& name) {
+            return support::findAccessible(window.get(), name, QAccessible::ToolTip).size();
+        };
+        const QPoint other = at.x() < 150 ? QPoint(165, 90) : QPoint(120, 90);
+        QTest::mouseMove(window.get(), other);
+        QTRY_COMPARE(tips(otherTip), std::size_t(1));
+        QTest::mouseMove(window.get(), at);
+        QTRY_COMPARE(tips(tip), std::size_t(1));
+        QCOMPARE(tips(otherTip), std::size_t(0));
+        QTest::mouseClick(window.get(), Qt::LeftButton, {}, at);
+        QCOMPARE(window->property("said").toString(), said);
+        QTest::mouseMove(window.get(), QPoint(20, 20));
+        QTRY_COMPARE(tips(tip), std::size_t(0));
+    }
+
     // A note cannot grow beyond 2000 characters, however it arrives.
     void aNoteStopsAt2000Characters()
     {
