@@ -2,9 +2,8 @@ import QtQuick
 import Pendra
 
 // Two adjoining buttons, rounded together at the outer corners: the main action, and "!" — this one, and pause every other active request.
-// One control: one frame parted by a line, one mouse area, and each half a text that accessibility
-// tools press as a button. Lists carry one in every row.
-Rectangle {
+// One frame round both, parted by a line: lists carry one in every row.
+Item {
     id: root
 
     property string mainText
@@ -20,79 +19,46 @@ Rectangle {
     signal mainClicked()
     signal soloClicked()
 
+    readonly property color frame: tone === "accent" ? Theme.accent : Theme.border2
     readonly property color ink: tone === "accent" ? Theme.accent : Theme.text2
-    // The half under the pointer: its hover text is the one asked for.
-    readonly property Half hovered: !pointer.containsMouse ? null : pointer.mouseX < mainWidth ? main : solo
 
     implicitWidth: mainWidth + soloWidth
     implicitHeight: buttonHeight
-    radius: Theme.radiusSm
-    color: tone === "accent" ? Theme.accentDim : "transparent"
-    border.color: tone === "accent" ? Theme.accent : Theme.border2
-    border.width: 1
-    opacity: enabled ? 1 : .45
 
-    onHoveredChanged: {
-        ToolTips.withdraw(main)
-        ToolTips.withdraw(solo)
-        if (hovered && hovered.tip !== "")
-            ToolTips.request(hovered, hovered.tip)
-    }
-
-    component Half: Text {
-        required property string tip
-
-        signal pressed()
-
-        horizontalAlignment: Text.AlignHCenter
-        verticalAlignment: Text.AlignVCenter
-        font.family: Theme.font
-
-        Accessible.role: Accessible.Button
-        // Words name a half; a lone symbol (▶, ❚❚, !) leaves the name to the tooltip.
-        Accessible.name: /[0-9A-Za-zÀ-ž]/.test(text) || tip === "" ? text : tip
-        Accessible.description: tip
-        Accessible.onPressAction: pressed()
-    }
-
-    Half {
-        id: main
-
-        width: root.mainWidth
-        height: root.buttonHeight
-        text: root.mainText
-        color: root.ink
-        tip: root.mainTooltip
-        font.pointSize: Theme.pt(root.fontPx)
-        font.weight: Font.DemiBold
-        onPressed: if (root.enabled) root.mainClicked()
+    Rectangle {
+        anchors.fill: parent
+        radius: Theme.radiusSm
+        color: root.tone === "accent" ? Theme.accentDim : "transparent"
+        border.color: root.frame
+        border.width: 1
     }
     Rectangle {
         x: root.mainWidth
         width: 1
         height: root.buttonHeight
-        color: root.border.color
+        color: root.frame
     }
-    Half {
-        id: solo
 
+    KitButton {
+        width: root.mainWidth
+        height: root.buttonHeight
+        text: root.mainText
+        tooltip: root.mainTooltip
+        fontPx: root.fontPx
+        border.width: 0
+        textColor: root.ink
+        onClicked: root.mainClicked()
+    }
+    KitButton {
         x: root.mainWidth
         width: root.soloWidth
         height: root.buttonHeight
         text: "!"
-        color: root.ink
-        tip: root.soloTooltip
-        font.pointSize: Theme.pt(root.soloFontPx)
-        font.weight: Font.ExtraBold
-        onPressed: if (root.enabled) root.soloClicked()
-    }
-
-    MouseArea {
-        id: pointer
-
-        anchors.fill: parent
-        hoverEnabled: true
-        cursorShape: root.enabled ? Qt.PointingHandCursor : Qt.ForbiddenCursor
-        onClicked: (mouse) => mouse.x < root.mainWidth ? root.mainClicked() : root.soloClicked()
+        tooltip: root.soloTooltip
+        fontPx: root.soloFontPx
+        fontWeight: Font.ExtraBold
+        border.width: 0
+        textColor: root.ink
+        onClicked: root.soloClicked()
     }
 }
