@@ -1,8 +1,8 @@
 pragma Singleton
 import QtQuick
 
-// The one hover text of all windows: asked for by a control's HoverTip, shown after 600 ms above
-// every other item of the control's window, kept inside the window, and gone when the control
+// The one hover text of all windows: asked for by a button itself and by other controls through a
+// HoverTip, shown after 600 ms above every other item of the control's window, kept inside the window, and gone when the control
 // withdraws it. The bubble is built only while it is shown. (The bubble is a file of its own and
 // this singleton does not import the module: the module's other singleton, the theme, would make
 // the two depend on each other.)
