@@ -314,25 +314,27 @@ Window {
     }
 
     // Each half of a split button shows its own hover text and takes its own click; moving from
-    // one half to the other swaps the texts.
+    // one half (`from`) to the other (`at`) swaps the texts.
     void aSplitButtonsHalvesAnswerApart_data()
     {
+        QTest::addColumn<QPoint>("from");
         QTest::addColumn<QPoint>("at");
-        QTest::addColumn<QString>("tip");
         QTest::addColumn<QString>("otherTip");
+        QTest::addColumn<QString>("tip");
         QTest::addColumn<QString>("said");
-        QTest::newRow("main") << QPoint(120, 90) << "Spustit"
-                              << "Jen tento"
-                              << "main";
-        QTest::newRow("solo") << QPoint(165, 90) << "Jen tento"
+        QTest::newRow("main") << QPoint(165, 90) << QPoint(120, 90) << "Jen tento"
                               << "Spustit"
+                              << "main";
+        QTest::newRow("solo") << QPoint(120, 90) << QPoint(165, 90) << "Spustit"
+                              << "Jen tento"
                               << "solo";
     }
     void aSplitButtonsHalvesAnswerApart()
     {
+        QFETCH(QPoint, from);
         QFETCH(QPoint, at);
-        QFETCH(QString, tip);
         QFETCH(QString, otherTip);
+        QFETCH(QString, tip);
         QFETCH(QString, said);
         support::AppFixture app;
         auto window = windowOf(app, R"(
@@ -353,8 +355,7 @@ Window {
         const auto tips = [&](const QString& name) {
             return support::findAccessible(window.get(), name, QAccessible::ToolTip).size();
         };
-        const QPoint other = at.x() < 150 ? QPoint(165, 90) : QPoint(120, 90);
-        QTest::mouseMove(window.get(), other);
+        QTest::mouseMove(window.get(), from);
         QTRY_COMPARE(tips(otherTip), std::size_t(1));
         QTest::mouseMove(window.get(), at);
         QTRY_COMPARE(tips(tip), std::size_t(1));
