@@ -19,7 +19,7 @@ Rectangle {
     // The hover text, asked for while the pointer is on the button. Asked for here rather than by
     // a HoverTip: a button is in every row of a list, and the tip would be one more object each.
     function showTip() {
-        hover.containsMouse && root.tooltip !== "" ? ToolTips.request(root, root.tooltip) : ToolTips.withdraw(root)
+        ToolTips.follow(root, hover.containsMouse, root.tooltip)
     }
     onTooltipChanged: showTip()
 
@@ -56,8 +56,7 @@ Rectangle {
     }
 
     Accessible.role: Accessible.Button
-    // Words name the button; a lone symbol (✕, ▶, ❚❚, +, ⤢, !) leaves the name to the tooltip.
-    Accessible.name: /[0-9A-Za-zÀ-ž]/.test(root.text) || root.tooltip === "" ? root.text : root.tooltip
+    Accessible.name: ToolTips.controlName(root.text, root.tooltip)
     Accessible.description: root.tooltip
     Accessible.onPressAction: if (root.enabled) root.clicked()
 }

@@ -38,6 +38,16 @@ QtObject {
         if (host === control)
             root.text = text
     }
+    // For a control that keeps no HoverTip of its own: asked for while hovered with a text,
+    // withdrawn otherwise.
+    function follow(control: Item, hovered: bool, text: string) {
+        hovered && text !== "" ? request(control, text) : withdraw(control)
+    }
+    // A control's accessible name: its words, or its hover text when it shows only a symbol (✕, ▶,
+    // ❚❚, +, ⤢, !).
+    function controlName(text: string, tooltip: string): string {
+        return /[0-9A-Za-zÀ-ž]/.test(text) || tooltip === "" ? text : tooltip
+    }
     function withdraw(control: Item) {
         if (host !== control)
             return
