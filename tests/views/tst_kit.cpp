@@ -1,3 +1,5 @@
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QQuickItem>
 #include <QtTest/QtTest>
 
@@ -364,6 +366,48 @@ Window {
         QCOMPARE(window->property("said").toString(), said);
         QTest::mouseMove(window.get(), QPoint(20, 20));
         QTRY_COMPARE(tips(tip), std::size_t(0));
+    }
+
+    // The open-request button opens the request on a click or an accessibility tool's press, and
+    // copies its link on a middle click; its hover text names it.
+    void theOpenRequestButtonOpensOrCopiesItsLink_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<bool>("opened");
+        QTest::addColumn<bool>("copied");
+        QTest::newRow("click") << "left" << true << false;
+        QTest::newRow("middle click") << "middle" << false << true;
+        QTest::newRow("accessibility press") << "press" << true << false;
+    }
+    void theOpenRequestButtonOpensOrCopiesItsLink()
+    {
+        QFETCH(QString, how);
+        QFETCH(bool, opened);
+        QFETCH(bool, copied);
+        support::AppFixture app;
+        bool opens = false;
+        app.desktop.on("open_request", [&opens] { opens = true; });
+        QGuiApplication::clipboard()->setText("before");
+        auto window = windowOf(app, R"(
+import QtQuick
+import Pendra
+Window {
+    width: 300; height: 200
+    OpenRequestButton { x: 100; y: 80; width: 22; height: 22; tno: "T4100" }
+}
+)");
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        const QString name = "Otevřít požadavek v Kvarnu (prostřední tlačítko: zkopírovat odkaz)";
+        QTest::mouseMove(window.get(), QPoint(20, 20));
+        QTest::mouseMove(window.get(), QPoint(111, 91));
+        QTRY_COMPARE(support::findAccessible(window.get(), name, QAccessible::ToolTip).size(), std::size_t(1));
+        if (how == "press")
+            QVERIFY(support::press(window.get(), name, 0, QAccessible::Button));
+        else
+            QTest::mouseClick(window.get(), how == "left" ? Qt::LeftButton : Qt::MiddleButton, {}, QPoint(111, 91));
+        QCOMPARE(opens, opened);
+        const QString clipboard = QGuiApplication::clipboard()->text();
+        QCOMPARE(clipboard.startsWith("T4100:\n\n") && clipboard.endsWith("T4100"), copied);
     }
 
     // A note cannot grow beyond 2000 characters, however it arrives.

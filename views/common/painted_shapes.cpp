@@ -8,6 +8,7 @@
 #include <QRegularExpression>
 #include <QtMath>
 #include <algorithm>
+#include <cmath>
 #include <map>
 
 namespace pendra {
@@ -141,13 +142,37 @@ QImage LineIcon::picture(const QString& name, const QColor& stroke, const QColor
 
 void LineIcon::paint(QPainter* painter)
 {
+    paintIcon(painter, boundingRect());
+}
+
+void LineIcon::paintIcon(QPainter* painter, const QRectF& box) const
+{
     const qreal dpr = window() ? window()->effectiveDevicePixelRatio() : 1;
-    const QSize pixels(qCeil(width() * dpr), qCeil(height() * dpr));
+    const QSize pixels(qCeil(box.width() * dpr), qCeil(box.height() * dpr));
     if (pixels.isEmpty())
         return;
     QImage image = picture(m_name, m_stroke, m_fill, m_lineWidth * dpr, pixels);
     image.setDevicePixelRatio(dpr);
-    painter->drawImage(QPointF(0, 0), image);
+    painter->drawImage(box.topLeft(), image);
+}
+
+FramedIcon::FramedIcon(QQuickItem* parent)
+    : LineIcon(parent)
+{
+    setImplicitSize(20, 20);
+}
+
+void FramedIcon::paint(QPainter* painter)
+{
+    // A one-pixel border inside the item's edge, as a rectangle draws its own.
+    const qreal r = std::max<qreal>(0, std::min({m_radius, width() / 2, height() / 2}) - 0.5);
+    painter->setRenderHint(QPainter::Antialiasing);
+    painter->setPen(m_borderColor.alpha() > 0 ? QPen(m_borderColor, 1) : QPen(Qt::NoPen));
+    painter->setBrush(m_color);
+    painter->drawRoundedRect(boundingRect().adjusted(0.5, 0.5, -0.5, -0.5), r, r);
+    // On whole pixels, as a centred item lies, so that the icon's picture is not resampled.
+    const qreal side = std::min({m_iconSize, width(), height()});
+    paintIcon(painter, QRectF(std::round((width() - side) / 2), std::round((height() - side) / 2), side, side));
 }
 
 CornerBox::CornerBox(QQuickItem* parent)

@@ -42,11 +42,57 @@ public:
 signals:
     void lookChanged();
 
+protected:
+    // The icon drawn into the box, given in the item's coordinates.
+    void paintIcon(QPainter* painter, const QRectF& box) const;
+
 private:
     QString m_name;
     QColor m_stroke{0x6b, 0x76, 0x82};
     QColor m_fill{Qt::transparent};
     qreal m_lineWidth = 2;
+};
+
+// An icon centred in a rounded frame, drawn as one picture: the button that shows only an icon in
+// every row of a list (a framed rectangle would keep an image of its corners, and the icon one of
+// its own). The base is named in full: the QML type registrar finds it only so.
+class FramedIcon : public pendra::LineIcon {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(QColor color MEMBER m_color WRITE setColor NOTIFY frameChanged)
+    Q_PROPERTY(QColor borderColor MEMBER m_borderColor WRITE setBorderColor NOTIFY frameChanged)
+    Q_PROPERTY(qreal radius MEMBER m_radius WRITE setRadius NOTIFY frameChanged)
+    // The side of the icon's square.
+    Q_PROPERTY(qreal iconSize MEMBER m_iconSize WRITE setIconSize NOTIFY frameChanged)
+
+public:
+    explicit FramedIcon(QQuickItem* parent = nullptr);
+
+    void setColor(const QColor& c) { set(m_color, c); }
+    void setBorderColor(const QColor& c) { set(m_borderColor, c); }
+    void setRadius(qreal r) { set(m_radius, r); }
+    void setIconSize(qreal side) { set(m_iconSize, side); }
+
+    void paint(QPainter* painter) override;
+
+signals:
+    void frameChanged();
+
+private:
+    template <typename T>
+    void set(T& field, const T& value)
+    {
+        if (field == value)
+            return;
+        field = value;
+        emit frameChanged();
+        update();
+    }
+
+    QColor m_color{Qt::transparent};
+    QColor m_borderColor{Qt::transparent};
+    qreal m_radius = 6;
+    qreal m_iconSize = 12;
 };
 
 // A filled box whose left and right corners are rounded apart: the selected end of a segmented row.
