@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import Pendra
 
@@ -39,26 +40,58 @@ Item {
         color: root.frame
     }
 
-    KitButton {
-        width: root.mainWidth
+    // A half: its label is the button, with a mouse area over it. Lighter than a whole button
+    // (whose frame the halves share): lists carry a split button in every row.
+    component Half: Text {
+        id: half
+
+        property string tooltip
+
+        signal clicked()
+
+        function showTip() {
+            ToolTips.follow(half, pointer.containsMouse, half.tooltip)
+        }
+        onTooltipChanged: showTip()
+
         height: root.buttonHeight
+        horizontalAlignment: Text.AlignHCenter
+        verticalAlignment: Text.AlignVCenter
+        color: root.ink
+        font.family: Theme.font
+        opacity: enabled ? 1 : .45
+
+        MouseArea {
+            id: pointer
+
+            anchors.fill: parent
+            hoverEnabled: true
+            cursorShape: half.enabled ? Qt.PointingHandCursor : Qt.ForbiddenCursor
+            onClicked: half.clicked()
+            onContainsMouseChanged: half.showTip()
+        }
+
+        Accessible.role: Accessible.Button
+        Accessible.name: ToolTips.controlName(half.text, half.tooltip)
+        Accessible.description: half.tooltip
+        Accessible.onPressAction: if (half.enabled) half.clicked()
+    }
+
+    Half {
+        width: root.mainWidth
         text: root.mainText
         tooltip: root.mainTooltip
-        fontPx: root.fontPx
-        border.width: 0
-        textColor: root.ink
+        font.pointSize: Theme.pt(root.fontPx)
+        font.weight: Font.DemiBold
         onClicked: root.mainClicked()
     }
-    KitButton {
+    Half {
         x: root.mainWidth
         width: root.soloWidth
-        height: root.buttonHeight
         text: "!"
         tooltip: root.soloTooltip
-        fontPx: root.soloFontPx
-        fontWeight: Font.ExtraBold
-        border.width: 0
-        textColor: root.ink
+        font.pointSize: Theme.pt(root.soloFontPx)
+        font.weight: Font.ExtraBold
         onClicked: root.soloClicked()
     }
 }
