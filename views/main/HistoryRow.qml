@@ -20,6 +20,11 @@ Item {
 
     signal menuRequested(string tno, real x, real y)
 
+    // The shown fields as one script value, made once when the row is given them: each line reads
+    // it, where reading `fields` itself would make a new script list for every read, and scrolling
+    // reuses rows many times a second.
+    readonly property var fieldLines: fields
+
     implicitHeight: part.item ? (part.item as Item).height + part.y : 0
     // A row the list keeps for reuse is out of sight, and out of reach of accessibility tools.
     ListView.onPooled: visible = false
@@ -38,8 +43,8 @@ Item {
         required property int line
 
         width: parent ? parent.width : 0
-        visible: line < root.fields.length
-        text: visible ? root.fields[line] : ""
+        visible: line < root.fieldLines.length
+        text: visible ? root.fieldLines[line] : ""
         elide: Text.ElideRight
         color: line === 0 ? Theme.text : line === 1 ? Theme.text2 : Theme.text3
         font.pointSize: Theme.pt(line === 0 ? 12 : line === 1 ? 10.5 : 9.5)
