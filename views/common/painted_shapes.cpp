@@ -82,34 +82,22 @@ LineIcon::LineIcon(QQuickItem* parent)
 
 void LineIcon::setName(const QString& name)
 {
-    if (name != m_name) {
-        m_name = name;
-        emit lookChanged();
-    }
+    setLook(m_name, name);
 }
 
 void LineIcon::setStroke(const QColor& color)
 {
-    if (color != m_stroke) {
-        m_stroke = color;
-        emit lookChanged();
-    }
+    setLook(m_stroke, color);
 }
 
 void LineIcon::setFill(const QColor& color)
 {
-    if (color != m_fill) {
-        m_fill = color;
-        emit lookChanged();
-    }
+    setLook(m_fill, color);
 }
 
 void LineIcon::setLineWidth(qreal width)
 {
-    if (width != m_lineWidth) {
-        m_lineWidth = width;
-        emit lookChanged();
-    }
+    setLook(m_lineWidth, width);
 }
 
 QImage LineIcon::picture(const QString& name, const QColor& stroke, const QColor& fill, qreal lineWidth, QSize size)

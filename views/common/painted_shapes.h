@@ -45,6 +45,15 @@ signals:
 protected:
     // The icon drawn into the box, given in the item's coordinates.
     void paintIcon(QPainter* painter, const QRectF& box) const;
+    // A part of the look set: a change is told and drawn.
+    template <typename T>
+    void setLook(T& field, const T& value)
+    {
+        if (field == value)
+            return;
+        field = value;
+        emit lookChanged();
+    }
 
 private:
     QString m_name;
@@ -59,36 +68,23 @@ private:
 class FramedIcon : public pendra::LineIcon {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(QColor color MEMBER m_color WRITE setColor NOTIFY frameChanged)
-    Q_PROPERTY(QColor borderColor MEMBER m_borderColor WRITE setBorderColor NOTIFY frameChanged)
-    Q_PROPERTY(qreal radius MEMBER m_radius WRITE setRadius NOTIFY frameChanged)
+    Q_PROPERTY(QColor color MEMBER m_color WRITE setColor NOTIFY lookChanged)
+    Q_PROPERTY(QColor borderColor MEMBER m_borderColor WRITE setBorderColor NOTIFY lookChanged)
+    Q_PROPERTY(qreal radius MEMBER m_radius WRITE setRadius NOTIFY lookChanged)
     // The side of the icon's square.
-    Q_PROPERTY(qreal iconSize MEMBER m_iconSize WRITE setIconSize NOTIFY frameChanged)
+    Q_PROPERTY(qreal iconSize MEMBER m_iconSize WRITE setIconSize NOTIFY lookChanged)
 
 public:
     explicit FramedIcon(QQuickItem* parent = nullptr);
 
-    void setColor(const QColor& c) { set(m_color, c); }
-    void setBorderColor(const QColor& c) { set(m_borderColor, c); }
-    void setRadius(qreal r) { set(m_radius, r); }
-    void setIconSize(qreal side) { set(m_iconSize, side); }
+    void setColor(const QColor& c) { setLook(m_color, c); }
+    void setBorderColor(const QColor& c) { setLook(m_borderColor, c); }
+    void setRadius(qreal r) { setLook(m_radius, r); }
+    void setIconSize(qreal side) { setLook(m_iconSize, side); }
 
     void paint(QPainter* painter) override;
 
-signals:
-    void frameChanged();
-
 private:
-    template <typename T>
-    void set(T& field, const T& value)
-    {
-        if (field == value)
-            return;
-        field = value;
-        emit frameChanged();
-        update();
-    }
-
     QColor m_color{Qt::transparent};
     QColor m_borderColor{Qt::transparent};
     qreal m_radius = 6;
