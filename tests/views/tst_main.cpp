@@ -260,6 +260,10 @@ private slots:
         QTRY_COMPARE(support::findAccessible(main.w(), "Aktivovat").size(), std::size_t(20));
         QVERIFY(!main.has("Zobrazit více · další měsíc", QAccessible::Button));
         QCOMPARE(history.dataChanges, 0);
+        // The rows kept read the new list too: none holds on to the history it was made from.
+        const std::vector<HistoryListRow>& rows = model->history()->rows();
+        QVERIFY(std::all_of(rows.begin(), rows.end(),
+                            [&rows](const HistoryListRow& row) { return row.source == rows.front().source; }));
     }
 
     // A wheel step moves the history at once by three lines, with no eased flick after it; a step

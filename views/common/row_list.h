@@ -73,11 +73,12 @@ public:
                 std::rotate(m_rows.begin() + i, m_rows.begin() + at, m_rows.begin() + at + 1);
                 endMoveRows();
             }
+            // The new row is kept even when every role reads the same: what it refers to may be
+            // newer (a row sharing the history it reads must let the old history go).
             const QList<int> changed = changedRoles(m_rows[std::size_t(i)], wanted, roles);
-            if (!changed.isEmpty()) {
-                m_rows[std::size_t(i)] = std::move(wanted);
+            m_rows[std::size_t(i)] = std::move(wanted);
+            if (!changed.isEmpty())
                 emit dataChanged(index(i), index(i), changed);
-            }
         }
         // What is left past the new rows repeats a key that the new rows hold fewer times.
         if (m_rows.size() > next.size()) {
