@@ -215,7 +215,7 @@ private slots:
         QTest::newRow("reversed") << "a b c d"
                                   << "d c b a" << 3;
         QTest::newRow("all new") << "a b"
-                                 << "c d" << 3;
+                                 << "c d" << 2;
         QTest::newRow("emptied") << "a b"
                                  << "" << 1;
         QTest::newRow("a key twice") << "a a b"

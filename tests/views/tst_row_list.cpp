@@ -32,33 +32,38 @@ class TestRowList : public QObject {
 private slots:
     // A new list laid over the shown one ends as the new list, and every shown row that the new
     // list keeps is the same row afterwards: its persistent index follows it through the moves,
-    // so a view keeps its delegate. Only the rows the new list adds are made.
+    // so a view keeps its delegate. Only the rows the new list adds are made, each run of them in
+    // one insertion.
     void aNewListKeepsTheRowsThatStay_data()
     {
         QTest::addColumn<QStringList>("shown");
         QTest::addColumn<QStringList>("next");
+        QTest::addColumn<int>("insertions");
         const auto keys = [](const char* text) { return QString::fromLatin1(text).split(' ', Qt::SkipEmptyParts); };
-        QTest::newRow("the order holds") << keys("a b c") << keys("a b c");
-        QTest::newRow("reversed") << keys("a b c d e") << keys("e d c b a");
-        QTest::newRow("the first goes last") << keys("a b c d") << keys("b c d a");
-        QTest::newRow("the last goes first") << keys("a b c d") << keys("d a b c");
-        QTest::newRow("one added in front, one gone") << keys("a b c") << keys("x a c");
-        QTest::newRow("all new") << keys("a b") << keys("c d");
-        QTest::newRow("a repeated key held fewer times") << keys("a a b a") << keys("b a");
-        QTest::newRow("a repeated key held more times") << keys("a b") << keys("a b a a");
-        QTest::newRow("to none") << keys("a b") << keys("");
-        QTest::newRow("from none") << keys("") << keys("a b");
+        QTest::newRow("the order holds") << keys("a b c") << keys("a b c") << 0;
+        QTest::newRow("reversed") << keys("a b c d e") << keys("e d c b a") << 0;
+        QTest::newRow("the first goes last") << keys("a b c d") << keys("b c d a") << 0;
+        QTest::newRow("the last goes first") << keys("a b c d") << keys("d a b c") << 0;
+        QTest::newRow("one added in front, one gone") << keys("a b c") << keys("x a c") << 1;
+        QTest::newRow("all new") << keys("a b") << keys("c d") << 1;
+        QTest::newRow("a repeated key held fewer times") << keys("a a b a") << keys("b a") << 0;
+        QTest::newRow("a repeated key held more times") << keys("a b") << keys("a b a a") << 1;
+        QTest::newRow("to none") << keys("a b") << keys("") << 0;
+        QTest::newRow("from none") << keys("") << keys("a b") << 1;
         QStringList many;
         for (int i = 0; i < 2000; ++i)
             many << QString::number(i);
         QStringList reversed(many.rbegin(), many.rend());
-        QTest::newRow("2,000 reversed") << many << reversed;
+        QTest::newRow("new ones between kept ones") << keys("a b c") << keys("x y a z b c w") << 3;
+        QTest::newRow("2,000 reversed") << many << reversed << 0;
+        QTest::newRow("2,000 from none") << QStringList() << many << 1;
     }
 
     void aNewListKeepsTheRowsThatStay()
     {
         QFETCH(QStringList, shown);
         QFETCH(QStringList, next);
+        QFETCH(int, insertions);
         Rows rows;
         rows.setRows(rowsOf(shown, 1));
         QAbstractItemModelTester tester(&rows, QAbstractItemModelTester::FailureReportingMode::QtTest);
@@ -66,6 +71,7 @@ private slots:
         for (int i = 0; i < rows.rowCount(); ++i)
             held.emplace_back(rows.index(i));
         int made = 0;
+        QSignalSpy inserted(&rows, &QAbstractItemModel::rowsInserted);
         connect(&rows, &QAbstractItemModel::rowsInserted, this,
                 [&made](const QModelIndex&, int first, int last) { made += last - first + 1; });
         QSignalSpy counted(&rows, &pendra::RowListBase::countChanged);
@@ -87,6 +93,7 @@ private slots:
             keepable += int(std::min(shown.count(key), next.count(key)));
         QCOMPARE(kept, keepable);
         QCOMPARE(made, int(next.size()) - keepable);
+        QCOMPARE(inserted.size(), insertions);
         QCOMPARE(counted.size(), shown.size() == next.size() ? 0 : 1);
     }
 };

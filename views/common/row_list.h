@@ -9,6 +9,7 @@
 #include <QHash>
 #include <QSet>
 #include <algorithm>
+#include <iterator>
 #include <optional>
 #include <vector>
 
@@ -63,9 +64,16 @@ public:
                 at = places->take(key(wanted), i);
             }
             if (at < 0) {
-                beginInsertRows({}, i, i);
-                m_rows.insert(m_rows.begin() + i, std::move(wanted));
+                // New rows that follow one another go in at once: a first list of 10,000 is one
+                // insertion, not 10,000.
+                int end = i + 1;
+                while (end < int(next.size()) && !places->holds(key(next[std::size_t(end)])))
+                    ++end;
+                beginInsertRows({}, i, end - 1);
+                m_rows.insert(m_rows.begin() + i, std::make_move_iterator(next.begin() + i),
+                              std::make_move_iterator(next.begin() + end));
                 endInsertRows();
+                i = end - 1;
                 continue;
             }
             if (at != i) {
@@ -119,6 +127,13 @@ private:
                 if (const std::size_t parent = node + (node & -node); parent < m_unplacedBefore.size())
                     m_unplacedBefore[parent] += m_unplacedBefore[node];
             }
+        }
+
+        // Whether an unplaced row has that key.
+        bool holds(const QString& key) const
+        {
+            const auto first = m_firstByKey.find(key);
+            return first != m_firstByKey.end() && *first != 0;
         }
 
         // The place of the first unplaced row of that key, now that `placed` rows are done, and
