@@ -170,13 +170,13 @@ void MainModel::rebuildHistory()
     source->fields = m_historyFields;
     std::vector<HistoryListRow> rows;
     for (const HistoryGroup& group : historyGroups(m_history, m_shownGroups, &more)) {
-        const std::size_t day = source->days.size();
+        const auto day = std::uint32_t(source->days.size());
         source->days.push_back({QString::fromStdString(group.date),
                                 QString::fromStdString(dayLabel(group.date, m_historyDay)),
                                 QString::fromStdString(daysAgoLabel(group.date, m_historyDay))});
-        rows.push_back({source, day, std::nullopt});
+        rows.push_back({source, day});
         for (std::size_t i : group.entries)
-            rows.push_back({source, day, i});
+            rows.push_back({source, day, std::uint32_t(i)});
     }
     m_rows.setRows(std::move(rows));
     m_moreHistory = more;
@@ -186,14 +186,14 @@ void MainModel::rebuildHistory()
 QString HistoryRows::key(const HistoryListRow& row) const
 {
     const QString& date = row.source->days[row.day].date;
-    return row.entry ? date + ' ' + QString::fromStdString(row.source->history[*row.entry].tno) : date;
+    return row.isHeading() ? date : date + ' ' + QString::fromStdString(row.source->history[row.entry].tno);
 }
 
 QVariant HistoryRows::value(const HistoryListRow& row, int role) const
 {
     const HistorySource& source = *row.source;
     const HistorySource::Day& day = source.days[row.day];
-    const HistoryEntry* entry = row.entry ? &source.history[*row.entry] : nullptr;
+    const HistoryEntry* entry = row.isHeading() ? nullptr : &source.history[row.entry];
     switch (role) {
     case DayRole: return !entry;
     case DayLabelRole: return entry ? QString() : day.label;

@@ -8,6 +8,7 @@
 #include <QPointF>
 #include <QQmlEngine>
 #include <QSizeF>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -89,11 +90,16 @@ struct HistorySource {
     std::vector<Day> days;
 };
 
-// A row of the history as the main window lists it: a day's heading or an entry.
+// A row of the history as the main window lists it: a day's heading or an entry. Its places are
+// 32 bits: a row is kept for every entry listed.
 struct HistoryListRow {
+    static constexpr std::uint32_t HEADING = UINT32_MAX;
+
     std::shared_ptr<const HistorySource> source;
-    std::size_t day = 0;               // among the source's days
-    std::optional<std::size_t> entry;  // its position in the source's history; none for a heading
+    std::uint32_t day = 0;          // among the source's days
+    std::uint32_t entry = HEADING;  // its position in the source's history, or a day's heading
+
+    bool isHeading() const { return entry == HEADING; }
 };
 
 // The history as the main window lists it: the shown groups, each a day's heading row followed by
