@@ -73,11 +73,10 @@ QPainterPath iconPath(const QString& name)
 }  // namespace
 
 LineIcon::LineIcon(QQuickItem* parent)
-    : QQuickPaintedItem(parent)
+    : PaintedShape(parent)
 {
     setImplicitSize(14, 14);
     setAntialiasing(true);
-    connect(this, &LineIcon::lookChanged, this, [this] { update(); });
 }
 
 void LineIcon::setName(const QString& name)
@@ -164,7 +163,7 @@ void FramedIcon::paint(QPainter* painter)
 }
 
 CornerBox::CornerBox(QQuickItem* parent)
-    : QQuickPaintedItem(parent)
+    : PaintedShape(parent)
 {
     setAntialiasing(true);
 }

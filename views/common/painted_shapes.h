@@ -10,8 +10,32 @@
 
 namespace pendra {
 
+// A painted item whose look is a few properties: setting one to a new value tells of it and draws
+// the item again. The shapes below name it in full, as the QML type registrar needs.
+class PaintedShape : public QQuickPaintedItem {
+    Q_OBJECT
+    QML_ANONYMOUS
+
+public:
+    using QQuickPaintedItem::QQuickPaintedItem;
+
+signals:
+    void lookChanged();
+
+protected:
+    template <typename T>
+    void setLook(T& field, const T& value)
+    {
+        if (field == value)
+            return;
+        field = value;
+        emit lookChanged();
+        update();
+    }
+};
+
 // A simple line drawing on a 24 × 24 grid, scaled to the item's size.
-class LineIcon : public QQuickPaintedItem {
+class LineIcon : public pendra::PaintedShape {
     Q_OBJECT
     QML_ELEMENT
     // One of: pin, open, warning, calendar, trash, play, pause, magnifier, person, menu, up, down, check.
@@ -39,21 +63,9 @@ public:
     // then shared.
     static QImage picture(const QString& name, const QColor& stroke, const QColor& fill, qreal linePixels, QSize size);
 
-signals:
-    void lookChanged();
-
 protected:
     // The icon drawn into the box, given in the item's coordinates.
     void paintIcon(QPainter* painter, const QRectF& box) const;
-    // A part of the look set: a change is told and drawn.
-    template <typename T>
-    void setLook(T& field, const T& value)
-    {
-        if (field == value)
-            return;
-        field = value;
-        emit lookChanged();
-    }
 
 private:
     QString m_name;
@@ -92,7 +104,7 @@ private:
 };
 
 // A filled box whose left and right corners are rounded apart: the selected end of a segmented row.
-class CornerBox : public QQuickPaintedItem {
+class CornerBox : public pendra::PaintedShape {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(QColor fillColor MEMBER m_fillColor WRITE setFillColor NOTIFY lookChanged)
@@ -103,27 +115,14 @@ class CornerBox : public QQuickPaintedItem {
 public:
     explicit CornerBox(QQuickItem* parent = nullptr);
 
-    void setFillColor(const QColor& c) { set(m_fillColor, c); }
-    void setRadius(qreal r) { set(m_radius, r); }
-    void setRoundLeft(bool on) { set(m_roundLeft, on); }
-    void setRoundRight(bool on) { set(m_roundRight, on); }
+    void setFillColor(const QColor& c) { setLook(m_fillColor, c); }
+    void setRadius(qreal r) { setLook(m_radius, r); }
+    void setRoundLeft(bool on) { setLook(m_roundLeft, on); }
+    void setRoundRight(bool on) { setLook(m_roundRight, on); }
 
     void paint(QPainter* painter) override;
 
-signals:
-    void lookChanged();
-
 private:
-    template <typename T>
-    void set(T& field, const T& value)
-    {
-        if (field == value)
-            return;
-        field = value;
-        emit lookChanged();
-        update();
-    }
-
     QColor m_fillColor{Qt::transparent};
     qreal m_radius = 10;
     bool m_roundLeft = true;
