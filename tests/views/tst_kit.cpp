@@ -315,6 +315,52 @@ Window {
         QTRY_COMPARE(tips().size(), std::size_t(1));
     }
 
+    // Shapes of one look share their picture: a shape whose look or size changes draws its own, the
+    // others keep theirs, and going back shows the shared one again.
+    void aShapeDrawsItsOwnLook_data()
+    {
+        QTest::addColumn<QByteArray>("property");
+        QTest::addColumn<QVariant>("value");
+        QTest::addColumn<QColor>("seen");
+        QTest::newRow("colour") << QByteArray("color") << QVariant(QColor("#ff0000")) << QColor("#ff0000");
+        QTest::newRow("size") << QByteArray("width") << QVariant(30.0) << QColor("#0000ff");
+        QTest::newRow("frame") << QByteArray("borderColor") << QVariant(QColor("#00ff00")) << QColor("#0000ff");
+    }
+    void aShapeDrawsItsOwnLook()
+    {
+        QFETCH(QByteArray, property);
+        QFETCH(QVariant, value);
+        QFETCH(QColor, seen);
+        support::AppFixture app;
+        auto window = windowOf(app, R"(
+import QtQuick
+import Pendra
+Window {
+    width: 200; height: 100; color: "white"
+    FramedIcon { objectName: "changed"; x: 20; y: 20; width: 20; height: 20; color: "blue"; radius: 4 }
+    FramedIcon { x: 100; y: 20; width: 20; height: 20; color: "blue"; radius: 4 }
+}
+)");
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        auto* changed = window->findChild<QQuickItem*>("changed");
+        // What a shape shows, with the ground beside it: the same area from each one's corner.
+        const auto picture = [&window](QPoint corner) {
+            return window->grabWindow().copy(QRect(corner, QSize(32, 22)));
+        };
+        const QPoint one(20, 20);
+        const QPoint other(100, 20);
+        const QImage shared = picture(other);
+        QCOMPARE(picture(one), shared);
+        const QVariant before = changed->property(property);
+        changed->setProperty(property, value);
+        QTRY_COMPARE(window->grabWindow().pixelColor(changed->mapToScene(changed->boundingRect().center()).toPoint()),
+                     seen);
+        QVERIFY(picture(one) != shared);
+        QCOMPARE(picture(other), shared);
+        changed->setProperty(property, before);
+        QTRY_COMPARE(picture(one), shared);
+    }
+
     // Each half of a split button shows its own hover text and takes its own click; moving from
     // one half (`from`) to the other (`at`) swaps the texts.
     void aSplitButtonsHalvesAnswerApart_data()

@@ -1,15 +1,18 @@
 #include "painted_shapes.h"
 
-#include <QCache>
 #include <QMutex>
 #include <QPainter>
 #include <QPainterPath>
 #include <QQuickWindow>
 #include <QRegularExpression>
+#include <QSGImageNode>
 #include <QtMath>
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <map>
+#include <memory>
+#include <utility>
 
 namespace pendra {
 namespace {
@@ -70,7 +73,86 @@ QPainterPath iconPath(const QString& name)
     return path;
 }
 
+// A look drawn for a window, kept while a node shows it: the rows of a list that show the same
+// shape share one texture.
+std::shared_ptr<QSGTexture> sharedTexture(QQuickWindow* window, const QString& key, const std::function<QImage()>& draw)
+{
+    static QMutex guard;
+    static std::map<std::pair<QQuickWindow*, QString>, std::weak_ptr<QSGTexture>> drawn;
+    QMutexLocker lock(&guard);
+    const std::pair<QQuickWindow*, QString> place{window, key};
+    if (const auto found = drawn.find(place); found != drawn.end())
+        if (std::shared_ptr<QSGTexture> texture = found->second.lock())
+            return texture;
+    // Looks that no node shows any more are forgotten whenever a new one is drawn.
+    std::erase_if(drawn, [](const auto& entry) { return entry.second.expired(); });
+    std::shared_ptr<QSGTexture> texture(window->createTextureFromImage(draw()));
+    drawn[place] = texture;
+    return texture;
+}
+
+// The node of a shape: the picture of its look, and the share of that picture it holds.
+class ShapeNode : public QSGNode {
+public:
+    explicit ShapeNode(QSGImageNode* image) { appendChildNode(image); }
+
+    QSGImageNode* image() const { return static_cast<QSGImageNode*>(firstChild()); }
+
+    QString key;
+    std::shared_ptr<QSGTexture> texture;
+};
+
 }  // namespace
+
+PaintedShape::PaintedShape(QQuickItem* parent)
+    : QQuickItem(parent)
+{
+    setFlag(ItemHasContents);
+}
+
+QSGNode* PaintedShape::updatePaintNode(QSGNode* old, UpdatePaintNodeData*)
+{
+    auto* node = static_cast<ShapeNode*>(old);
+    const qreal dpr = window()->effectiveDevicePixelRatio();
+    const QSize pixels(qCeil(width() * dpr), qCeil(height() * dpr));
+    if (pixels.isEmpty()) {
+        delete node;
+        return nullptr;
+    }
+    const QString key = QStringLiteral("%1 %2 %3x%4@%5")
+                            .arg(QString::fromLatin1(metaObject()->className()), look())
+                            .arg(pixels.width())
+                            .arg(pixels.height())
+                            .arg(dpr);
+    if (!node) {
+        QSGImageNode* image = window()->createImageNode();
+        image->setOwnsTexture(false);
+        // Pixel for pixel: an item at a fractional place would blur its lines under a smooth filter.
+        image->setFiltering(QSGTexture::Nearest);
+        node = new ShapeNode(image);
+    }
+    if (node->key != key) {
+        node->texture = sharedTexture(window(), key, [this, pixels, dpr] {
+            QImage image(pixels, QImage::Format_ARGB32_Premultiplied);
+            image.fill(Qt::transparent);
+            QPainter painter(&image);
+            painter.scale(dpr, dpr);
+            paint(&painter);
+            return image;
+        });
+        node->key = key;
+        node->image()->setTexture(node->texture.get());
+    }
+    node->image()->setRect(QRectF(QPointF(0, 0), QSizeF(pixels) / dpr));
+    return node;
+}
+
+void PaintedShape::geometryChange(const QRectF& now, const QRectF& before)
+{
+    QQuickItem::geometryChange(now, before);
+    if (now.size() != before.size())
+        update();
+}
 
 LineIcon::LineIcon(QQuickItem* parent)
     : PaintedShape(parent)
@@ -99,32 +181,11 @@ void LineIcon::setLineWidth(qreal width)
     setLook(m_lineWidth, width);
 }
 
-QImage LineIcon::picture(const QString& name, const QColor& stroke, const QColor& fill, qreal lineWidth, QSize size)
+QString LineIcon::look() const
 {
-    static QMutex guard;
-    static QCache<QString, QImage> made(256);
-    const QString key = QStringLiteral("%1 %2 %3 %4 %5x%6")
-                            .arg(name, stroke.name(QColor::HexArgb), fill.name(QColor::HexArgb))
-                            .arg(lineWidth)
-                            .arg(size.width())
-                            .arg(size.height());
-    QMutexLocker lock(&guard);
-    if (const QImage* kept = made.object(key))
-        return *kept;
-    QImage image(size, QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
-    QPainter painter(&image);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.scale(size.width() / 24.0, size.height() / 24.0);
-    QPen pen(stroke, lineWidth * 24.0 / size.width());  // the width in pixels, on the grid
-    pen.setCapStyle(Qt::RoundCap);
-    pen.setJoinStyle(Qt::RoundJoin);
-    painter.setPen(pen);
-    painter.setBrush(fill);
-    painter.drawPath(iconPath(name));
-    painter.end();
-    made.insert(key, new QImage(image));
-    return image;
+    return QStringLiteral("%1 %2 %3 %4")
+        .arg(m_name, m_stroke.name(QColor::HexArgb), m_fill.name(QColor::HexArgb))
+        .arg(m_lineWidth);
 }
 
 void LineIcon::paint(QPainter* painter)
@@ -134,13 +195,19 @@ void LineIcon::paint(QPainter* painter)
 
 void LineIcon::paintIcon(QPainter* painter, const QRectF& box) const
 {
-    const qreal dpr = window() ? window()->effectiveDevicePixelRatio() : 1;
-    const QSize pixels(qCeil(box.width() * dpr), qCeil(box.height() * dpr));
-    if (pixels.isEmpty())
+    if (box.isEmpty())
         return;
-    QImage image = picture(m_name, m_stroke, m_fill, m_lineWidth * dpr, pixels);
-    image.setDevicePixelRatio(dpr);
-    painter->drawImage(box.topLeft(), image);
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing);
+    painter->translate(box.topLeft());
+    painter->scale(box.width() / 24.0, box.height() / 24.0);
+    QPen pen(m_stroke, m_lineWidth * 24.0 / box.width());  // the width in the item's pixels, on the grid
+    pen.setCapStyle(Qt::RoundCap);
+    pen.setJoinStyle(Qt::RoundJoin);
+    painter->setPen(pen);
+    painter->setBrush(m_fill);
+    painter->drawPath(iconPath(m_name));
+    painter->restore();
 }
 
 FramedIcon::FramedIcon(QQuickItem* parent)
@@ -157,9 +224,17 @@ void FramedIcon::paint(QPainter* painter)
     painter->setPen(m_borderColor.alpha() > 0 ? QPen(m_borderColor, 1) : QPen(Qt::NoPen));
     painter->setBrush(m_color);
     painter->drawRoundedRect(boundingRect().adjusted(0.5, 0.5, -0.5, -0.5), r, r);
-    // On whole pixels, as a centred item lies, so that the icon's picture is not resampled.
+    // On whole pixels, as a centred icon of its own would lie, so that its lines are as sharp.
     const qreal side = std::min({m_iconSize, width(), height()});
     paintIcon(painter, QRectF(std::round((width() - side) / 2), std::round((height() - side) / 2), side, side));
+}
+
+QString FramedIcon::look() const
+{
+    return QStringLiteral("%1 %2 %3 %4 %5")
+        .arg(LineIcon::look(), m_color.name(QColor::HexArgb), m_borderColor.name(QColor::HexArgb))
+        .arg(m_radius)
+        .arg(m_iconSize);
 }
 
 CornerBox::CornerBox(QQuickItem* parent)
@@ -197,6 +272,15 @@ void CornerBox::paint(QPainter* painter)
     outline.closeSubpath();
     painter->setRenderHint(QPainter::Antialiasing);
     painter->fillPath(outline, m_fillColor);
+}
+
+QString CornerBox::look() const
+{
+    return QStringLiteral("%1 %2 %3 %4")
+        .arg(m_fillColor.name(QColor::HexArgb))
+        .arg(m_radius)
+        .arg(m_roundLeft)
+        .arg(m_roundRight);
 }
 
 }  // namespace pendra

@@ -1,28 +1,33 @@
 #pragma once
-// Small drawings that many rows repeat: line icons and boxes with only some corners rounded. Each
-// is one item that paints itself (the software scene graph keeps an image of the item's size for
-// it, a few kilobytes); an icon draws a picture kept once per look and size for every icon that
-// shares them.
+// Small drawings that many rows repeat: line icons and boxes with only some corners rounded. Each look is drawn once
+// per window and size into a texture that every item showing that look shares, so a row in view costs its item and a
+// node, not a picture of its own.
 
 #include <QColor>
 #include <QQmlEngine>
-#include <QQuickPaintedItem>
+#include <QQuickItem>
 
 namespace pendra {
 
-// A painted item whose look is a few properties: setting one to a new value tells of it and draws
-// the item again. The shapes below name it in full, as the QML type registrar needs.
-class PaintedShape : public QQuickPaintedItem {
+// An item drawn by `paint` whose look is a few properties: setting one to a new value tells of it
+// and draws the item again. The shapes below name it in full, as the QML type registrar needs.
+class PaintedShape : public QQuickItem {
     Q_OBJECT
     QML_ANONYMOUS
 
 public:
-    using QQuickPaintedItem::QQuickPaintedItem;
+    explicit PaintedShape(QQuickItem* parent = nullptr);
+
+    // Draws the shape in the item's coordinates.
+    virtual void paint(QPainter* painter) = 0;
 
 signals:
     void lookChanged();
 
 protected:
+    // What tells this shape's look from another's of the same kind; the size is added to it.
+    virtual QString look() const = 0;
+
     template <typename T>
     void setLook(T& field, const T& value)
     {
@@ -32,6 +37,9 @@ protected:
         emit lookChanged();
         update();
     }
+
+    QSGNode* updatePaintNode(QSGNode* old, UpdatePaintNodeData* data) override;
+    void geometryChange(const QRectF& now, const QRectF& before) override;
 };
 
 // A simple line drawing on a 24 × 24 grid, scaled to the item's size.
@@ -59,11 +67,8 @@ public:
 
     void paint(QPainter* painter) override;
 
-    // The icon of that look at a size in device pixels, its lines that many pixels wide: made once,
-    // then shared.
-    static QImage picture(const QString& name, const QColor& stroke, const QColor& fill, qreal linePixels, QSize size);
-
 protected:
+    QString look() const override;
     // The icon drawn into the box, given in the item's coordinates.
     void paintIcon(QPainter* painter, const QRectF& box) const;
 
@@ -75,8 +80,8 @@ private:
 };
 
 // An icon centred in a rounded frame, drawn as one picture: the button that shows only an icon in
-// every row of a list (a framed rectangle would keep an image of its corners, and the icon one of
-// its own). The base is named in full: the QML type registrar finds it only so.
+// every row of a list (a framed rectangle would keep an image of its corners). The base is named
+// in full: the QML type registrar finds it only so.
 class FramedIcon : public pendra::LineIcon {
     Q_OBJECT
     QML_ELEMENT
@@ -95,6 +100,9 @@ public:
     void setIconSize(qreal side) { setLook(m_iconSize, side); }
 
     void paint(QPainter* painter) override;
+
+protected:
+    QString look() const override;
 
 private:
     QColor m_color{Qt::transparent};
@@ -121,6 +129,9 @@ public:
     void setRoundRight(bool on) { setLook(m_roundRight, on); }
 
     void paint(QPainter* painter) override;
+
+protected:
+    QString look() const override;
 
 private:
     QColor m_fillColor{Qt::transparent};
