@@ -3,7 +3,8 @@ import QtQuick
 import Pendra
 
 // Two adjoining buttons, rounded together at the outer corners: the main action, and "!" — this one, and pause every other active request.
-// One frame round both, parted by a line: lists carry one in every row.
+// Lists carry one in every row: the frame and both labels are one shared picture, one mouse area
+// takes both halves, and each half is a button of its own only to accessibility tools.
 Item {
     id: root
 
@@ -20,78 +21,75 @@ Item {
     signal mainClicked()
     signal soloClicked()
 
-    readonly property color frame: tone === "accent" ? Theme.accent : Theme.border2
-    readonly property color ink: tone === "accent" ? Theme.accent : Theme.text2
+    // The hover text of the half under the pointer, and none of the other.
+    function showTips() {
+        ToolTips.follow(main, pointer.over === main, root.mainTooltip)
+        ToolTips.follow(solo, pointer.over === solo, root.soloTooltip)
+    }
+    onMainTooltipChanged: showTips()
+    onSoloTooltipChanged: showTips()
 
     implicitWidth: mainWidth + soloWidth
     implicitHeight: buttonHeight
 
-    Rectangle {
+    SplitFace {
         anchors.fill: parent
+        mainText: root.mainText
+        soloText: "!"
+        mainWidth: root.mainWidth
         radius: Theme.radiusSm
-        color: root.tone === "accent" ? Theme.accentDim : "transparent"
-        border.color: root.frame
-        border.width: 1
-    }
-    Rectangle {
-        x: root.mainWidth
-        width: 1
-        height: root.buttonHeight
-        color: root.frame
+        fillColor: root.tone === "accent" ? Theme.accentDim : "transparent"
+        frameColor: root.tone === "accent" ? Theme.accent : Theme.border2
+        inkColor: root.tone === "accent" ? Theme.accent : Theme.text2
+        mainFont.family: Theme.font
+        mainFont.pointSize: Theme.pt(root.fontPx)
+        mainFont.weight: Font.DemiBold
+        soloFont.family: Theme.font
+        soloFont.pointSize: Theme.pt(root.soloFontPx)
+        soloFont.weight: Font.ExtraBold
     }
 
-    // A half: its label is the button, with a mouse area over it. Lighter than a whole button
-    // (whose frame the halves share): lists carry a split button in every row.
-    component Half: Text {
-        id: half
+    MouseArea {
+        id: pointer
 
+        // The half under the pointer, whose hover text shows.
+        readonly property Item over: !containsMouse ? null : mouseX < root.mainWidth ? main : solo
+
+        anchors.fill: parent
+        hoverEnabled: true
+        cursorShape: root.enabled ? Qt.PointingHandCursor : Qt.ForbiddenCursor
+        onClicked: (mouse) => mouse.x < root.mainWidth ? root.mainClicked() : root.soloClicked()
+        onOverChanged: root.showTips()
+    }
+
+    component Half: Item {
+        property string label
         property string tooltip
 
-        signal clicked()
-
-        function showTip() {
-            ToolTips.follow(half, pointer.containsMouse, half.tooltip)
-        }
-        onTooltipChanged: showTip()
+        signal pressed()
 
         height: root.buttonHeight
-        horizontalAlignment: Text.AlignHCenter
-        verticalAlignment: Text.AlignVCenter
-        color: root.ink
-        font.family: Theme.font
-        opacity: enabled ? 1 : .45
-
-        MouseArea {
-            id: pointer
-
-            anchors.fill: parent
-            hoverEnabled: true
-            cursorShape: half.enabled ? Qt.PointingHandCursor : Qt.ForbiddenCursor
-            onClicked: half.clicked()
-            onContainsMouseChanged: half.showTip()
-        }
-
         Accessible.role: Accessible.Button
-        Accessible.name: ToolTips.controlName(half.text, half.tooltip)
-        Accessible.description: half.tooltip
-        Accessible.onPressAction: if (half.enabled) half.clicked()
+        Accessible.name: ToolTips.controlName(label, tooltip)
+        Accessible.description: tooltip
+        Accessible.onPressAction: if (root.enabled) pressed()
     }
 
     Half {
+        id: main
+
         width: root.mainWidth
-        text: root.mainText
+        label: root.mainText
         tooltip: root.mainTooltip
-        font.pointSize: Theme.pt(root.fontPx)
-        font.weight: Font.DemiBold
-        onClicked: root.mainClicked()
+        onPressed: root.mainClicked()
     }
     Half {
+        id: solo
+
         x: root.mainWidth
         width: root.soloWidth
-        text: "!"
+        label: "!"
         tooltip: root.soloTooltip
-        font.pointSize: Theme.pt(root.soloFontPx)
-        font.weight: Font.ExtraBold
-        onClicked: root.soloClicked()
+        onPressed: root.soloClicked()
     }
 }

@@ -283,4 +283,46 @@ QString CornerBox::look() const
         .arg(m_roundRight);
 }
 
+SplitFace::SplitFace(QQuickItem* parent)
+    : PaintedShape(parent)
+{
+}
+
+void SplitFace::paint(QPainter* painter)
+{
+    // The frame as a rectangle draws its border: one pixel inside the item's edge.
+    const qreal r = std::max<qreal>(0, std::min({m_radius, width() / 2, height() / 2}) - 0.5);
+    painter->setRenderHint(QPainter::Antialiasing);
+    painter->setPen(m_frameColor.alpha() > 0 ? QPen(m_frameColor, 1) : QPen(Qt::NoPen));
+    painter->setBrush(m_fillColor);
+    painter->drawRoundedRect(boundingRect().adjusted(0.5, 0.5, -0.5, -0.5), r, r);
+    // The parting line on whole pixels, as a thin rectangle lies.
+    painter->setRenderHint(QPainter::Antialiasing, false);
+    painter->fillRect(QRectF(m_mainWidth, 0, 1, height()), m_frameColor);
+    painter->setPen(m_inkColor);
+    painter->setOpacity(isEnabled() ? 1 : 0.45);
+    painter->setFont(m_mainFont);
+    painter->drawText(QRectF(0, 0, m_mainWidth, height()), Qt::AlignCenter, m_mainText);
+    painter->setFont(m_soloFont);
+    painter->drawText(QRectF(m_mainWidth, 0, width() - m_mainWidth, height()), Qt::AlignCenter, m_soloText);
+}
+
+QString SplitFace::look() const
+{
+    return QStringLiteral("%1|%2|%3|%4|%5 %6 %7 %8 %9")
+               .arg(m_mainText, m_soloText, m_mainFont.key(), m_soloFont.key())
+               .arg(m_mainWidth)
+               .arg(m_radius)
+               .arg(m_fillColor.name(QColor::HexArgb), m_frameColor.name(QColor::HexArgb),
+                    m_inkColor.name(QColor::HexArgb)) +
+           (isEnabled() ? QString() : QStringLiteral(" disabled"));
+}
+
+void SplitFace::itemChange(ItemChange change, const ItemChangeData& data)
+{
+    PaintedShape::itemChange(change, data);
+    if (change == ItemEnabledHasChanged)
+        update();
+}
+
 }  // namespace pendra

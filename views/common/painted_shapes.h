@@ -1,9 +1,10 @@
 #pragma once
-// Small drawings that many rows repeat: line icons and boxes with only some corners rounded. Each look is drawn once
-// per window and size into a texture that every item showing that look shares, so a row in view costs its item and a
-// node, not a picture of its own.
+// Small drawings that many rows repeat: line icons, boxes with only some corners rounded, the
+// split button's face. Each look is drawn once per window and size into a texture that every item
+// showing that look shares, so a row in view costs its item and a node, not a picture of its own.
 
 #include <QColor>
+#include <QFont>
 #include <QQmlEngine>
 #include <QQuickItem>
 
@@ -138,6 +139,53 @@ private:
     qreal m_radius = 10;
     bool m_roundLeft = true;
     bool m_roundRight = true;
+};
+
+// The face of a split button: one rounded frame round two labels, parted by a line at `mainWidth`.
+// Lists carry a split button in every row; as one shared picture its frame and labels cost a row
+// nothing but the item. The labels are drawn faded while the item is disabled.
+class SplitFace : public pendra::PaintedShape {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(QString mainText MEMBER m_mainText WRITE setMainText NOTIFY lookChanged)
+    Q_PROPERTY(QString soloText MEMBER m_soloText WRITE setSoloText NOTIFY lookChanged)
+    Q_PROPERTY(QFont mainFont MEMBER m_mainFont WRITE setMainFont NOTIFY lookChanged)
+    Q_PROPERTY(QFont soloFont MEMBER m_soloFont WRITE setSoloFont NOTIFY lookChanged)
+    Q_PROPERTY(qreal mainWidth MEMBER m_mainWidth WRITE setMainWidth NOTIFY lookChanged)
+    Q_PROPERTY(qreal radius MEMBER m_radius WRITE setRadius NOTIFY lookChanged)
+    Q_PROPERTY(QColor fillColor MEMBER m_fillColor WRITE setFillColor NOTIFY lookChanged)
+    Q_PROPERTY(QColor frameColor MEMBER m_frameColor WRITE setFrameColor NOTIFY lookChanged)
+    Q_PROPERTY(QColor inkColor MEMBER m_inkColor WRITE setInkColor NOTIFY lookChanged)
+
+public:
+    explicit SplitFace(QQuickItem* parent = nullptr);
+
+    void setMainText(const QString& text) { setLook(m_mainText, text); }
+    void setSoloText(const QString& text) { setLook(m_soloText, text); }
+    void setMainFont(const QFont& font) { setLook(m_mainFont, font); }
+    void setSoloFont(const QFont& font) { setLook(m_soloFont, font); }
+    void setMainWidth(qreal width) { setLook(m_mainWidth, width); }
+    void setRadius(qreal r) { setLook(m_radius, r); }
+    void setFillColor(const QColor& c) { setLook(m_fillColor, c); }
+    void setFrameColor(const QColor& c) { setLook(m_frameColor, c); }
+    void setInkColor(const QColor& c) { setLook(m_inkColor, c); }
+
+    void paint(QPainter* painter) override;
+
+protected:
+    QString look() const override;
+    void itemChange(ItemChange change, const ItemChangeData& data) override;
+
+private:
+    QString m_mainText;
+    QString m_soloText;
+    QFont m_mainFont;
+    QFont m_soloFont;
+    qreal m_mainWidth = 0;
+    qreal m_radius = 10;
+    QColor m_fillColor{Qt::transparent};
+    QColor m_frameColor{Qt::transparent};
+    QColor m_inkColor{Qt::black};
 };
 
 }  // namespace pendra
