@@ -73,6 +73,16 @@ QPainterPath iconPath(const QString& name)
     return path;
 }
 
+// A filled rounded box with a one-pixel border inside its edge, as a rectangle draws its own.
+void paintFrame(QPainter* painter, const QRectF& box, qreal radius, const QColor& fill, const QColor& border)
+{
+    const qreal r = std::max<qreal>(0, std::min({radius, box.width() / 2, box.height() / 2}) - 0.5);
+    painter->setRenderHint(QPainter::Antialiasing);
+    painter->setPen(border.alpha() > 0 ? QPen(border, 1) : QPen(Qt::NoPen));
+    painter->setBrush(fill);
+    painter->drawRoundedRect(box.adjusted(0.5, 0.5, -0.5, -0.5), r, r);
+}
+
 // A look drawn for a window, kept while a node shows it: the rows of a list that show the same
 // shape share one texture.
 std::shared_ptr<QSGTexture> sharedTexture(QQuickWindow* window, const QString& key, const std::function<QImage()>& draw)
@@ -218,12 +228,7 @@ FramedIcon::FramedIcon(QQuickItem* parent)
 
 void FramedIcon::paint(QPainter* painter)
 {
-    // A one-pixel border inside the item's edge, as a rectangle draws its own.
-    const qreal r = std::max<qreal>(0, std::min({m_radius, width() / 2, height() / 2}) - 0.5);
-    painter->setRenderHint(QPainter::Antialiasing);
-    painter->setPen(m_borderColor.alpha() > 0 ? QPen(m_borderColor, 1) : QPen(Qt::NoPen));
-    painter->setBrush(m_color);
-    painter->drawRoundedRect(boundingRect().adjusted(0.5, 0.5, -0.5, -0.5), r, r);
+    paintFrame(painter, boundingRect(), m_radius, m_color, m_borderColor);
     // On whole pixels, as a centred icon of its own would lie, so that its lines are as sharp.
     const qreal side = std::min({m_iconSize, width(), height()});
     paintIcon(painter, QRectF(std::round((width() - side) / 2), std::round((height() - side) / 2), side, side));
@@ -290,12 +295,7 @@ SplitFace::SplitFace(QQuickItem* parent)
 
 void SplitFace::paint(QPainter* painter)
 {
-    // The frame as a rectangle draws its border: one pixel inside the item's edge.
-    const qreal r = std::max<qreal>(0, std::min({m_radius, width() / 2, height() / 2}) - 0.5);
-    painter->setRenderHint(QPainter::Antialiasing);
-    painter->setPen(m_frameColor.alpha() > 0 ? QPen(m_frameColor, 1) : QPen(Qt::NoPen));
-    painter->setBrush(m_fillColor);
-    painter->drawRoundedRect(boundingRect().adjusted(0.5, 0.5, -0.5, -0.5), r, r);
+    paintFrame(painter, boundingRect(), m_radius, m_fillColor, m_frameColor);
     // The parting line on whole pixels, as a thin rectangle lies.
     painter->setRenderHint(QPainter::Antialiasing, false);
     painter->fillRect(QRectF(m_mainWidth, 0, 1, height()), m_frameColor);
