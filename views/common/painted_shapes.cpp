@@ -168,7 +168,6 @@ LineIcon::LineIcon(QQuickItem* parent)
     : PaintedShape(parent)
 {
     setImplicitSize(14, 14);
-    setAntialiasing(true);
 }
 
 void LineIcon::setName(const QString& name)
@@ -242,12 +241,6 @@ QString FramedIcon::look() const
         .arg(m_iconSize);
 }
 
-CornerBox::CornerBox(QQuickItem* parent)
-    : PaintedShape(parent)
-{
-    setAntialiasing(true);
-}
-
 void CornerBox::paint(QPainter* painter)
 {
     // The fill stops half a pixel inside the item, where its antialiased edge meets the frame drawn
@@ -286,11 +279,6 @@ QString CornerBox::look() const
         .arg(m_radius)
         .arg(m_roundLeft)
         .arg(m_roundRight);
-}
-
-SplitFace::SplitFace(QQuickItem* parent)
-    : PaintedShape(parent)
-{
 }
 
 void SplitFace::paint(QPainter* painter)

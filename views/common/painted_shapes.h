@@ -122,7 +122,7 @@ class CornerBox : public pendra::PaintedShape {
     Q_PROPERTY(bool roundRight MEMBER m_roundRight WRITE setRoundRight NOTIFY lookChanged)
 
 public:
-    explicit CornerBox(QQuickItem* parent = nullptr);
+    using PaintedShape::PaintedShape;
 
     void setFillColor(const QColor& c) { setLook(m_fillColor, c); }
     void setRadius(qreal r) { setLook(m_radius, r); }
@@ -158,7 +158,7 @@ class SplitFace : public pendra::PaintedShape {
     Q_PROPERTY(QColor inkColor MEMBER m_inkColor WRITE setInkColor NOTIFY lookChanged)
 
 public:
-    explicit SplitFace(QQuickItem* parent = nullptr);
+    using PaintedShape::PaintedShape;
 
     void setMainText(const QString& text) { setLook(m_mainText, text); }
     void setSoloText(const QString& text) { setLook(m_soloText, text); }

@@ -10,7 +10,6 @@
 #include <QSizeF>
 #include <cstdint>
 #include <memory>
-#include <optional>
 #include <string>
 #include <vector>
 
