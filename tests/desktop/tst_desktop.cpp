@@ -336,7 +336,8 @@ private slots:
         XDesktop desktop;
         Pendra pendra(desktop, stateWithActive(0));
         pendra.start();
-        QVERIFY(pendra.home.log().contains("the desktop has no system tray yet"));
+        // The tray is looked for after the strip's first frame, which can come after "started".
+        QTRY_VERIFY_WITH_TIMEOUT(pendra.home.log().contains("the desktop has no system tray yet"), 30000);
         desktop.start("trayer", {"--edge", "bottom"});
         QTRY_VERIFY_WITH_TIMEOUT(!desktop.window("panel").isEmpty(), 30000);
         QTRY_VERIFY_WITH_TIMEOUT(
