@@ -7,6 +7,8 @@
 #include "core_support.h"
 #include "model_changes.h"
 #include "panel_model.h"
+#include "selectors.h"
+#include "store.h"
 
 using namespace pendra;
 using support::press;
@@ -289,6 +291,45 @@ private slots:
         app.store.dispatch("pauseRow", {{"id", "a"}});
         QTRY_COMPARE(app.store.state().requests[0].status, std::string("paused"));
         QTRY_VERIFY(delegatesMade.size() > 0);
+    }
+
+    // Hidden, the panel follows which requests it lists and how, so that it comes up at its size,
+    // but not the figures of each second; shown, it reads the figures of the moment.
+    void aHiddenPanelSkipsOnlyTheFigures()
+    {
+        support::AppFixture app;
+        app.storage.entries[STATE_KEY] = serializeState(activeAndPaused());
+        app.store.start();
+        app.store.awaitLoad();
+        auto panel = app.window(pendra::WindowId::Panel);
+        auto* model = panel->findChild<PanelModel*>();
+        QVERIFY(model);
+        QVERIFY(!model->shown());
+        QSignalSpy stateChanged(&app.store, &Store::changed);
+        app.store.dispatch("tick");  // also starts today's day of the active request: a row changes
+        QTRY_COMPARE(stateChanged.size(), 1);
+        const auto heldOfA = [model] { return model->rows()->rows().front().time.heldSeconds; };
+        QCOMPARE(heldOfA(), app.store.state().requests[0].held);
+        const support::ModelChanges changes(model->rows());
+        const QString shownTotal = model->total();
+        const double shownHeld = heldOfA();
+        app.store.dispatch("tick");
+        QTRY_COMPARE(stateChanged.size(), 2);
+        QVERIFY(app.store.state().requests[0].held > shownHeld);
+        QCOMPARE(heldOfA(), shownHeld);
+        QCOMPARE(model->total(), shownTotal);
+        QCOMPARE(changes.dataChanges, 0);
+
+        panel->show();
+        QTRY_VERIFY(model->shown());
+        QCOMPARE(heldOfA(), app.store.state().requests[0].held);
+        QCOMPARE(model->total(), QString::fromStdString(formatClock(totalHeld(app.store.state()))));
+
+        panel->hide();
+        QTRY_VERIFY(!model->shown());
+        app.store.dispatch("pauseRow", {{"id", "a"}});
+        QTRY_VERIFY(!model->rows()->rows().front().row.active);
+        QCOMPARE(model->pausedRows()->rowCount(), 2);
     }
 
 signals:

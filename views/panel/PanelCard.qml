@@ -18,7 +18,11 @@ Item {
     implicitWidth: 560
     implicitHeight: column.implicitHeight + 12 + 13
 
-    PanelModel { id: panel }
+    PanelModel {
+        id: panel
+
+        shown: root.Window.window !== null && root.Window.window.visible
+    }
     SignInWatcher { id: signIn }
     UpdateWatcher {
         id: updates

@@ -52,6 +52,13 @@ PanelContent panelContent(const TrackerState& state, const Settings& settings, E
     return content;
 }
 
+bool differsOnlyInFigures(const PanelContent& a, const PanelContent& b)
+{
+    return a.paused == b.paused && a.pauseDisabled == b.pauseDisabled && a.statusLabel == b.statusLabel &&
+           a.statusColor == b.statusColor && a.snoozeCountdown.has_value() == b.snoozeCountdown.has_value() &&
+           a.rows == b.rows;
+}
+
 PanelModel::PanelModel(QObject* parent)
     : QObject(parent)
 {
@@ -120,9 +127,24 @@ QList<int> PanelModel::snoozeChoices() const
     return {SNOOZE_CHOICES.begin(), SNOOZE_CHOICES.end()};
 }
 
+void PanelModel::setShown(bool shown)
+{
+    if (shown == m_shown)
+        return;
+    m_shown = shown;
+    emit shownChanged();
+    if (m_shown)
+        refresh();
+}
+
 void PanelModel::refresh()
 {
-    m_content = panelContent(parts().store.state(), parts().settings.current(), nowMs());
+    PanelContent content = panelContent(parts().store.state(), parts().settings.current(), nowMs());
+    // The panel is hidden most of the day. Hidden, it still follows what sets its size (the rows,
+    // the pause, the snooze), so that it comes up at the right size; the figures wait for the show.
+    if (!m_shown && differsOnlyInFigures(content, m_content))
+        return;
+    m_content = std::move(content);
     std::vector<ShownRequest> shown;
     for (std::size_t i = 0; i < m_content.rows.size(); ++i)
         shown.push_back({m_content.rows[i], m_content.times[i]});

@@ -53,6 +53,9 @@ struct PanelContent {
 };
 
 PanelContent panelContent(const TrackerState& state, const Settings& settings, EpochMs now);
+// Whether two contents differ only in the figures of each second: the held times, the totals and
+// the snooze countdown's text.
+bool differsOnlyInFigures(const PanelContent& a, const PanelContent& b);
 
 // An open request as the lists show it: the row and its figures of the moment.
 struct ShownRequest {
@@ -124,6 +127,8 @@ class PanelModel : public QObject, public ViewPart {
     Q_PROPERTY(QAbstractItemModel* activeRows READ activeRows CONSTANT)
     Q_PROPERTY(QAbstractItemModel* pausedRows READ pausedRows CONSTANT)
     Q_PROPERTY(QList<int> snoozeChoices READ snoozeChoices CONSTANT)
+    // Whether its view is on screen; a hidden one skips the figures that change every second.
+    Q_PROPERTY(bool shown READ shown WRITE setShown NOTIFY shownChanged)
 
 public:
     explicit PanelModel(QObject* parent = nullptr);
@@ -139,14 +144,18 @@ public:
     QAbstractItemModel* activeRows() { return &m_activeRows; }
     QAbstractItemModel* pausedRows() { return &m_pausedRows; }
     QList<int> snoozeChoices() const;
+    bool shown() const { return m_shown; }
+    void setShown(bool shown);
 
 signals:
     void contentChanged();
+    void shownChanged();
 
 private:
     void connectParts() override;
     void refresh();
 
+    bool m_shown = true;
     PanelContent m_content;
     RequestRows m_rows;
     RequestFilter m_activeRows{&m_rows, true};
