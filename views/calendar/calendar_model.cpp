@@ -88,7 +88,12 @@ DayCalendarModel::DayCalendarModel(QObject* parent)
 
 void DayCalendarModel::connectParts()
 {
-    connect(&parts().store, &Store::changed, this, &DayCalendarModel::refresh);
+    // The dialogs keep their calendar, hidden and showing no request, most of the day: with none
+    // chosen there is nothing a change of the state could show.
+    connect(&parts().store, &Store::changed, this, [this] {
+        if (!m_id.isEmpty())
+            refresh();
+    });
     refresh();
 }
 
