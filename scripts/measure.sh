@@ -182,10 +182,13 @@ if [ -n "$screen" ]; then
   fi
 fi
 
-ticks=$(getconf CLK_TCK)
-cpu() { awk '{print $14 + $15}' "/proc/$pid/stat"; }
+# CPU time in nanoseconds, from the scheduler, summed over the threads: an idle window costs a few
+# clock ticks a minute, too coarse for a ratio. (A thread that ends in the window would be missed;
+# none does in these runs.)
+nanoseconds() { for p in "$@"; do cat /proc/"$p"/task/*/schedstat; done | awk '{n += $1} END {printf "%.0f\n", n}'; }
+cpu() { nanoseconds "$pid"; }
 # The X server's and the compositor's CPU: what the program makes them draw.
-xcpu() { [ -n "$xvfb" ] && cat "/proc/$xvfb/stat" ${composer:+"/proc/$composer/stat"} | awk '{n += $14 + $15} END {print n}' || echo 0; }
+xcpu() { if [ -n "$xvfb" ]; then nanoseconds "$xvfb" ${composer:+"$composer"}; else echo 0; fi; }
 written() { awk '/^wchar:/ {print $2}' "/proc/$pid/io"; }
 switches() { cat /proc/"$pid"/task/*/status 2>/dev/null | awk '/ctxt_switches/ {n += $2} END {print n}'; }
 drive() { DISPLAY="$display" build/bench/pendra_atspi_press "$address" "$@"; }
@@ -280,9 +283,9 @@ PY
   kill "$pid"; wait "$pid" 2>/dev/null || true; pid=""
   [ -n "$bus" ] && { kill "$bus" 2>/dev/null || true; bus=""; }
   rm -rf "$home"; home=""
-  awk -v n="$size" -v v="$([ -n "$floor" ] && echo floor || echo "$view")" -v c=$((cpu1 - cpu0)) -v t="$ticks" \
+  awk -v n="$size" -v v="$([ -n "$floor" ] && echo floor || echo "$view")" -v c=$((cpu1 - cpu0)) -v t=1e9 \
       -v s=$((sw1 - sw0)) -v rss="$rss_kb" -v pss="$pss_kb" -v w=$((io1 - io0)) -v f="${frame:-?}" \
       -v x=$((x1 - x0)) -v shown="$screen" -v d="$seconds" \
-      'BEGIN { printf "%-9d %-7s %9.2f %11.1f %8.1f %8.1f %14.1f %9s ms %9s\n", n, v, 100 * c / t / d, s / d, rss / 1024,
-               pss / 1024, w / 1048576 * 60 / d, f, shown == "" ? "-" : sprintf("%.2f", 100 * x / t / d) }'
+      'BEGIN { printf "%-9d %-7s %9.3f %11.1f %8.1f %8.1f %14.1f %9s ms %9s\n", n, v, 100 * c / t / d, s / d, rss / 1024,
+               pss / 1024, w / 1048576 * 60 / d, f, shown == "" ? "-" : sprintf("%.3f", 100 * x / t / d) }'
 done
