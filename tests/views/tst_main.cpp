@@ -296,6 +296,20 @@ private slots:
         turn(480);
         QCOMPARE(list->property("contentY").toReal(), list->property("originY").toReal());
         QVERIFY(qAbs(list->property("contentY").toReal() - top) <= 1);
+
+        // Scrolled wholly past, the totals and requests above the history leave the scene; a step
+        // back that brings an edge of them into view shows them again.
+        auto* header = list->property("headerItem").value<QQuickItem*>();
+        QVERIFY(header);
+        const qreal headerEnd = header->y() + header->height();
+        while (list->property("contentY").toReal() < headerEnd && !list->property("atYEnd").toBool())
+            turn(-120);
+        QVERIFY(list->property("contentY").toReal() >= headerEnd);
+        QVERIFY(!header->isVisible());
+        while (list->property("contentY").toReal() >= headerEnd)
+            turn(120);
+        QVERIFY(header->isVisible());
+        QVERIFY(main.has("Pauza", QAccessible::Button));
     }
 
     // Idle time fed as the activity monitor reports it: its card, half of it subtracted; away time

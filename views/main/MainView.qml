@@ -170,6 +170,9 @@ Rectangle {
         header: Column {
             id: content
 
+            // Scrolled wholly out of view, the header leaves the scene: else every wheel step down
+            // the history moves each of its nodes with the list (the renderer updates them all).
+            visible: y + height > body.contentY
             x: 16
             width: body.width - 32
             topPadding: 16
