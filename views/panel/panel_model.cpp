@@ -52,7 +52,7 @@ PanelContent panelContent(const TrackerState& state, const Settings& settings, E
     return content;
 }
 
-bool differsOnlyInFigures(const PanelContent& a, const PanelContent& b)
+bool sameButForTheFigures(const PanelContent& a, const PanelContent& b)
 {
     return a.paused == b.paused && a.pauseDisabled == b.pauseDisabled && a.statusLabel == b.statusLabel &&
            a.statusColor == b.statusColor && a.snoozeCountdown.has_value() == b.snoozeCountdown.has_value() &&
@@ -142,7 +142,7 @@ void PanelModel::refresh()
     PanelContent content = panelContent(parts().store.state(), parts().settings.current(), nowMs());
     // The panel is hidden most of the day. Hidden, it still follows what sets its size (the rows,
     // the pause, the snooze), so that it comes up at the right size; the figures wait for the show.
-    if (!m_shown && differsOnlyInFigures(content, m_content))
+    if (!m_shown && sameButForTheFigures(content, m_content))
         return;
     m_content = std::move(content);
     std::vector<ShownRequest> shown;

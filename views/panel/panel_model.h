@@ -53,9 +53,9 @@ struct PanelContent {
 };
 
 PanelContent panelContent(const TrackerState& state, const Settings& settings, EpochMs now);
-// Whether two contents differ only in the figures of each second: the held times, the totals and
-// the snooze countdown's text.
-bool differsOnlyInFigures(const PanelContent& a, const PanelContent& b);
+// Whether two contents are the same but for the figures of each second: the held times, the
+// totals and the snooze countdown's text.
+bool sameButForTheFigures(const PanelContent& a, const PanelContent& b);
 
 // An open request as the lists show it: the row and its figures of the moment.
 struct ShownRequest {
