@@ -22,9 +22,8 @@ echo '{"requests":[{"id":"a","tno":"T7","project":"P","desc":"D","held":60,"logg
 "$program" >/dev/null 2>&1 &
 pid=$!
 until "$program" --status >/dev/null 2>&1; do sleep 0.2; done
-hz=$(getconf CLK_TCK)
-ticks() { awk '{print $14 + $15 + $16 + $17}' "/proc/$1/stat"; }
-per_second() { awk -v t="$1" -v hz="$hz" 'BEGIN { printf "%.2f", t * 1000 / hz / 20 }'; }
+source scripts/cpu-time.sh
+per_second() { awk -v t="$1" 'BEGIN { printf "%.2f", t / 1e6 / 20 }'; }
 
 socket=$(ls "$home"/run/*.sock)
 # The CPU of 20 runs of the command, per run in ms (the kernel's count of the children's time,
@@ -45,11 +44,11 @@ echo "one-shot --status --json: $call ms CPU per call; floor $least ms; $(awk -v
 "$program" --status --json --follow >"$home/follow.out" &
 follower=$!
 sleep 5
-f0=$(ticks "$follower"); p0=$(ticks "$pid")
+f0=$(nanoseconds "$follower"); p0=$(nanoseconds "$pid")
 sleep 20
-f1=$(ticks "$follower"); p1=$(ticks "$pid")
+f1=$(nanoseconds "$follower"); p1=$(nanoseconds "$pid")
 kill "$follower"
 echo "--follow: $(per_second $((f1 - f0))) ms CPU per second ($(wc -l <"$home/follow.out") lines in 25 s)"
 echo "Pendra while followed: $(per_second $((p1 - p0))) ms CPU per second"
-p0=$(ticks "$pid"); sleep 20; p1=$(ticks "$pid")
+p0=$(nanoseconds "$pid"); sleep 20; p1=$(nanoseconds "$pid")
 echo "Pendra alone: $(per_second $((p1 - p0))) ms CPU per second"

@@ -182,10 +182,7 @@ if [ -n "$screen" ]; then
   fi
 fi
 
-# CPU time in nanoseconds, from the scheduler, summed over the threads: an idle window costs a few
-# clock ticks a minute, too coarse for a ratio. (A thread that ends in the window would be missed;
-# none does in these runs.)
-nanoseconds() { for p in "$@"; do cat /proc/"$p"/task/*/schedstat; done | awk '{n += $1} END {printf "%.0f\n", n}'; }
+source scripts/cpu-time.sh
 cpu() { nanoseconds "$pid"; }
 # The X server's and the compositor's CPU: what the program makes them draw.
 xcpu() { if [ -n "$xvfb" ]; then nanoseconds "$xvfb" ${composer:+"$composer"}; else echo 0; fi; }
