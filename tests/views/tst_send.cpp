@@ -121,7 +121,8 @@ private slots:
     }
 
     // While time runs, a tick changes the figures of the rows and the bar but keeps their controls:
-    // a slider or a divider being dragged is never taken from under the pointer.
+    // a slider or a divider being dragged is never taken from under the pointer. The shares move by
+    // a fraction of a pixel a tick, which leaves the bar where it was drawn.
     void aTickKeepsTheControls()
     {
         support::AppFixture app;
@@ -143,6 +144,7 @@ private slots:
                 support::findAccessible(window.get(), "Odeslat z Projekt a", QAccessible::Slider)[0]->object()};
         };
         const auto before = controls();
+        const qreal dividerX = qobject_cast<QQuickItem*>(before[0])->x();
         auto* rows = support::objectUnder<SendModel>(window->contentItem())->rows();
         auto* segments = support::objectUnder<SplitBarModel>(window->contentItem())->segments();
         support::ModelChanges rowChanges(rows), segmentChanges(segments);
@@ -155,6 +157,7 @@ private slots:
             QCoreApplication::processEvents();
         }
         QCOMPARE(controls(), before);
+        QCOMPARE(qobject_cast<QQuickItem*>(before[0])->x(), dividerX);
         QCOMPARE(rowChanges.rowsMadeOrGone + segmentChanges.rowsMadeOrGone, 0);
         QVERIFY(QSet<int>({SendRows::HeldRole, SendRows::HeldTextRole, SendRows::AmountRole, SendRows::AmountTextRole,
                            SendRows::DiscardedTextRole})

@@ -50,8 +50,12 @@ Column {
                     required property bool active
                     required property string tooltip
 
-                    x: strip.width * start / 100
-                    width: strip.width * share / 100
+                    // On whole pixels: the shares move by a fraction of a pixel each second, which
+                    // then leaves the bar as it is drawn, with nothing to paint again.
+                    readonly property int leftEdge: Math.round(strip.width * start / 100)
+
+                    x: leftEdge
+                    width: Math.round(strip.width * (start + share) / 100) - leftEdge
                     height: strip.height
                     color: dotColor
                     opacity: active ? 1 : .4
@@ -87,7 +91,7 @@ Column {
                 required property bool last
 
                 visible: !last
-                x: strip.width * (start + share) / 100 - width / 2
+                x: Math.round(strip.width * (start + share) / 100) - width / 2
                 y: -3
                 width: 12
                 height: strip.height + 6
