@@ -247,7 +247,8 @@ private slots:
     }
 
     // Every second the figures move; the rows stay and no delegate is made again, in the panel
-    // and in the main window (whose share sliders may be held by the pointer).
+    // and in the main window (whose share sliders may be held by the pointer). The panel's share
+    // bar lies on whole pixels, so a fraction of a pixel more leaves it as drawn.
     void aTickMovesOnlyTheFigures()
     {
         support::AppFixture app;
@@ -276,9 +277,28 @@ private slots:
         QTRY_VERIFY(changes.front()->dataChanges > 0);
         for (const auto& change : changes)
             change->clear();
+        const QList<QQuickItem*> panelItems = support::itemsUnder(windows.front()->contentItem());
+        const auto bar = std::find_if(panelItems.begin(), panelItems.end(),
+                                      [](QQuickItem* item) { return item->objectName() == "shareBar"; });
+        QVERIFY(bar != panelItems.end());
+        QQuickItem* shareBar = *bar;
+        const auto segments = [shareBar] {
+            QList<QRectF> shown;
+            for (QQuickItem* segment : shareBar->childItems())
+                if (segment->width() > 0)
+                    shown << QRectF(segment->position(), segment->size());
+            return shown;
+        };
+        const QList<QRectF> drawn = segments();
+        QCOMPARE(drawn.size(), 2);
+        QCOMPARE(drawn[0].left(), 0.0);
+        QCOMPARE(drawn[0].right(), drawn[1].left());
+        QCOMPARE(drawn[1].right(), shareBar->width());
         app.store.dispatch("tick");
         QTRY_VERIFY(changes.front()->dataChanges > 0);
-        const QSet<int> figures = {RequestRows::HeldRole, RequestRows::HeldSecondsRole, RequestRows::ShareRole,
+        QCOMPARE(segments(), drawn);
+        const QSet<int> figures = {RequestRows::HeldRole,         RequestRows::HeldSecondsRole,
+                                   RequestRows::ShareRole,        RequestRows::ShareStartRole,
                                    RequestRows::SharePercentRole, RequestRows::ShareTextRole};
         for (const auto& change : changes) {
             QCOMPARE(change->rowsMadeOrGone, 0);

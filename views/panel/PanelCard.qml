@@ -186,24 +186,30 @@ Item {
 
         // The share bar: one segment per open request, as wide as its share.
         Rectangle {
+            id: shareBar
+
+            objectName: "shareBar"
             width: parent.width
             height: 8
             radius: 4
             color: Theme.surface3
             clip: true
-            Row {
-                height: parent.height
-                Repeater {
-                    model: panel.rows
-                    Rectangle {
-                        required property string dotColor
-                        required property bool active
-                        required property real share
-                        height: 8
-                        width: parent.parent.width * share / 100
-                        color: dotColor
-                        opacity: active ? 1 : .4
-                    }
+            Repeater {
+                model: panel.rows
+                Rectangle {
+                    required property string dotColor
+                    required property bool active
+                    required property real share
+                    required property real shareStart
+                    // On whole pixels: the shares move by a fraction of a pixel each second, which
+                    // then leaves the bar as it is drawn.
+                    readonly property int leftEdge: Math.round(shareBar.width * shareStart / 100)
+
+                    x: leftEdge
+                    width: Math.round(shareBar.width * (shareStart + share) / 100) - leftEdge
+                    height: 8
+                    color: dotColor
+                    opacity: active ? 1 : .4
                 }
             }
         }

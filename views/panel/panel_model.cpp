@@ -28,6 +28,7 @@ PanelContent panelContent(const TrackerState& state, const Settings& settings, E
     content.statusColor = QString::fromStdString(status.color);
     if (const auto remaining = snoozeRemaining(state.snoozeUntil, now))
         content.snoozeCountdown = QString::fromStdString(*remaining);
+    double shareStart = 0;
     for (std::size_t i = 0; i < state.requests.size(); ++i) {
         const TrackedRequest& r = state.requests[i];
         if (r.status == "historical")
@@ -46,8 +47,9 @@ PanelContent panelContent(const TrackerState& state, const Settings& settings, E
         row.fields = texts;
         row.dayCount = static_cast<int>(r.days.size());
         content.rows.push_back(row);
-        content.times.push_back(
-            {QString::fromStdString(formatClock(r.held)), r.held, total > 0 ? r.held / total * 100 : 0});
+        const double share = total > 0 ? r.held / total * 100 : 0;
+        content.times.push_back({QString::fromStdString(formatClock(r.held)), r.held, share, shareStart});
+        shareStart += share;
     }
     return content;
 }
@@ -81,7 +83,8 @@ QHash<int, QByteArray> RequestRows::roleNames() const
             {FieldsTooltipRole, "fieldsTooltip"}, {FieldsRole, "fields"},
             {DayCountRole, "dayCount"},           {HeldRole, "held"},
             {HeldSecondsRole, "heldSeconds"},     {ShareRole, "share"},
-            {SharePercentRole, "sharePercent"},   {ShareTextRole, "shareText"}};
+            {ShareStartRole, "shareStart"},       {SharePercentRole, "sharePercent"},
+            {ShareTextRole, "shareText"}};
 }
 
 QVariant RequestRows::value(const ShownRequest& request, int role) const
@@ -101,6 +104,7 @@ QVariant RequestRows::value(const ShownRequest& request, int role) const
     case HeldRole: return request.time.held;
     case HeldSecondsRole: return request.time.heldSeconds;
     case ShareRole: return request.time.share;
+    case ShareStartRole: return request.time.shareStart;
     case SharePercentRole: return percent;
     case ShareTextRole: return QString::number(percent) + "%";
     default: return {};

@@ -37,7 +37,8 @@ struct PanelRow {
 struct PanelRowTime {
     QString held;
     double heldSeconds = 0;
-    double share = 0;  // percent of the total
+    double share = 0;       // percent of the total
+    double shareStart = 0;  // the shares of the rows before it
 };
 
 struct PanelContent {
@@ -84,6 +85,7 @@ public:
         HeldRole,
         HeldSecondsRole,
         ShareRole,
+        ShareStartRole,
         SharePercentRole,
         ShareTextRole,
     };
