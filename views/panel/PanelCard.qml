@@ -196,17 +196,14 @@ Item {
             clip: true
             Repeater {
                 model: panel.rows
-                Rectangle {
+                ShareSegment {
                     required property string dotColor
                     required property bool active
-                    required property real share
+                    required share
                     required property real shareStart
-                    // On whole pixels: the shares move by a fraction of a pixel each second, which
-                    // then leaves the bar as it is drawn.
-                    readonly property int leftEdge: Math.round(shareBar.width * shareStart / 100)
 
-                    x: leftEdge
-                    width: Math.round(shareBar.width * (shareStart + share) / 100) - leftEdge
+                    barWidth: shareBar.width
+                    start: shareStart
                     height: 8
                     color: dotColor
                     opacity: active ? 1 : .4

@@ -40,22 +40,17 @@ Column {
             Repeater {
                 // A tick moves the segments, never rebuilds them.
                 model: bar.segments
-                Rectangle {
+                ShareSegment {
                     id: segment
 
-                    required property real start
-                    required property real share
+                    required start
+                    required share
                     required property string shareText
                     required property string dotColor
                     required property bool active
                     required property string tooltip
 
-                    // On whole pixels: the shares move by a fraction of a pixel each second, which
-                    // then leaves the bar as it is drawn, with nothing to paint again.
-                    readonly property int leftEdge: Math.round(strip.width * start / 100)
-
-                    x: leftEdge
-                    width: Math.round(strip.width * (start + share) / 100) - leftEdge
+                    barWidth: strip.width
                     height: strip.height
                     color: dotColor
                     opacity: active ? 1 : .4
